@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
 #include "platform/win/Types.h"
 
@@ -94,7 +95,10 @@ BOOL UpdateWindow(HWND hwnd);
 struct PAINTSTRUCT {
     RECT rcPaint;
 };
-class DC;
+// A device context on the window's client area, usable at any time: origin
+// at the client's top-left corner, clipped to the client area and its
+// ancestors'. A window that is hidden (itself or a parent) draws nothing.
+DC GetDC(HWND hwnd);
 // Within WM_PAINT: the device context clipped to the invalid area, which is
 // then validated.
 DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
@@ -117,9 +121,8 @@ LRESULT DispatchMessage(const MSG& msg);
 void WakeMessageLoop();
 
 // Hooks for the pieces that put windows on a screen and draw video.
-// A paint overlay runs after every WM_PAINT of its window (and after the
-// window's descendants were painted), with a DC on the window's client
-// area clipped to the painted area; it draws what the window's own
+// A paint overlay runs after every WM_PAINT of its window, with a DC on the
+// window's client area clipped to the painted area; it draws what the window's own
 // painting does not know about (video frames).
 using PaintOverlay = std::function<void(HWND, const DC&)>;
 // Returns a token for RemovePaintOverlay; 0 when the window is unknown.
