@@ -1,0 +1,298 @@
+// Controls: TControl (bounds, visibility, alignment, mouse events),
+// TWinControl (a window of its own, message dispatch, children, focus,
+// keys) and TCustomControl (a canvas and Paint).
+//
+// Message handling: each class that handles messages overrides Dispatch
+// with one switch that routes a message to a handler named after it; a
+// handler that wants the inherited handling calls its base class's
+// Dispatch. An exception that leaves a handler goes to
+// TApplication::HandleException.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Component.h"
+#include "platform/vcl/Event.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Message.h"
+#include "platform/win/Types.h"
+
+namespace vcl {
+
+class TWinControl;
+class TPopupMenu;
+
+struct TMessage {
+    win::UINT Msg = 0;
+    win::WPARAM WParam = 0;
+    win::LPARAM LParam = 0;
+    win::LRESULT Result = 0;
+
+    std::int16_t XPos() const { return win::GET_X_LPARAM(LParam); }
+    std::int16_t YPos() const { return win::GET_Y_LPARAM(LParam); }
+};
+
+using TMouseEvent = TEvent<void(TObject*, TMouseButton, TShiftState, int, int)>;
+using TMouseMoveEvent = TEvent<void(TObject*, TShiftState, int, int)>;
+using TKeyEvent = TEvent<void(TObject*, win::WORD&, TShiftState)>;
+using TCanResizeEvent = TEvent<void(TObject*, int&, int&, bool&)>;
+using TContextPopupEvent = TEvent<void(TObject*, TPoint, bool&)>;
+
+class TSizeConstraints : public TPersistent {
+public:
+    std::string ClassName() const override { return "TSizeConstraints"; }
+    int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;  // 0: no limit
+    // Applies the limits to a proposed size.
+    void Constrain(int& width, int& height) const;
+    bool IsDefault() const { return MinWidth == 0 && MinHeight == 0 && MaxWidth == 0 && MaxHeight == 0; }
+};
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+    std::string ClassName() const override { return "TControl"; }
+
+    TWinControl* GetParent() const { return parent_; }
+    virtual void SetParent(TWinControl* parent);
+
+    int GetLeft() const { return left_; }
+    int GetTop() const { return top_; }
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    TRect BoundsRect() const { return TRect{left_, top_, left_ + width_, top_ + height_}; }
+    // The size a control offers to its children and draws in.
+    virtual int ClientWidth() const { return width_; }
+    virtual int ClientHeight() const { return height_; }
+    TRect ClientRect() const { return TRect{0, 0, ClientWidth(), ClientHeight()}; }
+    void SetClientSize(int width, int height);
+
+    // Changes position and size. A size change is first offered to
+    // CanResize (OnCanResize may refuse it) and the constraints; a
+    // windowed control then moves its window, which sends WM_SIZE.
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    bool GetVisible() const { return visible_; }
+    virtual void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool GetEnabled() const { return enabled_; }
+    virtual void SetEnabled(bool enabled);
+
+    TAlign GetAlign() const { return align_; }
+    void SetAlign(TAlign align);
+    TAnchors GetAnchors() const { return anchors_; }
+    void SetAnchors(TAnchors a) { anchors_ = a; }
+    TSizeConstraints& Constraints() { return constraints_; }
+    const TSizeConstraints& Constraints() const { return constraints_; }
+
+    TColor GetColor() const { return color_; }
+    virtual void SetColor(TColor color);
+    TControlStyle& ControlStyle() { return controlStyle_; }
+    const TControlStyle& ControlStyle() const { return controlStyle_; }
+
+    const std::string& GetCaption() const { return caption_; }
+    virtual void SetCaption(const std::string& caption);
+    const std::string& GetHint() const { return hint_; }
+    void SetHint(const std::string& h) { hint_ = h; }
+    bool GetShowHint() const { return showHint_; }
+    void SetShowHint(bool v) {
+        showHint_ = v;
+        parentShowHint_ = false;
+    }
+    bool GetParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool v);
+    TPopupMenu* GetPopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* menu);
+    TCursor GetCursor() const { return cursor_; }
+    void SetCursor(TCursor c) { cursor_ = c; }
+
+    // Captures the pointer (the control must be windowed or have a
+    // windowed parent).
+    bool GetMouseCapture() const;
+    void SetMouseCapture(bool capture);
+
+    // Repaints later: invalidates the control's area.
+    virtual void Invalidate();
+    // Repaints now.
+    virtual void Repaint();
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+    // Events.
+    TNotifyEvent OnResize;
+    TCanResizeEvent OnCanResize;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TContextPopupEvent OnContextPopup;
+
+    // The windowed entry for messages: routes through Dispatch and hands
+    // an escaping exception to the application.
+    void Perform(TMessage& message);
+    win::LRESULT Perform(win::UINT msg, win::WPARAM wParam = 0, win::LPARAM lParam = 0);
+
+protected:
+    // One switch per class; the base handles mouse messages (firing the
+    // generic events), WM_SIZE bookkeeping and everything else through
+    // DefaultHandler.
+    virtual void Dispatch(TMessage& message);
+    virtual void DefaultHandler(TMessage& message);
+
+    virtual bool CanResize(int& newWidth, int& newHeight);
+    virtual void Resize();
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    // After the bounds fields changed (windowed controls move their window).
+    virtual void BoundsChanged(bool sizeChanged);
+    virtual void VisibleChanging() {}
+    void RequestAlign();
+
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+
+private:
+    void HandleMouse(TMessage& m, TMouseButton button, bool down, bool dbl);
+
+    TWinControl* parent_ = nullptr;
+    bool visible_ = true;
+    bool enabled_ = true;
+    TAlign align_ = alNone;
+    TAnchors anchors_{akLeft, akTop};
+    TSizeConstraints constraints_;
+    TColor color_ = clBtnFace;
+    TControlStyle controlStyle_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    std::string caption_;
+    std::string hint_;
+    bool showHint_ = false;
+    bool parentShowHint_ = true;
+    TPopupMenu* popupMenu_ = nullptr;
+    TCursor cursor_ = crDefault;
+    bool clicked_ = false;
+
+    friend class TWinControl;
+};
+
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
+    std::string ClassName() const override { return "TWinControl"; }
+
+    // The window, created on first use (parents first). A control without
+    // a parent gets a hidden top-level window of its own.
+    win::HWND GetHandle();
+    bool HandleAllocated() const { return static_cast<bool>(handle_); }
+    void HandleNeeded() { GetHandle(); }
+    void DestroyHandle();
+
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    int ControlCount() const { return static_cast<int>(controls_.size()); }
+    void InsertControl(TControl* c);
+    void RemoveControl(TControl* c);
+
+    bool GetTabStop() const { return tabStop_; }
+    void SetTabStop(bool v) { tabStop_ = v; }
+    int GetTabOrder() const;
+    void SetTabOrder(int order);
+
+    TBrush& Brush() { return brush_; }
+    void SetColor(TColor color) override;
+
+    // Keyboard focus.
+    bool Focused() const;
+    virtual bool CanFocus() const;
+    virtual void SetFocus();
+
+    // The area inside borders and bevels that aligned children fill.
+    virtual TRect AdjustedClientRect() const { return ClientRect(); }
+    // Lays out the aligned children again.
+    void Realign();
+
+    void Invalidate() override;
+    void Repaint() override;
+    void Loaded() override;
+
+    void SetBounds(int left, int top, int width, int height) override;
+
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+
+    // The control that owns a window, or null.
+    static TWinControl* FromHandle(win::HWND hwnd);
+
+protected:
+    void Dispatch(TMessage& message) override;
+    void DefaultHandler(TMessage& message) override;
+    virtual void CreateWnd();
+    virtual void DoEnter();
+    virtual void DoExit();
+    virtual void KeyDown(win::WORD& key, TShiftState shift);
+    virtual void KeyUp(win::WORD& key, TShiftState shift);
+    void BoundsChanged(bool sizeChanged) override;
+    void SetParent(TWinControl* parent) override;
+    void SetVisible(bool visible) override;
+    void SetEnabled(bool enabled) override;
+    void SetCaption(const std::string& caption) override;
+
+    // Handlers of the messages the base handles itself.
+    void WMSize(TMessage& m);
+    void WMPaint(TMessage& m);
+    void WMKeyDown(TMessage& m);
+    void WMKeyUp(TMessage& m);
+    void WMGetDlgCode(TMessage& m);
+    // Children's windows follow this one's.
+    void CreateChildHandles();
+
+private:
+    win::LRESULT WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+    void AlignControls();
+
+    win::HWND handle_;
+    std::vector<TControl*> controls_;
+    bool tabStop_ = false;
+    TBrush brush_;
+    bool aligning_ = false;
+    bool updatingBounds_ = false;
+
+    friend class TControl;
+};
+
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* owner);
+    std::string ClassName() const override { return "TCustomControl"; }
+    TCanvas& Canvas() { return canvas_; }
+
+protected:
+    void Dispatch(TMessage& message) override;
+    void WMPaint(TMessage& m);
+    // Draws the whole control; called for WM_PAINT and by anyone who wants
+    // the control drawn at once.
+    virtual void Paint();
+
+private:
+    TCanvas canvas_;
+};
+
+// A popup menu: a component that controls can name. This platform shows no
+// menus; it exists so that forms can store the reference.
+class TPopupMenu : public TComponent {
+public:
+    using TComponent::TComponent;
+    std::string ClassName() const override { return "TPopupMenu"; }
+};
+
+}  // namespace vcl

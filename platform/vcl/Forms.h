@@ -1,0 +1,127 @@
+// Forms, the application object and its message loop, the screen object
+// with its cursor, and message boxes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Exception.h"
+
+namespace vcl {
+
+using TCloseAction = int;
+inline constexpr TCloseAction caNone = 0, caHide = 1, caFree = 2, caMinimize = 3;
+using TCloseEvent = TEvent<void(TObject*, TCloseAction&)>;
+
+// A top-level window. It is created hidden; Show puts it on screen.
+class TForm : public TCustomControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+    std::string ClassName() const override { return "TForm"; }
+
+    // Closing asks OnClose; caFree deletes the form later, caHide hides it.
+    void Close();
+    TWinControl* GetActiveControl() const { return activeControl_; }
+    void SetActiveControl(TWinControl* c);
+    // Moves the focus to the next (or previous) control that can take it,
+    // in tab order, wrapping around.
+    void SelectNext(TWinControl* current, bool forward);
+
+    TCloseEvent OnClose;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnDestroy;
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    void Dispatch(TMessage& message) override;
+    void Paint() override;
+    void SetVisible(bool visible) override;
+
+private:
+    TWinControl* activeControl_ = nullptr;
+};
+
+// The form that holds a control (walking up the parents), or null.
+TForm* GetParentForm(TControl* control);
+
+using TExceptionEvent = TEvent<void(TObject*, const std::exception&)>;
+using TIdleEvent = TEvent<void(TObject*, bool&)>;
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* owner);
+    std::string ClassName() const override { return "TApplication"; }
+
+    TForm* GetMainForm() const { return mainForm_; }
+    void SetMainForm(TForm* f) { mainForm_ = f; }
+    const std::string& GetTitle() const { return title_; }
+    void SetTitle(const std::string& t) { title_ = t; }
+
+    // Runs the message loop until Terminate or until the main form closes.
+    void Run();
+    // Handles the messages that are there now, then returns.
+    void ProcessMessages();
+    // Handles one message, waiting for it.
+    void HandleMessage();
+    void Terminate();
+    bool GetTerminated() const { return terminated_; }
+
+    // An exception that left a message handler or an event: OnException if
+    // assigned, else the exception's message in a message box.
+    void HandleException(TObject* sender, const std::exception& e);
+    // Runs `f`, handing an exception to HandleException.
+    template <typename F>
+    void Guard(TObject* sender, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            HandleException(sender, e);
+        }
+    }
+
+    TExceptionEvent OnException;
+    TIdleEvent OnIdle;
+
+    // Objects that asked to be deleted when the loop is idle (caFree).
+    void ReleaseLater(TComponent* c);
+
+private:
+    bool ProcessMessage(win::MSG& msg);
+    void FreeReleased();
+
+    TForm* mainForm_ = nullptr;
+    std::string title_;
+    bool terminated_ = false;
+    std::vector<TComponent*> released_;
+};
+
+class TScreen : public TComponent {
+public:
+    explicit TScreen(TComponent* owner);
+    std::string ClassName() const override { return "TScreen"; }
+    TCursor GetCursor() const { return cursor_; }
+    void SetCursor(TCursor c);
+    // Whoever shows the cursor (the presenter) listens here.
+    std::function<void(TCursor)> CursorChanged;
+
+private:
+    TCursor cursor_ = crDefault;
+};
+
+// The application and screen objects of the process.
+TApplication* Application();
+TScreen* Screen();
+
+// Shows a message to the user. The handler decides how: tests and
+// headless runs record the text, the presenter shows a real box. Without a
+// handler the text goes to standard error.
+void ShowMessage(const std::string& text);
+using ShowMessageHandler = std::function<void(const std::string&)>;
+// Returns the previous handler.
+ShowMessageHandler SetShowMessageHandler(ShowMessageHandler handler);
+
+}  // namespace vcl
