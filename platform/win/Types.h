@@ -110,6 +110,7 @@ public:
     // what changed since the last TakeDirty, and a counter of changes.
     void MarkDirty(const RECT& r);
     RECT TakeDirty();
+    RECT Dirty() const { return dirty_; }
     std::uint64_t Version() const { return version_; }
 
 private:

@@ -1,0 +1,153 @@
+// Input entering the window system. Pointer events are hit-tested (or sent
+// to the capture window) and posted with client coordinates; keys go to the
+// focus window. Both tests and the screen presenter come in through here.
+#include "platform/win/Input.h"
+
+#include <array>
+
+#include "platform/win/Rect.h"
+#include "platform/win/Window.h"
+
+namespace win::input {
+namespace {
+
+struct InputState {
+    bool left = false, right = false, middle = false;
+    std::array<bool, 256> keys{};
+};
+
+InputState& State() {
+    static InputState state;
+    return state;
+}
+
+WPARAM KeyBits(Modifiers mods) {
+    const InputState& s = State();
+    WPARAM bits = 0;
+    if (s.left) bits |= MK_LBUTTON;
+    if (s.right) bits |= MK_RBUTTON;
+    if (s.middle) bits |= MK_MBUTTON;
+    if (mods.shift || s.keys[VK_SHIFT]) bits |= MK_SHIFT;
+    if (mods.control || s.keys[VK_CONTROL]) bits |= MK_CONTROL;
+    return bits;
+}
+
+HWND HitTest(HWND hwnd, POINT pInParent) {
+    RECT r;
+    if (!GetWindowRect(hwnd, &r) || !PtInRect(&r, pInParent)) return HWND{};
+    POINT local{pInParent.x - r.left, pInParent.y - r.top};
+    auto children = GetChildren(hwnd);
+    // Later children lie on top.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        RECT cr;
+        if (!GetWindowRect(*it, &cr)) continue;
+        // Hidden children take no input; their own visibility is what counts.
+        if (!IsWindowVisible(*it)) continue;
+        // A disabled window swallows the pointer over it.
+        if (PtInRect(&cr, local)) return HitTest(*it, local);
+    }
+    return IsWindowEnabled(hwnd) ? hwnd : HWND{};
+}
+
+// Target window and client coordinates for a pointer event at (x, y) of top.
+bool Route(HWND top, int x, int y, HWND* target, POINT* client) {
+    HWND t = GetCapture();
+    if (!t) t = WindowFromPoint(top, x, y);
+    if (!t) return false;
+    POINT p{x, y};
+    HWND targetTop = GetAncestorTop(t);
+    if (targetTop != GetAncestorTop(top)) return false;
+    TopToClient(t, &p);
+    *target = t;
+    *client = p;
+    return true;
+}
+
+void PostPointer(HWND top, UINT msg, int x, int y, Modifiers mods, WPARAM extra = 0) {
+    HWND target;
+    POINT p;
+    if (!Route(top, x, y, &target, &p)) return;
+    PostMessage(target, msg, KeyBits(mods) | extra, MAKELPARAM(p.x, p.y));
+}
+
+bool& Held(Button b) {
+    InputState& s = State();
+    switch (b) {
+        case Button::Left: return s.left;
+        case Button::Right: return s.right;
+        default: return s.middle;
+    }
+}
+
+}  // namespace
+
+HWND WindowFromPoint(HWND top, int x, int y) {
+    RECT r;
+    if (!GetWindowRect(top, &r)) return HWND{};
+    // Top-level coordinates are the window's own client coordinates.
+    return HitTest(top, POINT{x + r.left, y + r.top});
+}
+
+void MouseMove(HWND top, int x, int y, Modifiers mods) { PostPointer(top, WM_MOUSEMOVE, x, y, mods); }
+
+void MouseDown(HWND top, Button button, int x, int y, int clicks, Modifiers mods) {
+    Held(button) = true;
+    const bool dbl = clicks >= 2;
+    UINT msg;
+    switch (button) {
+        case Button::Left: msg = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN; break;
+        case Button::Right: msg = dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN; break;
+        default: msg = dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN; break;
+    }
+    PostPointer(top, msg, x, y, mods);
+}
+
+void MouseUp(HWND top, Button button, int x, int y, Modifiers mods) {
+    Held(button) = false;
+    UINT msg;
+    switch (button) {
+        case Button::Left: msg = WM_LBUTTONUP; break;
+        case Button::Right: msg = WM_RBUTTONUP; break;
+        default: msg = WM_MBUTTONUP; break;
+    }
+    PostPointer(top, msg, x, y, mods);
+}
+
+void MouseWheel(HWND top, int x, int y, int delta) {
+    // The wheel goes to the focus window, as the platform does, or else to
+    // the window under the pointer.
+    HWND target = GetFocus();
+    if (!target) target = WindowFromPoint(top, x, y);
+    if (!target) return;
+    PostMessage(target, WM_MOUSEWHEEL, KeyBits({}) | (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16),
+                MAKELPARAM(x, y));
+}
+
+void KeyDown(WORD vk, bool repeat) {
+    State().keys[vk & 0xFF] = true;
+    HWND focus = GetFocus();
+    if (!focus) return;
+    PostMessage(focus, WM_KEYDOWN, vk, repeat ? (LPARAM{1} << 30) | 1 : 1);
+}
+
+void KeyUp(WORD vk) {
+    State().keys[vk & 0xFF] = false;
+    HWND focus = GetFocus();
+    if (!focus) return;
+    PostMessage(focus, WM_KEYUP, vk, (LPARAM{3} << 30) | 1);
+}
+
+void Char(DWORD codepoint) {
+    HWND focus = GetFocus();
+    if (!focus) return;
+    PostMessage(focus, WM_CHAR, codepoint, 1);
+}
+
+void Click(HWND top, Button button, int x, int y) {
+    MouseDown(top, button, x, y);
+    MouseUp(top, button, x, y);
+}
+
+bool IsKeyDown(WORD vk) { return State().keys[vk & 0xFF]; }
+
+}  // namespace win::input

@@ -1,0 +1,781 @@
+// The window table, the message queue, focus, capture and the paint cycle.
+//
+// Windows live in a table of slots; a handle is the slot index plus the
+// slot's generation, so a handle outlives its window harmlessly. Only the
+// user-interface thread touches the table. The queue is shared with other
+// threads through PostMessage, which checks handles against an array of
+// atomics instead of the table.
+#include "platform/win/Window.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "platform/win/Rect.h"
+
+namespace win {
+namespace {
+
+constexpr std::uint32_t kMaxWindows = 1u << 16;
+
+struct Window {
+    HWND handle;
+    HWND parent;
+    std::vector<HWND> children;
+    RECT rect{};  // in the parent's client coordinates (top-level: its own)
+    bool visible = true;
+    bool enabled = true;
+    bool destroying = false;
+    std::string className;
+    std::string text;
+    std::shared_ptr<WNDPROC> proc;
+    RECT invalid{};     // bounding rectangle of pending invalidations
+    RECT painting{};    // what the WM_PAINT being handled covers
+    std::shared_ptr<Surface> surface;  // top-level windows only
+};
+
+struct Overlay {
+    std::uint64_t token;
+    HWND hwnd;
+    std::shared_ptr<PaintOverlay> draw;
+};
+
+struct State {
+    std::vector<std::unique_ptr<Window>> slots;     // index = handle low 16 bits - 1
+    std::vector<std::uint16_t> generations;
+    std::vector<std::uint32_t> freeSlots;
+    std::vector<HWND> topLevels;
+    HWND focus;
+    HWND capture;
+    std::vector<Overlay> overlays;
+    std::uint64_t nextOverlay = 1;
+    WindowObserver* observer = nullptr;
+
+    // Shared with other threads.
+    std::mutex queueLock;
+    std::condition_variable queueWake;
+    std::deque<MSG> queue;
+    bool quit = false;
+    int quitCode = 0;
+    bool woken = false;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+// The valid handle value of each slot, readable from any thread.
+std::array<std::atomic<std::uint32_t>, kMaxWindows>& LiveHandles() {
+    static std::array<std::atomic<std::uint32_t>, kMaxWindows> live{};
+    return live;
+}
+
+std::uint32_t SlotOf(HWND h) { return (h.value & 0xFFFF) - 1; }
+
+Window* Find(HWND h) {
+    if (!h) return nullptr;
+    const std::uint32_t index = SlotOf(h);
+    auto& s = S();
+    if (index >= s.slots.size()) return nullptr;
+    Window* w = s.slots[index].get();
+    if (!w || w->handle != h) return nullptr;
+    return w;
+}
+
+bool RectEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+RECT Union(const RECT& a, const RECT& b) {
+    RECT out;
+    UnionRect(&out, &a, &b);
+    return out;
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    RECT out;
+    IntersectRect(&out, &a, &b);
+    return out;
+}
+
+RECT ClientOf(const Window& w) { return RECT{0, 0, w.rect.Width(), w.rect.Height()}; }
+
+// Offset of the window's client origin in its top-level window.
+POINT TopOrigin(const Window& w) {
+    POINT p{0, 0};
+    const Window* cur = &w;
+    while (cur->parent) {
+        p.x += cur->rect.left;
+        p.y += cur->rect.top;
+        cur = Find(cur->parent);
+        if (!cur) break;
+    }
+    return p;
+}
+
+Window* TopOf(Window* w) {
+    while (w && w->parent) w = Find(w->parent);
+    return w;
+}
+
+// The visible part of the window's client area, in top-level coordinates;
+// empty when the window or a parent below the top level is hidden.
+RECT VisibleClip(const Window& w) {
+    POINT origin = TopOrigin(w);
+    RECT clip{origin.x, origin.y, origin.x + w.rect.Width(), origin.y + w.rect.Height()};
+    const Window* cur = &w;
+    while (cur->parent) {
+        if (!cur->visible) return RECT{};
+        const Window* parent = Find(cur->parent);
+        if (!parent) return RECT{};
+        POINT po = TopOrigin(*parent);
+        RECT pr{po.x, po.y, po.x + parent->rect.Width(), po.y + parent->rect.Height()};
+        clip = Intersect(clip, pr);
+        cur = parent;
+    }
+    return clip;
+}
+
+bool VisibleChain(const Window& w) {
+    const Window* cur = &w;
+    while (cur) {
+        if (!cur->visible) return false;
+        cur = cur->parent ? Find(cur->parent) : nullptr;
+    }
+    return true;
+}
+
+LRESULT Call(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    Window* w = Find(h);
+    if (!w) return 0;
+    std::shared_ptr<WNDPROC> proc = w->proc;
+    if (proc && *proc) return (*proc)(h, msg, wp, lp);
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+void NotifyChanged(Window* w) {
+    auto& s = S();
+    if (s.observer && w && !w->parent) s.observer->TopLevelChanged(w->handle);
+}
+
+// Adds `r` (client coordinates of `w`) to the invalid area of `w` and of
+// its visible descendants that it overlaps.
+void InvalidateTree(Window& w, const RECT& r) {
+    RECT clipped = Intersect(r, ClientOf(w));
+    if (RectEmpty(clipped)) return;
+    w.invalid = Union(w.invalid, clipped);
+    for (HWND ch : w.children) {
+        Window* c = Find(ch);
+        if (!c || !c->visible) continue;
+        RECT inChild = clipped;
+        OffsetRect(&inChild, -c->rect.left, -c->rect.top);
+        InvalidateTree(*c, inChild);
+    }
+}
+
+// Depth-first, parents before children: the first window that needs paint.
+Window* FindPaintTarget(Window& w) {
+    if (!w.visible) return nullptr;
+    if (!RectEmpty(w.invalid)) return &w;
+    for (HWND ch : w.children) {
+        Window* c = Find(ch);
+        if (!c) continue;
+        if (Window* t = FindPaintTarget(*c)) return t;
+    }
+    return nullptr;
+}
+
+Window* NextPaintTarget() {
+    auto& s = S();
+    for (HWND top : s.topLevels) {
+        Window* w = Find(top);
+        if (!w) continue;
+        if (Window* t = FindPaintTarget(*w)) return t;
+    }
+    return nullptr;
+}
+
+void FlushAll() {
+    auto& s = S();
+    if (!s.observer) return;
+    std::vector<HWND> tops = s.topLevels;
+    for (HWND top : tops) {
+        Window* w = Find(top);
+        if (w && w->surface && w->visible) {
+            if (!RectEmpty(w->surface->Dirty())) s.observer->SurfaceFlushed(top);
+        }
+    }
+}
+
+void RunOverlays(HWND h, const RECT& painted) {
+    auto& s = S();
+    std::vector<std::shared_ptr<PaintOverlay>> draws;
+    for (const Overlay& o : s.overlays)
+        if (o.hwnd == h) draws.push_back(o.draw);
+    for (auto& d : draws) {
+        if (!IsWindow(h)) return;
+        DC dc = GetDC(h).Clipped(painted);
+        (*d)(h, dc);
+    }
+}
+
+void DeliverPaint(HWND h) {
+    Window* w = Find(h);
+    if (!w) return;
+    w->painting = w->invalid;
+    w->invalid = RECT{};
+    const RECT painted = w->painting;
+    Call(h, WM_PAINT, 0, 0);
+    RunOverlays(h, painted);
+    if (Window* again = Find(h)) again->painting = RECT{};
+}
+
+void CollectSubtree(HWND h, std::vector<HWND>& out) {
+    out.push_back(h);
+    Window* w = Find(h);
+    if (!w) return;
+    std::vector<HWND> kids = w->children;
+    for (HWND ch : kids) CollectSubtree(ch, out);
+}
+
+bool IsInSubtree(HWND candidate, HWND root) {
+    for (Window* w = Find(candidate); w; w = w->parent ? Find(w->parent) : nullptr)
+        if (w->handle == root) return true;
+    return false;
+}
+
+void InvalidateInParent(Window& w, const RECT& area) {
+    if (!w.parent) return;
+    if (Window* p = Find(w.parent)) InvalidateTree(*p, area);
+}
+
+}  // namespace
+
+// ---- creation and destruction ----------------------------------------
+
+HWND CreateWindowEx(const CreateParams& params) {
+    auto& s = S();
+    Window* parent = nullptr;
+    if (params.parent) {
+        parent = Find(params.parent);
+        if (!parent) return HWND{};
+    }
+    std::uint32_t index;
+    if (!s.freeSlots.empty()) {
+        index = s.freeSlots.back();
+        s.freeSlots.pop_back();
+    } else {
+        if (s.slots.size() >= kMaxWindows - 1) return HWND{};
+        index = static_cast<std::uint32_t>(s.slots.size());
+        s.slots.emplace_back();
+        s.generations.push_back(0);
+    }
+    std::uint16_t gen = ++s.generations[index];
+    if (gen == 0) gen = ++s.generations[index];
+    auto w = std::make_unique<Window>();
+    w->handle = HWND{(static_cast<std::uint32_t>(gen) << 16) | (index + 1)};
+    w->parent = params.parent;
+    w->rect = RECT{params.x, params.y, params.x + std::max(params.width, 0), params.y + std::max(params.height, 0)};
+    w->visible = params.visible;
+    w->enabled = params.enabled;
+    w->className = params.className;
+    w->text = params.text;
+    if (params.proc) w->proc = std::make_shared<WNDPROC>(params.proc);
+    if (!parent) w->surface = std::make_shared<Surface>(w->rect.Width(), w->rect.Height(), PixelFromColor(GetSysColor(COLOR_BTNFACE)));
+    const HWND h = w->handle;
+    s.slots[index] = std::move(w);
+    LiveHandles()[index].store(h.value, std::memory_order_release);
+    if (parent) {
+        parent->children.push_back(h);
+    } else {
+        s.topLevels.push_back(h);
+        if (s.observer) s.observer->TopLevelCreated(h);
+    }
+    Call(h, WM_CREATE, 0, 0);
+    if (Window* cw = Find(h)) {
+        Call(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw->rect.Width(), cw->rect.Height()));
+    }
+    if (Window* cw = Find(h)) {
+        cw->invalid = ClientOf(*cw);
+        if (cw->visible) InvalidateInParent(*cw, cw->rect);
+    }
+    return h;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || w->destroying) return 0;
+    auto& s = S();
+    std::vector<HWND> subtree;
+    CollectSubtree(hwnd, subtree);
+    for (HWND h : subtree)
+        if (Window* d = Find(h)) d->destroying = true;
+    if (s.focus && IsInSubtree(s.focus, hwnd)) s.focus = HWND{};
+    if (s.capture && IsInSubtree(s.capture, hwnd)) s.capture = HWND{};
+    for (HWND h : subtree) Call(h, WM_DESTROY, 0, 0);
+
+    w = Find(hwnd);
+    if (!w) return 1;
+    if (w->visible) InvalidateInParent(*w, w->rect);
+    if (Window* p = Find(w->parent)) {
+        auto& kids = p->children;
+        kids.erase(std::remove(kids.begin(), kids.end(), hwnd), kids.end());
+    }
+    const bool topLevel = !w->parent;
+    std::erase_if(s.overlays, [&](const Overlay& o) {
+        return std::find(subtree.begin(), subtree.end(), o.hwnd) != subtree.end();
+    });
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        const std::uint32_t index = SlotOf(*it);
+        if (index < s.slots.size() && s.slots[index] && s.slots[index]->handle == *it) {
+            LiveHandles()[index].store(0, std::memory_order_release);
+            s.slots[index].reset();
+            s.freeSlots.push_back(index);
+        }
+    }
+    if (topLevel) {
+        std::erase(s.topLevels, hwnd);
+        if (s.observer) s.observer->TopLevelDestroyed(hwnd);
+    }
+    return 1;
+}
+
+BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc) {
+    Window* w = Find(hwnd);
+    if (!w) return {};
+    WNDPROC old = w->proc ? *w->proc : WNDPROC{};
+    w->proc = proc ? std::make_shared<WNDPROC>(std::move(proc)) : nullptr;
+    return old;
+}
+
+// ---- tree and geometry ------------------------------------------------
+
+HWND GetParent(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w ? w->parent : HWND{};
+}
+
+HWND GetAncestorTop(HWND hwnd) {
+    Window* top = TopOf(Find(hwnd));
+    return top ? top->handle : HWND{};
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+    auto& s = S();
+    Window* w = Find(child);
+    if (!w) return HWND{};
+    Window* np = nullptr;
+    if (newParent) {
+        np = Find(newParent);
+        if (!np || IsInSubtree(newParent, child)) return HWND{};
+    }
+    const HWND old = w->parent;
+    if (old == newParent) return old;
+    if (w->visible) InvalidateInParent(*w, w->rect);
+    if (Window* op = Find(old)) {
+        std::erase(op->children, child);
+    } else {
+        std::erase(s.topLevels, child);
+        if (s.observer) s.observer->TopLevelDestroyed(child);
+        w->surface.reset();
+    }
+    w->parent = newParent;
+    if (np) {
+        np->children.push_back(child);
+    } else {
+        w->surface = std::make_shared<Surface>(w->rect.Width(), w->rect.Height(), PixelFromColor(GetSysColor(COLOR_BTNFACE)));
+        s.topLevels.push_back(child);
+        if (s.observer) s.observer->TopLevelCreated(child);
+    }
+    InvalidateTree(*w, ClientOf(*w));
+    if (w->visible) InvalidateInParent(*w, w->rect);
+    return old ? old : HWND{};
+}
+
+std::vector<HWND> GetChildren(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w ? w->children : std::vector<HWND>{};
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const RECT old = w->rect;
+    const RECT next{x, y, x + width, y + height};
+    if (old == next) return 1;
+    const bool sized = old.Width() != width || old.Height() != height;
+    w->rect = next;
+    if (w->surface && sized) w->surface->Resize(width, height, PixelFromColor(GetSysColor(COLOR_BTNFACE)));
+    if (repaint && w->visible) {
+        InvalidateInParent(*w, old);
+        InvalidateInParent(*w, next);
+    }
+    if (repaint) InvalidateTree(*w, ClientOf(*w));
+    NotifyChanged(w);
+    if (old.left != next.left || old.top != next.top) Call(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+    if (sized && IsWindow(hwnd)) Call(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    return 1;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+    Window* w = Find(hwnd);
+    if (!w || !rect) return 0;
+    *rect = w->rect;
+    return 1;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+    Window* w = Find(hwnd);
+    if (!w || !rect) return 0;
+    *rect = ClientOf(*w);
+    return 1;
+}
+
+BOOL ClientToTop(HWND hwnd, POINT* p) {
+    Window* w = Find(hwnd);
+    if (!w || !p) return 0;
+    POINT o = TopOrigin(*w);
+    p->x += o.x;
+    p->y += o.y;
+    return 1;
+}
+
+BOOL TopToClient(HWND hwnd, POINT* p) {
+    Window* w = Find(hwnd);
+    if (!w || !p) return 0;
+    POINT o = TopOrigin(*w);
+    p->x -= o.x;
+    p->y -= o.y;
+    return 1;
+}
+
+BOOL ShowWindow(HWND hwnd, BOOL show) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    const bool was = w->visible;
+    if (was == (show != 0)) return was;
+    w->visible = show != 0;
+    if (w->visible) InvalidateTree(*w, ClientOf(*w));
+    InvalidateInParent(*w, w->rect);
+    NotifyChanged(w);
+    Call(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
+    return was;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && VisibleChain(*w);
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    const bool wasDisabled = !w->enabled;
+    if (w->enabled == (enable != 0)) return wasDisabled;
+    w->enabled = enable != 0;
+    if (!w->enabled) {
+        auto& s = S();
+        if (s.capture && IsInSubtree(s.capture, hwnd)) ReleaseCapture();
+    }
+    Call(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && w->enabled;
+}
+
+BOOL SetWindowText(HWND hwnd, const std::string& text) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    w->text = text;
+    NotifyChanged(w);
+    return 1;
+}
+
+std::string GetWindowText(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w ? w->text : std::string{};
+}
+
+// ---- focus and capture ------------------------------------------------
+
+HWND SetFocus(HWND hwnd) {
+    auto& s = S();
+    if (hwnd && !Find(hwnd)) return HWND{};
+    const HWND old = s.focus;
+    if (old == hwnd) return old;
+    s.focus = hwnd;
+    if (Find(old)) Call(old, WM_KILLFOCUS, hwnd.ToWord(), 0);
+    if (hwnd && Find(hwnd) && s.focus == hwnd) Call(hwnd, WM_SETFOCUS, old.ToWord(), 0);
+    return old;
+}
+
+HWND GetFocus() { return S().focus; }
+
+HWND SetCapture(HWND hwnd) {
+    auto& s = S();
+    if (!Find(hwnd)) return HWND{};
+    const HWND old = s.capture;
+    s.capture = hwnd;
+    if (old && old != hwnd && Find(old)) Call(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hwnd.ToWord()));
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    auto& s = S();
+    const HWND old = s.capture;
+    s.capture = HWND{};
+    if (old && Find(old)) Call(old, WM_CAPTURECHANGED, 0, 0);
+    return 1;
+}
+
+HWND GetCapture() { return S().capture; }
+
+// ---- painting ---------------------------------------------------------
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    InvalidateTree(*w, rect ? *rect : ClientOf(*w));
+    WakeMessageLoop();
+    return 1;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    if (!rect) {
+        w->invalid = RECT{};
+        return 1;
+    }
+    // A bounding rectangle shrinks only when the validated part covers it
+    // on a whole side; otherwise the rest stays invalid.
+    RECT v = Intersect(*rect, w->invalid);
+    if (RectEmpty(v)) return 1;
+    RECT& inv = w->invalid;
+    if (v == inv) {
+        inv = RECT{};
+    } else if (v.left == inv.left && v.right == inv.right) {
+        if (v.top == inv.top) inv.top = v.bottom;
+        else if (v.bottom == inv.bottom) inv.bottom = v.top;
+    } else if (v.top == inv.top && v.bottom == inv.bottom) {
+        if (v.left == inv.left) inv.left = v.right;
+        else if (v.right == inv.right) inv.right = v.left;
+    }
+    return 1;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    if (rect) *rect = w->invalid;
+    return !RectEmpty(w->invalid);
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    // Paint the window and then its descendants, each once, in tree order.
+    std::vector<HWND> subtree;
+    CollectSubtree(hwnd, subtree);
+    for (HWND h : subtree) {
+        Window* t = Find(h);
+        if (t && VisibleChain(*t) && !RectEmpty(t->invalid)) DeliverPaint(h);
+    }
+    return 1;
+}
+
+DC GetDC(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) return DC{};
+    Window* top = TopOf(w);
+    if (!top || !top->surface) return DC{};
+    return DC(top->surface, TopOrigin(*w), VisibleClip(*w));
+}
+
+DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+    Window* w = Find(hwnd);
+    if (!w) {
+        if (ps) ps->rcPaint = RECT{};
+        return DC{};
+    }
+    // Called outside a delivered WM_PAINT: take what is invalid now.
+    if (RectEmpty(w->painting)) {
+        w->painting = w->invalid;
+        w->invalid = RECT{};
+    }
+    if (ps) ps->rcPaint = w->painting;
+    return GetDC(hwnd).Clipped(w->painting);
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) { return Find(hwnd) ? 1 : 0; }
+
+std::uint64_t AddPaintOverlay(HWND hwnd, PaintOverlay overlay) {
+    auto& s = S();
+    if (!Find(hwnd) || !overlay) return 0;
+    const std::uint64_t token = s.nextOverlay++;
+    s.overlays.push_back(Overlay{token, hwnd, std::make_shared<PaintOverlay>(std::move(overlay))});
+    return token;
+}
+
+void RemovePaintOverlay(std::uint64_t token) {
+    std::erase_if(S().overlays, [token](const Overlay& o) { return o.token == token; });
+}
+
+std::shared_ptr<Surface> GetWindowSurface(HWND hwnd) {
+    Window* top = TopOf(Find(hwnd));
+    return top ? top->surface : nullptr;
+}
+
+void SetWindowObserver(WindowObserver* observer) { S().observer = observer; }
+
+void FlushWindow(HWND hwnd) {
+    auto& s = S();
+    Window* top = TopOf(Find(hwnd));
+    if (top && s.observer) s.observer->SurfaceFlushed(top->handle);
+}
+
+std::vector<HWND> GetTopLevelWindows() { return S().topLevels; }
+
+std::size_t WindowCount() {
+    std::size_t n = 0;
+    for (auto& slot : S().slots)
+        if (slot) ++n;
+    return n;
+}
+
+// ---- messages ---------------------------------------------------------
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PAINT) {
+        DeliverPaint(hwnd);
+        return 0;
+    }
+    return Call(hwnd, msg, wParam, lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd) {
+        const std::uint32_t index = SlotOf(hwnd);
+        if (index >= kMaxWindows || LiveHandles()[index].load(std::memory_order_acquire) != hwnd.value) return 0;
+    }
+    auto& s = S();
+    {
+        std::lock_guard lock(s.queueLock);
+        s.queue.push_back(MSG{hwnd, msg, wParam, lParam});
+    }
+    s.queueWake.notify_all();
+    return 1;
+}
+
+void PostQuitMessage(int exitCode) {
+    auto& s = S();
+    {
+        std::lock_guard lock(s.queueLock);
+        s.quit = true;
+        s.quitCode = exitCode;
+    }
+    s.queueWake.notify_all();
+}
+
+void WakeMessageLoop() {
+    auto& s = S();
+    {
+        std::lock_guard lock(s.queueLock);
+        s.woken = true;
+    }
+    s.queueWake.notify_all();
+}
+
+namespace {
+
+// The next message, if any: queued messages first, then WM_QUIT, then a
+// paint. `remove` takes a queued message off the queue.
+bool NextMessage(MSG* msg, bool remove) {
+    auto& s = S();
+    {
+        std::lock_guard lock(s.queueLock);
+        if (!s.queue.empty()) {
+            *msg = s.queue.front();
+            if (remove) s.queue.pop_front();
+            return true;
+        }
+        if (s.quit) {
+            *msg = MSG{HWND{}, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0};
+            if (remove) s.quit = false;
+            return true;
+        }
+    }
+    if (Window* t = NextPaintTarget()) {
+        *msg = MSG{t->handle, WM_PAINT, 0, 0};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+BOOL PeekMessage(MSG* msg, BOOL remove) {
+    if (NextMessage(msg, remove != 0)) return 1;
+    FlushAll();
+    return 0;
+}
+
+BOOL WaitMessage(std::chrono::milliseconds timeout) {
+    auto& s = S();
+    if (NextPaintTarget()) return 1;
+    FlushAll();
+    std::unique_lock lock(s.queueLock);
+    auto ready = [&] { return !s.queue.empty() || s.quit || s.woken; };
+    bool got;
+    if (timeout == std::chrono::milliseconds::max()) {
+        s.queueWake.wait(lock, ready);
+        got = true;
+    } else {
+        got = s.queueWake.wait_for(lock, timeout, ready);
+    }
+    s.woken = false;
+    return got && (!s.queue.empty() || s.quit);
+}
+
+BOOL GetMessage(MSG* msg) {
+    for (;;) {
+        if (NextMessage(msg, true)) return msg->message != WM_QUIT;
+        WaitMessage();
+    }
+}
+
+LRESULT DispatchMessage(const MSG& msg) {
+    if (!msg.hwnd || !Find(msg.hwnd)) return 0;
+    if (msg.message == WM_PAINT) {
+        DeliverPaint(msg.hwnd);
+        return 0;
+    }
+    return Call(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+}  // namespace win

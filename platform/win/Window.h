@@ -1,0 +1,155 @@
+// Windows and their message queue. All functions but PostMessage and
+// WakeMessageLoop belong to the user-interface thread (the thread that
+// created the first window); every function that takes a window handle
+// refuses a stale or unknown one (answers false, 0 or a null handle).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/win/Gdi.h"
+#include "platform/win/Message.h"
+#include "platform/win/Types.h"
+
+namespace win {
+
+// A window procedure. The window system calls it for every message sent or
+// dispatched to the window; DefWindowProc gives the default handling.
+using WNDPROC = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+
+struct CreateParams {
+    HWND parent;                 // null for a top-level window
+    int x = 0, y = 0;            // relative to the parent's client area
+    int width = 0, height = 0;
+    bool visible = true;
+    bool enabled = true;
+    std::string className;       // free text, for diagnostics
+    std::string text;            // caption
+    WNDPROC proc;                // may be empty: DefWindowProc alone
+};
+
+// Creates the window, sends WM_CREATE, then WM_SIZE once with its size.
+HWND CreateWindowEx(const CreateParams& params);
+// Sends WM_DESTROY to the window and then to every descendant, frees the
+// handles (they become stale), drops focus and capture held by any of them.
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Replaces the window procedure (the old one is returned).
+WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc);
+
+HWND GetParent(HWND hwnd);
+// The top-level window that holds `hwnd` (itself when it is top-level).
+HWND GetAncestorTop(HWND hwnd);
+// Moves the window under a new parent (null: makes it top-level), keeping
+// its position relative to the parent's client area.
+HWND SetParent(HWND child, HWND newParent);
+// Children in creation order (the first is at the bottom).
+std::vector<HWND> GetChildren(HWND hwnd);
+
+// Position and size relative to the parent's client area. A size change
+// sends WM_SIZE synchronously, before the call returns, so a handler that
+// resizes again nests a second WM_SIZE. The old and new areas are
+// invalidated in the parent and the window is invalidated whole.
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint = 1);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);   // in the parent's client coordinates
+BOOL GetClientRect(HWND hwnd, RECT* rect);   // (0, 0, width, height)
+// Client coordinates of `hwnd` to those of its top-level window, and back.
+BOOL ClientToTop(HWND hwnd, POINT* p);
+BOOL TopToClient(HWND hwnd, POINT* p);
+
+BOOL ShowWindow(HWND hwnd, BOOL show);
+// Visible itself and all its ancestors.
+BOOL IsWindowVisible(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+
+BOOL SetWindowText(HWND hwnd, const std::string& text);
+std::string GetWindowText(HWND hwnd);
+
+// Focus: WM_KILLFOCUS to the old window (GetFocus already names the new
+// one), then WM_SETFOCUS to the new one. Returns the previous focus.
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+
+// Capture: pointer input goes to the capture window wherever the pointer is.
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// Painting. The invalid area of a window is the bounding rectangle of all
+// invalidations since its last paint; invalidating a window invalidates the
+// overlapping part of its visible descendants too, so that they are painted
+// after it. WM_PAINT is produced only when no other message is queued.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase = 1);  // null: whole client area
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL GetUpdateRect(HWND hwnd, RECT* rect);
+// Sends WM_PAINT at once to the window and its descendants that have an
+// invalid area.
+BOOL UpdateWindow(HWND hwnd);
+
+struct PAINTSTRUCT {
+    RECT rcPaint;
+};
+// A device context on the window's client area, usable at any time: origin
+// at the client's top-left corner, clipped to the client area and its
+// ancestors'. A window that is hidden (itself or a parent) draws nothing.
+DC GetDC(HWND hwnd);
+// Within WM_PAINT: the device context clipped to the invalid area, which is
+// then validated.
+DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+
+// Messages. SendMessage calls the window procedure at once (UI thread);
+// PostMessage queues and may be called from any thread: it wakes a loop
+// sleeping in GetMessage or WaitMessage.
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+void PostQuitMessage(int exitCode);
+// Blocks until a message is there (a paint counts); false on WM_QUIT.
+BOOL GetMessage(MSG* msg);
+// remove: take the message off the queue. False when none is there.
+BOOL PeekMessage(MSG* msg, BOOL remove = 1);
+// Sleeps until a message is queued or `timeout` has passed; true when one is.
+BOOL WaitMessage(std::chrono::milliseconds timeout = std::chrono::milliseconds::max());
+LRESULT DispatchMessage(const MSG& msg);
+// Wakes a waiting loop without queuing anything (any thread).
+void WakeMessageLoop();
+
+// Hooks for the pieces that put windows on a screen and draw video.
+// A paint overlay runs after every WM_PAINT of its window, with a DC on the
+// window's client area clipped to the painted area; it draws what the window's own
+// painting does not know about (video frames).
+using PaintOverlay = std::function<void(HWND, const DC&)>;
+// Returns a token for RemovePaintOverlay; 0 when the window is unknown.
+std::uint64_t AddPaintOverlay(HWND hwnd, PaintOverlay overlay);
+void RemovePaintOverlay(std::uint64_t token);
+
+// The surface of a top-level window (children draw into their ancestor's).
+std::shared_ptr<Surface> GetWindowSurface(HWND hwnd);
+
+// Observes top-level windows for a presenter: called on the UI thread when
+// a top-level window is created, destroyed, resized, shown/hidden, renamed,
+// and after painting changed its surface ("flush").
+struct WindowObserver {
+    virtual ~WindowObserver() = default;
+    virtual void TopLevelCreated(HWND) {}
+    virtual void TopLevelDestroyed(HWND) {}
+    virtual void TopLevelChanged(HWND) {}
+    virtual void SurfaceFlushed(HWND) {}
+};
+void SetWindowObserver(WindowObserver* observer);  // null to stop
+// Tells the observer that the surface of the top-level window holding
+// `hwnd` changed and should be shown now (video drawn outside WM_PAINT,
+// a loop that blocks the UI thread).
+void FlushWindow(HWND hwnd);
+
+// Every window, top-level first; for tests and diagnostics.
+std::vector<HWND> GetTopLevelWindows();
+std::size_t WindowCount();
+
+}  // namespace win
