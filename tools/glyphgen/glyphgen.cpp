@@ -10,9 +10,9 @@
 //   DI2  the symbol's outline only, grey with a white copy one pixel down and
 //        right (embossed), no fill;
 //   CL2  the EN2 look with the symbol filled in the button's colour.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
