@@ -224,6 +224,10 @@ public:
     void Loaded() override;
 
     void SetBounds(int left, int top, int width, int height) override;
+    void SetParent(TWinControl* parent) override;
+    void SetVisible(bool visible) override;
+    void SetEnabled(bool enabled) override;
+    void SetCaption(const std::string& caption) override;
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
@@ -242,10 +246,6 @@ protected:
     virtual void KeyDown(win::WORD& key, TShiftState shift);
     virtual void KeyUp(win::WORD& key, TShiftState shift);
     void BoundsChanged(bool sizeChanged) override;
-    void SetParent(TWinControl* parent) override;
-    void SetVisible(bool visible) override;
-    void SetEnabled(bool enabled) override;
-    void SetCaption(const std::string& caption) override;
 
     // Handlers of the messages the base handles itself.
     void WMSize(TMessage& m);
