@@ -1,0 +1,94 @@
+// The media control service: the device table behind mciSendCommandA, the
+// choice of driver for MCI_OPEN (by type name, or by the element's
+// extension), the table of driver factories, the service's own settings and
+// a command observer for tests. UI thread only, except where noted.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "mplayer2/mci/Mci.h"
+#include "platform/mci/Driver.h"
+
+namespace mci {
+
+// Configuration of the service itself. The components never read it; an
+// application sets it before opening devices.
+struct ServiceSettings {
+    enum class AudioOutput {
+        Default,  // the system's sound output; the null output when none is reachable
+        Null,     // a clocked null output: plays in real time, makes no sound
+    };
+    enum class RecordingInput {
+        Default,   // the system's capture device
+        TestTone,  // a generated sine wave of testToneFrequency, standing in for a microphone
+    };
+
+    AudioOutput audioOutput = AudioOutput::Default;
+    RecordingInput recordingInput = RecordingInput::Default;
+    double testToneFrequency = 440.0;  // Hz, for RecordingInput::TestTone
+    bool debugLog = false;             // technical detail of failures to stderr
+
+    // A readable name of the recording input ("test tone 440 Hz").
+    std::string RecordingInputName() const;
+};
+
+void SetServiceSettings(const ServiceSettings& settings);
+ServiceSettings GetServiceSettings();
+
+// Writes a line to stderr when the debug log is on. Any thread.
+void DebugLog(const std::string& line);
+
+// RAII handle of an installed factory: removing it restores what was there.
+class FactoryGuard {
+public:
+    FactoryGuard() = default;
+    FactoryGuard(FactoryGuard&& other) noexcept;
+    FactoryGuard& operator=(FactoryGuard&& other) noexcept;
+    ~FactoryGuard();
+
+    void Release();  // uninstall now
+
+private:
+    friend FactoryGuard InstallDriver(const std::string&, DriverFactory);
+    friend FactoryGuard InstallDriverOverride(DriverFactory);
+    explicit FactoryGuard(std::uint64_t token) : token_(token) {}
+    std::uint64_t token_ = 0;
+};
+
+// Installs the factory for a device type name (matched without regard to
+// case). The newest installation of a name wins until its guard goes.
+[[nodiscard]] FactoryGuard InstallDriver(const std::string& typeName, DriverFactory factory);
+
+// Installs a factory that takes every MCI_OPEN, whatever its type or element
+// (the scripted test device). The newest override wins until its guard goes.
+[[nodiscard]] FactoryGuard InstallDriverOverride(DriverFactory factory);
+
+// The type name that auto-select gives an element, from its extension
+// (".wav" -> "waveaudio"); empty when the extension is unknown.
+std::string DeviceTypeForElement(const std::string& element);
+
+// Every call of mciSendCommandA, after it has run. `reachedDriver` is false
+// for calls answered by the service alone (device 0 or an unknown id, a
+// refused open, a close of one share of a shared device).
+struct CommandEvent {
+    MCIDEVICEID device = 0;
+    UINT command = 0;
+    DWORD flags = 0;
+    const void* params = nullptr;
+    MCIERROR result = 0;
+    bool reachedDriver = false;
+};
+using CommandObserver = std::function<void(const CommandEvent&)>;
+// Replaces the observer (empty to remove); returns the previous one.
+CommandObserver SetCommandObserver(CommandObserver observer);
+
+// Ids of the open devices, lowest first (diagnostics and tests).
+std::vector<MCIDEVICEID> OpenDevices();
+
+// Lets every open device take what the engine's threads handed over (bus
+// messages, frames). The service's hidden window calls it when woken;
+// a driver waiting for MCI_WAIT calls it with direct = true.
+void PumpDevices(bool direct);
+
+}  // namespace mci
