@@ -1,0 +1,211 @@
+// Audio-only playback pipelines; see AudioPipeline.h.
+#include "platform/mci/AudioPipeline.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "platform/mci/AudioDevices.h"
+#include "platform/mci/MediaSession.h"
+#include "platform/mci/Service.h"
+#include "platform/mci/Waker.h"
+
+namespace mci {
+
+namespace {
+
+// playbin's flags: audio with software volume; no video, subtitles or
+// visualisations.
+constexpr guint kPlayAudio = 0x2, kPlaySoftVolume = 0x10;
+
+MCIERROR CheckFile(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return MCIERR_FILE_NOT_FOUND;
+    if (!std::filesystem::is_regular_file(status) || ::access(path.c_str(), R_OK) != 0) return MCIERR_INVALID_FILE;
+    return 0;
+}
+
+}  // namespace
+
+AudioPipeline::AudioPipeline() { EnsureGstInit(); }
+
+AudioPipeline::~AudioPipeline() {
+    if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+}
+
+GstBusSyncReply AudioPipeline::OnBusMessage(GstBus*, GstMessage*, gpointer) {
+    // Streaming thread: the message stays queued for the UI thread.
+    Waker::Wake();
+    return GST_BUS_PASS;
+}
+
+void AudioPipeline::OnElementSetup(GstElement*, GstElement* element, gpointer self) {
+    static_cast<AudioPipeline*>(self)->setup_(element);
+}
+
+MCIERROR AudioPipeline::OpenDecoded(const std::string& path, ElementSetup setup, std::chrono::milliseconds timeout) {
+    if (const MCIERROR err = CheckFile(path)) return err;
+    std::error_code ec;
+    const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
+    if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
+    pipeline_ = MakeElement("playbin");
+    ElementRef audio = MakeAudioSink(GetServiceSettings());
+    ElementRef video = MakeElement("fakesink");
+    if (!pipeline_ || !audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
+    g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", kPlayAudio | kPlaySoftVolume, "audio-sink", audio.get(),
+                 "video-sink", video.get(), nullptr);
+    if (setup) {
+        setup_ = std::move(setup);
+        g_signal_connect(pipeline_.get(), "element-setup", G_CALLBACK(&AudioPipeline::OnElementSetup), this);
+    }
+    if (const MCIERROR err = Preroll(path, timeout)) return err;
+    gint nAudio = 0;
+    g_object_get(pipeline_.get(), "n-audio", &nAudio, nullptr);
+    return nAudio > 0 ? 0 : MCIERR_INVALID_FILE;
+}
+
+MCIERROR AudioPipeline::OpenRawCd(const std::string& path, bool bigEndian, std::chrono::milliseconds timeout) {
+    if (const MCIERROR err = CheckFile(path)) return err;
+    ElementRef source = MakeElement("filesrc");
+    ElementRef parse = MakeElement("rawaudioparse");
+    if (!source || !parse) return MCIERR_CANNOT_LOAD_DRIVER;
+    g_object_set(source.get(), "location", path.c_str(), nullptr);
+    g_object_set(parse.get(), "use-sink-caps", FALSE, "sample-rate", 44100, "num-channels", 2, nullptr);
+    gst_util_set_object_arg(G_OBJECT(parse.get()), "format", "pcm");
+    gst_util_set_object_arg(G_OBJECT(parse.get()), "pcm-format", bigEndian ? "s16be" : "s16le");
+    if (const MCIERROR err = Chain(std::move(source), std::move(parse))) return err;
+    return Preroll(path, timeout);
+}
+
+MCIERROR AudioPipeline::OpenDrive(const std::string& device, std::chrono::milliseconds timeout) {
+    ElementRef source = MakeElement("cdparanoiasrc");
+    if (!source) return MCIERR_CANNOT_LOAD_DRIVER;
+    g_object_set(source.get(), "device", device.c_str(), nullptr);
+    // All audio tracks as one stream, so that a play may run across tracks.
+    gst_util_set_object_arg(G_OBJECT(source.get()), "mode", "continuous");
+    if (const MCIERROR err = Chain(std::move(source), ElementRef())) return err;
+    const MCIERROR err = Preroll(device, timeout);
+    // A drive that fails while reading has no disc we can play.
+    return err == MCIERR_FILE_NOT_FOUND || err == MCIERR_INVALID_FILE ? MCIERR_DEVICE_NOT_READY : err;
+}
+
+MCIERROR AudioPipeline::Chain(ElementRef source, ElementRef parse) {
+    pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
+    ElementRef convert = MakeElement("audioconvert");
+    ElementRef resample = MakeElement("audioresample");
+    ElementRef sink = MakeAudioSink(GetServiceSettings());
+    if (!convert || !resample || !sink) return MCIERR_CANNOT_LOAD_DRIVER;
+    GstBin* bin = GST_BIN(pipeline_.get());
+    gst_bin_add_many(bin, source.get(), convert.get(), resample.get(), sink.get(), nullptr);
+    bool linked;
+    if (parse) {
+        gst_bin_add(bin, parse.get());
+        linked = gst_element_link_many(source.get(), parse.get(), convert.get(), resample.get(), sink.get(), nullptr);
+    } else {
+        linked = gst_element_link_many(source.get(), convert.get(), resample.get(), sink.get(), nullptr);
+    }
+    return linked ? 0 : MCIERR_CANNOT_LOAD_DRIVER;
+}
+
+MCIERROR AudioPipeline::Preroll(const std::string& what, std::chrono::milliseconds timeout) {
+    bus_.reset(gst_element_get_bus(pipeline_.get()));
+    gst_bus_set_sync_handler(bus_.get(), &AudioPipeline::OnBusMessage, this, nullptr);
+    const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    // Wait for the preroll or the first error; a change that completed at
+    // once has nothing to wait for.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    MCIERROR result = change == GST_STATE_CHANGE_SUCCESS ? 0 : MCIERR_DEVICE_NOT_READY;
+    while (result != 0) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        MessageRef msg(gst_bus_timed_pop_filtered(
+            bus_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(left).count(),
+            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
+        if (!msg) break;
+        if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_ERROR) {
+            GError* err = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(msg.get(), &err, &debug);
+            ErrorRef error(err);
+            StringRef detail(debug);
+            result = OpenErrorFor(err);
+            DebugLog("cannot open " + what + ": " + (err ? err->message : "?") + " (" + (debug ? debug : "") + ")");
+            break;
+        }
+        if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) result = 0;
+    }
+    if (result == MCIERR_DEVICE_NOT_READY) DebugLog("no preroll in time: " + what);
+    if (result != 0) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    return result;
+}
+
+std::int64_t AudioPipeline::Duration() const {
+    gint64 d = -1;
+    if (pipeline_ && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &d)) return d;
+    return -1;
+}
+
+std::int64_t AudioPipeline::Position() const {
+    gint64 p = -1;
+    if (pipeline_ && gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &p)) return p;
+    return -1;
+}
+
+bool AudioPipeline::SeekSpan(std::int64_t start, std::int64_t stop) {
+    if (!pipeline_ || !Pause()) return false;
+    const bool ok = gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
+                                     static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                     GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop) != 0;
+    // The flush has stopped the old stretch, and a paused pipeline posts no
+    // end of stream: every end on the bus now is the old stretch's.
+    while (GstMessage* raw = gst_bus_pop(bus_.get())) {
+        MessageRef msg(raw);
+        Collect(raw, kept_);
+    }
+    kept_.eos = false;
+    return ok;
+}
+
+bool AudioPipeline::Play() {
+    return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+bool AudioPipeline::Pause() {
+    return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+}
+
+void AudioPipeline::Collect(GstMessage* message, Events& into) {
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        into.eos = true;
+        break;
+    case GST_MESSAGE_ERROR: {
+        GError* err = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &err, &debug);
+        ErrorRef error(err);
+        StringRef detail(debug);
+        if (!into.error) into.message = err ? err->message : "unknown error";
+        into.error = true;
+        DebugLog(std::string("playback error: ") + (err ? err->message : "?") + " (" + (debug ? debug : "") + ")");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+AudioPipeline::Events AudioPipeline::Drain() {
+    Events events = std::move(kept_);
+    kept_ = Events();
+    if (!bus_) return events;
+    while (GstMessage* raw = gst_bus_pop(bus_.get())) {
+        MessageRef msg(raw);
+        Collect(raw, events);
+    }
+    return events;
+}
+
+}  // namespace mci
