@@ -10,11 +10,6 @@
 
 namespace mci {
 
-// Status items of a CD beside the shared ones.
-inline constexpr DWORD kStatusMediaPresent = 5;
-inline constexpr DWORD kStatusReady = 7;
-inline constexpr DWORD kStatusCurrentTrack = 8;
-
 class CdAudioDriver : public TimelineDevice {
 public:
     explicit CdAudioDriver(DeviceContext& context);

@@ -10,9 +10,6 @@
 
 namespace mci {
 
-// The song pointer time format: sixteenth notes from the start of the song.
-inline constexpr DWORD kFormatSongPointer = 0x4001;
-
 class SequencerDriver : public TimelineDevice {
 public:
     explicit SequencerDriver(DeviceContext& context);

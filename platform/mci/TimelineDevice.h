@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "platform/mci/AudioPipeline.h"
+#include "platform/mci/DeviceConstants.h"
 #include "platform/mci/Driver.h"
 #include "platform/mci/Notifier.h"
 
 namespace mci {
-
-// MCI_SET: close the door (load the medium). Beside MCI_SET_DOOR_OPEN.
-inline constexpr DWORD kSetDoorClosed = 0x00000200;
 
 class TimelineDevice : public Driver {
 public:
