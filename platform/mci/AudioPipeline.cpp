@@ -41,11 +41,7 @@ GstBusSyncReply AudioPipeline::OnBusMessage(GstBus*, GstMessage*, gpointer) {
     return GST_BUS_PASS;
 }
 
-void AudioPipeline::OnElementSetup(GstElement*, GstElement* element, gpointer self) {
-    static_cast<AudioPipeline*>(self)->setup_(element);
-}
-
-MCIERROR AudioPipeline::OpenDecoded(const std::string& path, ElementSetup setup, std::chrono::milliseconds timeout) {
+MCIERROR AudioPipeline::OpenDecoded(const std::string& path, std::chrono::milliseconds timeout) {
     if (const MCIERROR err = CheckFile(path)) return err;
     std::error_code ec;
     const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
@@ -56,10 +52,6 @@ MCIERROR AudioPipeline::OpenDecoded(const std::string& path, ElementSetup setup,
     if (!pipeline_ || !audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", kPlayAudio | kPlaySoftVolume, "audio-sink", audio.get(),
                  "video-sink", video.get(), nullptr);
-    if (setup) {
-        setup_ = std::move(setup);
-        g_signal_connect(pipeline_.get(), "element-setup", G_CALLBACK(&AudioPipeline::OnElementSetup), this);
-    }
     if (const MCIERROR err = Preroll(path, timeout)) return err;
     gint nAudio = 0;
     g_object_get(pipeline_.get(), "n-audio", &nAudio, nullptr);
@@ -75,7 +67,25 @@ MCIERROR AudioPipeline::OpenRawCd(const std::string& path, bool bigEndian, std::
     g_object_set(parse.get(), "use-sink-caps", FALSE, "sample-rate", 44100, "num-channels", 2, nullptr);
     gst_util_set_object_arg(G_OBJECT(parse.get()), "format", "pcm");
     gst_util_set_object_arg(G_OBJECT(parse.get()), "pcm-format", bigEndian ? "s16be" : "s16le");
-    if (const MCIERROR err = Chain(std::move(source), std::move(parse))) return err;
+    std::vector<ElementRef> front;
+    front.push_back(std::move(source));
+    front.push_back(std::move(parse));
+    if (const MCIERROR err = Chain(std::move(front))) return err;
+    return Preroll(path, timeout);
+}
+
+MCIERROR AudioPipeline::OpenMidi(const std::string& path, const std::string& soundFont,
+                                 std::chrono::milliseconds timeout) {
+    if (const MCIERROR err = CheckFile(path)) return err;
+    std::vector<ElementRef> front;
+    front.push_back(MakeElement("filesrc"));
+    front.push_back(MakeElement("midiparse"));
+    front.push_back(MakeElement("fluiddec"));
+    for (const ElementRef& e : front)
+        if (!e) return MCIERR_CANNOT_LOAD_DRIVER;
+    g_object_set(front[0].get(), "location", path.c_str(), nullptr);
+    g_object_set(front[2].get(), "soundfont", soundFont.c_str(), nullptr);
+    if (const MCIERROR err = Chain(std::move(front))) return err;
     return Preroll(path, timeout);
 }
 
@@ -85,28 +95,26 @@ MCIERROR AudioPipeline::OpenDrive(const std::string& device, std::chrono::millis
     g_object_set(source.get(), "device", device.c_str(), nullptr);
     // All audio tracks as one stream, so that a play may run across tracks.
     gst_util_set_object_arg(G_OBJECT(source.get()), "mode", "continuous");
-    if (const MCIERROR err = Chain(std::move(source), ElementRef())) return err;
+    std::vector<ElementRef> front;
+    front.push_back(std::move(source));
+    if (const MCIERROR err = Chain(std::move(front))) return err;
     const MCIERROR err = Preroll(device, timeout);
     // A drive that fails while reading has no disc we can play.
     return err == MCIERR_FILE_NOT_FOUND || err == MCIERR_INVALID_FILE ? MCIERR_DEVICE_NOT_READY : err;
 }
 
-MCIERROR AudioPipeline::Chain(ElementRef source, ElementRef parse) {
+MCIERROR AudioPipeline::Chain(std::vector<ElementRef> front) {
     pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
-    ElementRef convert = MakeElement("audioconvert");
-    ElementRef resample = MakeElement("audioresample");
-    ElementRef sink = MakeAudioSink(GetServiceSettings());
-    if (!convert || !resample || !sink) return MCIERR_CANNOT_LOAD_DRIVER;
-    GstBin* bin = GST_BIN(pipeline_.get());
-    gst_bin_add_many(bin, source.get(), convert.get(), resample.get(), sink.get(), nullptr);
-    bool linked;
-    if (parse) {
-        gst_bin_add(bin, parse.get());
-        linked = gst_element_link_many(source.get(), parse.get(), convert.get(), resample.get(), sink.get(), nullptr);
-    } else {
-        linked = gst_element_link_many(source.get(), convert.get(), resample.get(), sink.get(), nullptr);
+    front.push_back(MakeElement("audioconvert"));
+    front.push_back(MakeElement("audioresample"));
+    front.push_back(MakeAudioSink(GetServiceSettings()));
+    GstElement* previous = nullptr;
+    for (const ElementRef& e : front) {
+        if (!e || !gst_bin_add(GST_BIN(pipeline_.get()), e.get())) return MCIERR_CANNOT_LOAD_DRIVER;
+        if (previous && !gst_element_link(previous, e.get())) return MCIERR_CANNOT_LOAD_DRIVER;
+        previous = e.get();
     }
-    return linked ? 0 : MCIERR_CANNOT_LOAD_DRIVER;
+    return 0;
 }
 
 MCIERROR AudioPipeline::Preroll(const std::string& what, std::chrono::milliseconds timeout) {

@@ -1,15 +1,14 @@
 // An audio-only GStreamer pipeline that a device builds for one source: a
-// file that GStreamer decodes (with a hook that sees every element it
-// makes, to give a synthesiser its SoundFont), a file of headerless CD
-// samples, or the audio tracks of a CD drive. Open with a bounded preroll,
+// file that GStreamer decodes, a file of headerless CD samples, a standard
+// MIDI file rendered with a SoundFont, or the audio tracks of a CD drive. Open with a bounded preroll,
 // accurate seeks with a stop, play, pause, position and bus events. All
 // calls on the UI thread; the streaming threads only wake it (Waker).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "mplayer2/mci/Mci.h"
 #include "platform/mci/Gst.h"
@@ -23,17 +22,15 @@ public:
         bool error = false;
         std::string message;  // of the first error
     };
-    // Called on a streaming thread for each element the decoder makes.
-    using ElementSetup = std::function<void(GstElement*)>;
-
     AudioPipeline();
     ~AudioPipeline();
     AudioPipeline(const AudioPipeline&) = delete;
     AudioPipeline& operator=(const AudioPipeline&) = delete;
 
     // 0, or the error that tells why the source cannot be played.
-    MCIERROR OpenDecoded(const std::string& path, ElementSetup setup, std::chrono::milliseconds timeout);
+    MCIERROR OpenDecoded(const std::string& path, std::chrono::milliseconds timeout);
     MCIERROR OpenRawCd(const std::string& path, bool bigEndian, std::chrono::milliseconds timeout);
+    MCIERROR OpenMidi(const std::string& path, const std::string& soundFont, std::chrono::milliseconds timeout);
     MCIERROR OpenDrive(const std::string& device, std::chrono::milliseconds timeout);
 
     // Stream time in ns; -1 when unknown.
@@ -52,15 +49,13 @@ public:
 
 private:
     static GstBusSyncReply OnBusMessage(GstBus*, GstMessage*, gpointer);
-    static void OnElementSetup(GstElement*, GstElement* element, gpointer self);
     MCIERROR Preroll(const std::string& what, std::chrono::milliseconds timeout);
-    // Builds source ! convert ! resample ! sink into a new pipeline.
-    MCIERROR Chain(ElementRef source, ElementRef parse);
+    // Builds front... ! convert ! resample ! sink into a new pipeline.
+    MCIERROR Chain(std::vector<ElementRef> front);
     void Collect(GstMessage* message, Events& into);
 
     ElementRef pipeline_;
     BusRef bus_;
-    ElementSetup setup_;
     Events kept_;  // errors seen while dropping a stale end of stream
 };
 

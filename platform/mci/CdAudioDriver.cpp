@@ -98,7 +98,7 @@ MCIERROR CdAudioDriver::LoadImage() {
         long count = 0;
         MCIERROR err;
         if (file.kind == CueSheet::FileKind::Decoded) {
-            err = pipeline->OpenDecoded(file.path, {}, kOpenTimeout);
+            err = pipeline->OpenDecoded(file.path, kOpenTimeout);
             if (!err) {
                 const std::int64_t duration = pipeline->Duration();
                 if (duration <= 0) err = MCIERR_INVALID_FILE;

@@ -36,7 +36,8 @@ bool Vlq(const unsigned char* p, std::size_t size, std::size_t& i, std::uint32_t
 }  // namespace
 
 MidiFile::Result MidiFile::ReadTrack(const unsigned char* p, std::size_t size,
-                                     std::vector<std::pair<std::int64_t, std::uint32_t>>& tempos, std::string& error) {
+                                     std::vector<std::pair<std::int64_t, std::uint32_t>>& tempos, Track& track,
+                                     std::string& error) {
     std::size_t i = 0;
     std::int64_t tick = 0;
     unsigned char running = 0;
@@ -61,6 +62,13 @@ MidiFile::Result MidiFile::ReadTrack(const unsigned char* p, std::size_t size,
             }
             std::uint32_t length = 0;
             if (!Vlq(p, size, i, length) || length > size - i) return damaged("an event runs past its track");
+            if (b != 0xFF) {
+                Event ev;
+                ev.tick = tick;
+                ev.bytes.push_back(b);
+                ev.bytes.insert(ev.bytes.end(), p + i, p + i + length);
+                track.events.push_back(std::move(ev));
+            }
             if (b == 0xFF && type == 0x51) {
                 if (length != 3) return damaged("a tempo event is not three bytes long");
                 const std::uint32_t us = (std::uint32_t(p[i]) << 16) | (std::uint32_t(p[i + 1]) << 8) | p[i + 2];
@@ -81,9 +89,16 @@ MidiFile::Result MidiFile::ReadTrack(const unsigned char* p, std::size_t size,
             return damaged("a data byte without a status");
         }
         const int data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-        for (int n = 0; n < data; ++n, ++i)
+        Event ev;
+        ev.tick = tick;
+        ev.bytes.push_back(status);
+        for (int n = 0; n < data; ++n, ++i) {
             if (i >= size || (p[i] & 0x80)) return damaged("a channel message is cut short");
+            ev.bytes.push_back(p[i]);
+        }
+        track.events.push_back(std::move(ev));
     }
+    track.end = tick;
     endTick_ = std::max(endTick_, tick);
     return Result::Ok;
 }
@@ -160,11 +175,13 @@ MidiFile::Result MidiFile::Parse(const std::vector<unsigned char>& bytes, std::s
             error = "a chunk runs past the end of the file";
             return Result::Damaged;
         }
-        if (std::memcmp(p + at, "MTrk", 4) == 0) {
-            if (ReadTrack(p + at + 8, length, tempos, error) != Result::Ok) {
+        if (std::memcmp(p + at, "MTrk", 4) == 0 && found < tracks) {
+            Track track;
+            if (ReadTrack(p + at + 8, length, tempos, track, error) != Result::Ok) {
                 error = "track " + std::to_string(found + 1) + ": " + error;
                 return Result::Damaged;
             }
+            tracks_.push_back(std::move(track));
             ++found;
         }
         at += 8 + length;
@@ -218,6 +235,57 @@ std::int64_t MidiFile::NsToTicks(std::int64_t ns) const {
                                [](std::int64_t t, const Tempo& s) { return t < s.ns; });
     const Tempo& s = *(it - 1);
     return s.tick + static_cast<std::int64_t>(static_cast<__int128>(ns - s.ns) * s.nsPerTickDen / s.nsPerTickNum);
+}
+
+std::vector<unsigned char> MidiFile::WithSteadyTempo(std::int64_t tailNs) const {
+    // A quarter note a second in 10000 ticks: a tick is 0.1 ms.
+    constexpr unsigned kTicks = 10000;
+    constexpr std::int64_t kNsPerTick = 100000;
+    auto at = [this](std::int64_t tick) { return (TicksToNs(tick) + kNsPerTick / 2) / kNsPerTick; };
+    auto vlq = [](std::vector<unsigned char>& out, std::uint64_t v) {
+        unsigned char groups[10];
+        int n = 0;
+        do {
+            groups[n++] = v & 0x7F;
+            v >>= 7;
+        } while (v);
+        while (n-- > 0) out.push_back(static_cast<unsigned char>(groups[n] | (n ? 0x80 : 0)));
+    };
+    auto be = [](std::vector<unsigned char>& out, std::uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+
+    std::vector<unsigned char> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
+    be(out, static_cast<std::uint32_t>(tracks_.size()), 2);
+    be(out, kTicks, 2);
+    for (std::size_t t = 0; t < tracks_.size(); ++t) {
+        std::vector<unsigned char> body;
+        if (t == 0) body = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};  // 1,000,000 µs a quarter
+        std::int64_t previous = 0;
+        // A delta time holds at most 28 bits; a longer pause is split by
+        // empty text events.
+        auto wait = [&](std::int64_t until) {
+            std::int64_t delta = std::max<std::int64_t>(0, until - previous);
+            for (; delta > 0x0FFFFFFF; delta -= 0x0FFFFFFF) {
+                vlq(body, 0x0FFFFFFF);
+                body.insert(body.end(), {0xFF, 0x01, 0x00});
+            }
+            vlq(body, static_cast<std::uint64_t>(delta));
+            previous = std::max(previous, until);
+        };
+        for (const Event& ev : tracks_[t].events) {
+            wait(at(ev.tick));
+            body.push_back(ev.bytes[0]);
+            if (ev.bytes[0] == 0xF0 || ev.bytes[0] == 0xF7) vlq(body, ev.bytes.size() - 1);
+            body.insert(body.end(), ev.bytes.begin() + 1, ev.bytes.end());
+        }
+        wait((TicksToNs(tracks_[t].end) + tailNs + kNsPerTick / 2) / kNsPerTick);
+        body.insert(body.end(), {0xFF, 0x2F, 0x00});
+        out.insert(out.end(), {'M', 'T', 'r', 'k'});
+        be(out, static_cast<std::uint32_t>(body.size()), 4);
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    return out;
 }
 
 }  // namespace mci

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <stdlib.h>
+
 #include "platform/mci/Gst.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Waker.h"
@@ -15,6 +17,7 @@ namespace mci {
 namespace {
 
 constexpr const char* kSynthesiser = "fluiddec";
+constexpr std::int64_t kTail = 20000000;  // ns
 
 // A SoundFont 2 file (also the compressed .sf3) is a RIFF "sfbk" form.
 bool IsSoundFont(const std::string& path) {
@@ -31,7 +34,10 @@ DWORD ToWord(std::int64_t v) { return static_cast<DWORD>(std::clamp<std::int64_t
 SequencerDriver::SequencerDriver(DeviceContext& context)
     : TimelineDevice(context, MCI_DEVTYPE_SEQUENCER, MCI_FORMAT_MILLISECONDS) {}
 
-SequencerDriver::~SequencerDriver() = default;
+SequencerDriver::~SequencerDriver() {
+    std::error_code ec;
+    if (!copyFolder_.empty()) std::filesystem::remove_all(copyFolder_, ec);
+}
 
 std::string SequencerDriver::FindSoundFont(const std::string& configured) {
     if (!configured.empty()) {
@@ -89,14 +95,29 @@ MCIERROR SequencerDriver::Open(const OpenRequest& request) {
     const std::string soundFont = FindSoundFont(GetServiceSettings().soundFont);
     if (soundFont.empty()) return MCIERR_SEQ_NOSOUNDFONT;
 
+    // The synthesiser plays a copy of the song whose tempo never changes,
+    // so that every note sounds at its time (see MidiFile.h).
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "pellax-sequencer-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return MCIERR_OUT_OF_MEMORY;
+    copyFolder_ = tmpl;
+    const std::string copy = copyFolder_ + "/song.mid";
+    // The parser's last clock tick comes up to 10 ms before the end of a
+    // track; with the tracks a little longer, every play ends at its stop,
+    // on time, and the stop of the whole song is its length.
+    const std::vector<unsigned char> bytes = song_.WithSteadyTempo(kTail);
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            DebugLog("cannot write " + copy);
+            return MCIERR_OUT_OF_MEMORY;
+        }
+    }
     Piece piece;
     piece.pipeline = std::make_unique<AudioPipeline>();
-    auto setup = [soundFont](GstElement* element) {
-        GstElementFactory* factory = gst_element_get_factory(element);
-        if (factory && std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), kSynthesiser) == 0)
-            g_object_set(element, "soundfont", soundFont.c_str(), nullptr);
-    };
-    if (const MCIERROR err = piece.pipeline->OpenDecoded(path, setup, kOpenTimeout)) return err;
+    if (const MCIERROR err = piece.pipeline->OpenMidi(copy, soundFont, kOpenTimeout)) {
+        return err == MCIERR_FILE_NOT_FOUND ? MCIERR_INVALID_FILE : err;
+    }
     piece.length = song_.DurationNs();
     pieces_.push_back(std::move(piece));
     notifier_.Immediate(request.flags, request.callback);

@@ -30,6 +30,9 @@ protected:
 
 private:
     MidiFile song_;
+    // The folder of the steady-tempo copy of the song that is played;
+    // removed with the device.
+    std::string copyFolder_;
 };
 
 }  // namespace mci

@@ -34,6 +34,34 @@ TEST(SequencerMidiFile, TempoChangesShapeTheTimeline) {
     for (std::int64_t t = 0; t <= file.EndTick(); ++t) ASSERT_EQ(file.NsToTicks(file.TicksToNs(t)), t);
 }
 
+TEST(SequencerMidiFile, SteadyTempoCopyKeepsEveryTime) {
+    const Song song = MakeSong(96, {{2, 500000}, {3, 250000}, {1, 1000000}});
+    MidiFile file, copy;
+    std::string error;
+    ASSERT_EQ(file.Parse(song.bytes, error), MidiFile::Result::Ok) << error;
+    ASSERT_EQ(copy.Parse(file.WithSteadyTempo(), error), MidiFile::Result::Ok) << error;
+    EXPECT_EQ(copy.TicksPerQuarter(), 10000);
+    EXPECT_EQ(copy.DurationNs(), file.DurationNs());
+    for (std::int64_t tick : {1, 96, 240, 480, 529})  // a tick is a tenth of a millisecond
+        EXPECT_EQ(copy.TicksToNs(tick), tick * 100000) << tick;
+    ASSERT_EQ(copy.Parse(file.WithSteadyTempo(20 * kMs), error), MidiFile::Result::Ok) << error;
+    EXPECT_EQ(copy.DurationNs(), file.DurationNs() + 20 * kMs);
+
+    // A pause longer than a delta time can hold in the copy's fine ticks.
+    Bytes track = {0x00, 0x90, 60, 100};
+    PutVlq(track, 0x0FFFFFFF);
+    track.insert(track.end(), {0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+    Bytes smf, header;
+    PutBe(header, 0, 2);
+    PutBe(header, 1, 2);
+    PutBe(header, 96, 2);
+    PutChunk(smf, "MThd", header);
+    PutChunk(smf, "MTrk", track);
+    ASSERT_EQ(file.Parse(smf, error), MidiFile::Result::Ok) << error;
+    ASSERT_EQ(copy.Parse(file.WithSteadyTempo(), error), MidiFile::Result::Ok) << error;
+    EXPECT_EQ(copy.DurationNs() / kMs, file.DurationNs() / kMs);
+}
+
 TEST(SequencerMidiFile, SmpteTimingAndTheRiffContainer) {
     // 25 frames a second, 40 ticks a frame: a thousand ticks a second.
     Bytes track;
