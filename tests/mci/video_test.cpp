@@ -118,6 +118,19 @@ TEST_F(VideoTest, BothVideoTypesKnowTheirClip) {
     }
 }
 
+TEST_F(VideoTest, AnOpenWithoutWaitAnswersTheFirstQueriesAtOnce) {
+    NoticeWindow w;
+    ASSERT_EQ(Open(gClips->mkv, &id_, nullptr, MCI_NOTIFY, w.Callback()), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>(kFrames));
+    EXPECT_EQ(Where(MCI_ANIM_WHERE_SOURCE), (win::RECT{0, 0, kW, kH}));
+    MCI_GETDEVCAPS_PARMS caps;
+    caps.dwItem = MCI_GETDEVCAPS_CAN_PLAY;
+    ASSERT_EQ(mciSendCommandA(id_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM, &caps), 0u);
+    EXPECT_EQ(caps.dwReturn, 1u);
+    ASSERT_TRUE(w.WaitFor(1, std::chrono::seconds(1)));
+    EXPECT_EQ(w.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+}
+
 TEST_F(VideoTest, FramesShowAtTheDestinationAndFollowAPut) {
     Screen screen;
     ASSERT_EQ(Open(gClips->avi, &id_), 0u);
