@@ -14,10 +14,6 @@ namespace mci {
 
 namespace {
 
-// playbin's flags: audio with software volume; no video, subtitles or
-// visualisations.
-constexpr guint kPlayAudio = 0x2, kPlaySoftVolume = 0x10;
-
 MCIERROR CheckFile(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
@@ -42,20 +38,9 @@ GstBusSyncReply AudioPipeline::OnBusMessage(GstBus*, GstMessage*, gpointer) {
 }
 
 MCIERROR AudioPipeline::OpenDecoded(const std::string& path, std::chrono::milliseconds timeout) {
-    if (const MCIERROR err = CheckFile(path)) return err;
-    std::error_code ec;
-    const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
-    if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
-    pipeline_ = MakeElement("playbin");
-    ElementRef audio = MakeAudioSink(GetServiceSettings());
-    ElementRef video = MakeElement("fakesink");
-    if (!pipeline_ || !audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
-    g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", kPlayAudio | kPlaySoftVolume, "audio-sink", audio.get(),
-                 "video-sink", video.get(), nullptr);
-    if (const MCIERROR err = Preroll(path, timeout)) return err;
-    gint nAudio = 0;
-    g_object_get(pipeline_.get(), "n-audio", &nAudio, nullptr);
-    return nAudio > 0 ? 0 : MCIERR_INVALID_FILE;
+    session_ = std::make_unique<MediaSession>();
+    if (const MCIERROR err = session_->Open(path, MediaSession::Kind::Audio, timeout)) return err;
+    return session_->GetInfo().hasAudio ? 0 : MCIERR_INVALID_FILE;
 }
 
 MCIERROR AudioPipeline::OpenRawCd(const std::string& path, bool bigEndian, std::chrono::milliseconds timeout) {
@@ -150,18 +135,28 @@ MCIERROR AudioPipeline::Preroll(const std::string& what, std::chrono::millisecon
 }
 
 std::int64_t AudioPipeline::Duration() const {
+    if (session_) return session_->GetInfo().duration;
     gint64 d = -1;
     if (pipeline_ && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &d)) return d;
     return -1;
 }
 
 std::int64_t AudioPipeline::Position() const {
+    if (session_) return session_->Position();
     gint64 p = -1;
     if (pipeline_ && gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &p)) return p;
     return -1;
 }
 
 bool AudioPipeline::SeekSpan(std::int64_t start, std::int64_t stop) {
+    if (session_) {
+        // The same, through the session's own bus.
+        const bool ok = session_->Pause() && session_->Seek(start, stop);
+        const MediaSession::Events stale = session_->Drain();
+        if (stale.error && !kept_.error) kept_.message = stale.message;
+        kept_.error = kept_.error || stale.error;
+        return ok;
+    }
     if (!pipeline_ || !Pause()) return false;
     const bool ok = gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
                                      static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
@@ -177,10 +172,12 @@ bool AudioPipeline::SeekSpan(std::int64_t start, std::int64_t stop) {
 }
 
 bool AudioPipeline::Play() {
+    if (session_) return session_->Play();
     return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool AudioPipeline::Pause() {
+    if (session_) return session_->Pause();
     return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
@@ -208,6 +205,13 @@ void AudioPipeline::Collect(GstMessage* message, Events& into) {
 AudioPipeline::Events AudioPipeline::Drain() {
     Events events = std::move(kept_);
     kept_ = Events();
+    if (session_) {
+        const MediaSession::Events ev = session_->Drain();
+        if (ev.error && !events.error) events.message = ev.message;
+        events.error = events.error || ev.error;
+        events.eos = ev.eos;
+        return events;
+    }
     if (!bus_) return events;
     while (GstMessage* raw = gst_bus_pop(bus_.get())) {
         MessageRef msg(raw);

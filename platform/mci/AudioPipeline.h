@@ -1,12 +1,14 @@
 // An audio-only GStreamer pipeline that a device builds for one source: a
-// file that GStreamer decodes, a file of headerless CD samples, a standard
-// MIDI file rendered with a SoundFont, or the audio tracks of a CD drive. Open with a bounded preroll,
+// file that GStreamer decodes (the engine's own media session), a file of
+// headerless CD samples, a standard MIDI file rendered with a SoundFont, or
+// the audio tracks of a CD drive. Open with a bounded preroll,
 // accurate seeks with a stop, play, pause, position and bus events. All
 // calls on the UI thread; the streaming threads only wake it (Waker).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "platform/mci/Gst.h"
 
 namespace mci {
+
+class MediaSession;
 
 class AudioPipeline {
 public:
@@ -54,7 +58,8 @@ private:
     MCIERROR Chain(std::vector<ElementRef> front);
     void Collect(GstMessage* message, Events& into);
 
-    ElementRef pipeline_;
+    std::unique_ptr<MediaSession> session_;  // a decoded file
+    ElementRef pipeline_;                    // any other source
     BusRef bus_;
     Events kept_;  // errors seen while dropping a stale end of stream
 };

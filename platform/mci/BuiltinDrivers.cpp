@@ -3,12 +3,17 @@
 
 #include "platform/mci/CdAudioDriver.h"
 #include "platform/mci/SequencerDriver.h"
+#include "platform/mci/VideoDriver.h"
 #include "platform/mci/WaveAudioDriver.h"
 
 namespace mci {
 
 void RegisterBuiltinDrivers(const DriverRegistrar& add) {
     add("waveaudio", [](DeviceContext& c) { return std::make_unique<WaveAudioDriver>(c); });
+    // Both video devices answer the digital-video type, so that a caller
+    // that steps digital video steps either.
+    add("avivideo", [](DeviceContext& c) { return std::make_unique<VideoDriver>(c); });
+    add("digitalvideo", [](DeviceContext& c) { return std::make_unique<VideoDriver>(c); });
     add("cdaudio", [](DeviceContext& c) { return std::make_unique<CdAudioDriver>(c); });
     add("sequencer", [](DeviceContext& c) { return std::make_unique<SequencerDriver>(c); });
 }

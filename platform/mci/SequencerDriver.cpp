@@ -76,15 +76,9 @@ MCIERROR SequencerDriver::Open(const OpenRequest& request) {
     if (!std::filesystem::exists(path, ec)) return MCIERR_FILE_NOT_FOUND;
     if (!std::filesystem::is_regular_file(path, ec)) return MCIERR_INVALID_FILE;
     std::string why;
-    switch (song_.Load(path, why)) {
-    case MidiFile::Result::Ok:
-        break;
-    case MidiFile::Result::NotMidi:
+    if (song_.Load(path, why) != MidiFile::Result::Ok) {
         DebugLog(path + ": " + why);
         return MCIERR_INVALID_FILE;
-    case MidiFile::Result::Damaged:
-        DebugLog(path + ": " + why);
-        return MCIERR_CORRUPT_FILE;
     }
     if (GstElementFactory* factory = gst_element_factory_find(kSynthesiser)) {
         gst_object_unref(factory);

@@ -133,7 +133,7 @@ TEST_F(SequencerTest, RefusesFilesItCannotPlayAndAMissingSoundFont) {
     } cases[] = {
         {"a missing file", dir_.File("none.mid"), "", MCIERR_FILE_NOT_FOUND},
         {"text", text, "", MCIERR_INVALID_FILE},
-        {"a file cut short", cut, "", MCIERR_CORRUPT_FILE},
+        {"a file cut short", cut, "", MCIERR_INVALID_FILE},
         {"a missing SoundFont", mid_, dir_.File("none.sf2"), MCIERR_SEQ_NOSOUNDFONT},
         {"a SoundFont that is none", mid_, notAFont, MCIERR_SEQ_NOSOUNDFONT},
     };
