@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/present/OkButton.h"
+#include "platform/win/Rect.h"
 #include "platform/win/Window.h"
 
 namespace present {
@@ -89,6 +90,20 @@ void TMessageForm::Paint() {
     TCanvas& c = Canvas();
     c.Brush().SetColor(clBtnFace);
     c.FillRect(ClientRect());
+    // A frame of its own: the box may sit on a screen without a window
+    // manager to draw one, right over the window it belongs to.
+    TRect r = ClientRect();
+    c.Brush().SetStyle(bsClear);
+    c.Pen().SetColor(clWindowFrame);
+    c.Rectangle(r);
+    win::InflateRect(&r, -1, -1);
+    c.Pen().SetColor(clBtnHighlight);
+    c.MoveTo(r.left, r.bottom - 1);
+    c.LineTo(r.left, r.top);
+    c.LineTo(r.right - 1, r.top);
+    c.Pen().SetColor(clBtnShadow);
+    c.LineTo(r.right - 1, r.bottom - 1);
+    c.LineTo(r.left, r.bottom - 1);
     c.Font().SetColor(clWindowText);
     int y = kMargin;
     for (const std::string& line : lines_) {

@@ -243,19 +243,22 @@ void Presenter::Activated(win::HWND hwnd) {
 // ---- events ------------------------------------------------------------
 
 void Presenter::Wait(std::chrono::milliseconds timeout) {
+    // A bounded batch per call, so that a flood of pointer motion cannot
+    // keep the loop from the messages it posts.
+    constexpr int kBatch = 64;
     SDL_Event e;
-    bool any = false;
-    while (SDL_PollEvent(&e)) {
+    int handled = 0;
+    while (handled < kBatch && SDL_PollEvent(&e)) {
         Handle(e);
-        any = true;
+        ++handled;
     }
-    if (any || timeout <= std::chrono::milliseconds::zero()) return;
+    if (handled > 0 || timeout <= std::chrono::milliseconds::zero()) return;
     const bool got = timeout == std::chrono::milliseconds::max()
                          ? SDL_WaitEvent(&e) != 0
                          : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::int64_t>(timeout.count(), INT_MAX))) != 0;
     if (!got) return;
     Handle(e);
-    while (SDL_PollEvent(&e)) Handle(e);
+    for (handled = 1; handled < kBatch && SDL_PollEvent(&e); ++handled) Handle(e);
 }
 
 void Presenter::Wake() {

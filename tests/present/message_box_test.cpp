@@ -124,13 +124,16 @@ TEST_F(MessageBoxUi, ModalBoxShowsItsTextAndLetsMessagesThroughUntilAKey) {
         // So is a resize of the window behind it.
         RunCommand("xdotool windowsize --sync " + std::to_string(mainWindow) + " 520 300");
         if (!Await(resizedInBox)) return false;
-        // The text is on the screen: dark ink on the box's face.
+        // The text is on the screen: dark ink on the box's face, inside
+        // its frame and above the button.
         boxArea = X().Geometry(box);
+        win::InflateRect(&boxArea, -4, -4);
+        boxArea.bottom = boxArea.top + boxArea.Height() / 2;
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (inkPixels < 30 && std::chrono::steady_clock::now() < deadline) {
             const win::Surface shot = X().Capture(boxArea);
             inkPixels = 0;
-            for (int y = 0; y < shot.Height() / 2; ++y)
+            for (int y = 0; y < shot.Height(); ++y)
                 for (int x = 0; x < shot.Width(); ++x) {
                     const win::COLORREF c = win::ColorFromPixel(shot.At(x, y));
                     if (win::GetRValue(c) < 80 && win::GetGValue(c) < 80 && win::GetBValue(c) < 80) ++inkPixels;
@@ -147,7 +150,7 @@ TEST_F(MessageBoxUi, ModalBoxShowsItsTextAndLetsMessagesThroughUntilAKey) {
     EXPECT_TRUE(ownerDisabled) << "the window behind takes no input meanwhile";
     EXPECT_TRUE(resizedInBox);
     EXPECT_GE(inkPixels, 30);
-    EXPECT_GE(boxArea.Width(), win::MeasureText("Hello from the box", 13).cx);
+    EXPECT_GE(boxArea.Width() + 8, win::MeasureText("Hello from the box", 13).cx);
     EXPECT_TRUE(win::IsWindowEnabled(main->GetHandle())) << "enabled again afterwards";
     EXPECT_TRUE(PumpUntil([&] { return !X().HasWindow(kTitle); })) << "the box is gone from the screen";
 }
