@@ -7,6 +7,7 @@
 #include "BarFixture.h"
 #include "platform/mci/Service.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/Input.h"
 #include "tests/support/MediaFiles.h"
 
 namespace bartest {
@@ -65,7 +66,7 @@ protected:
 
 const TButtonSet kIdle{btPlay, btNext, btPrev};
 
-TEST_F(RealBarTest, AWavPlaysToItsEndAndTheNoticeBringsTheIdleButtonsBack) {
+TEST_F(RealBarTest, AWavPlaysToItsEndAndTheNoticeComes) {
     bar->SetFileName(wav_);
     bar->Open();
     ASSERT_TRUE(bar->IsOpen);
@@ -78,10 +79,8 @@ TEST_F(RealBarTest, AWavPlaysToItsEndAndTheNoticeBringsTheIdleButtonsBack) {
     bar->Play();
     EXPECT_EQ(bar->GetError(), 0u);
     EXPECT_EQ(bar->GetMode(), mpPlaying);
-    // What a click on Play does to the set after the command.
-    bar->AutoButtonSet(btPlay);
-    bar->DrawAutoButtons();
-    EXPECT_TRUE(bar->Buttons[btStop].Auto);
+    // Played from code: the set stays as it was.
+    EXPECT_FALSE(bar->Buttons[btStop].Auto);
 
     ASSERT_TRUE(WaitForNotice());
     EXPECT_GE(MsSince(start), 950);
@@ -183,6 +182,44 @@ TEST_F(RealBarTest, DestroyingAPlayingBarClosesItsDevice) {
     // Whatever the device still posts goes nowhere harmful.
     LoopUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(notices_, 0);
+}
+
+// A click on Play through the window system's input, and the bar's pixels
+// while the file plays and after its notice.
+TEST_F(RealBarTest, ClickingPlayShowsPauseAndStopEnabledUntilTheNotice) {
+    bar->SetFileName(wav_);
+    bar->Open();
+    PaintNow();
+    const int w = bar->ButtonWidth, h = bar->GetHeight();
+    auto expectDrawn = [&](TMPBtnType b, TMPGlyph kind) {
+        SCOPED_TRACE(testing::Message() << "button " << static_cast<int>(b));
+        const auto shown = ShownCell(bar->GetHandle(), CellLeft(*bar, b), w, h);
+        EXPECT_EQ(CellDifferences(ExpectedCell(w, h, false, ModuleGlyph(b, kind)), shown, w), "");
+    };
+    expectDrawn(btPlay, mgColored);
+    expectDrawn(btPause, mgDisabled);
+    expectDrawn(btStop, mgDisabled);
+
+    win::POINT p{CellLeft(*bar, btPlay) + 10, 12};
+    win::ClientToTop(bar->GetHandle(), &p);
+    const win::HWND top = form->GetHandle();
+    const auto start = Clock::now();
+    win::input::MouseDown(top, win::input::Button::Left, p.x, p.y);
+    win::input::MouseUp(top, win::input::Button::Left, p.x, p.y);
+    Pump();
+    ASSERT_EQ(bar->GetError(), 0u);
+    ASSERT_EQ(bar->GetMode(), mpPlaying);
+    expectDrawn(btPlay, mgDisabled);
+    expectDrawn(btPause, mgColored);
+    expectDrawn(btStop, mgColored);
+
+    ASSERT_TRUE(WaitForNotice());
+    EXPECT_GE(MsSince(start), 950);
+    EXPECT_EQ(lastNotice_, nvSuccessful);
+    Pump();
+    expectDrawn(btPlay, mgColored);
+    expectDrawn(btPause, mgDisabled);
+    expectDrawn(btStop, mgDisabled);
 }
 
 }  // namespace
