@@ -48,6 +48,10 @@ public:
 
     TMPNotifyValues GetNotifyValue() const { return NotifyValue; }
 
+    // The end of an update lays the bar out; loading adds nothing.
+    void Updated() override;
+    void Loaded() override;
+
     // Events. OnClick replaces the control's generic click event.
     EMPNotify OnClick;
     EMPPostNotify OnPostClick;
@@ -56,8 +60,6 @@ public:
 protected:
     void Dispatch(vcl::TMessage& message) override;
     void Paint() override;
-    void Updated() override;
-    void Loaded() override;
 
     // Window message handlers.
     void WMSize(vcl::TMessage& m);
