@@ -2,6 +2,7 @@
 // frame, the cells, their glyphs and the focus mark.
 #include "mplayer2/CustomMediaPlayer.h"
 
+#include "mplayer2/mci/Mci.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Rect.h"
 #include "platform/win/Window.h"
@@ -12,6 +13,9 @@ void TCustomMediaPlayer::Dispatch(vcl::TMessage& message) {
     switch (message.Msg) {
         case win::WM_SIZE:
             WMSize(message);
+            break;
+        case mci::MM_MCINOTIFY:
+            MMNotify(message);
             break;
         default:
             vcl::TCustomControl::Dispatch(message);
