@@ -41,6 +41,9 @@ MCIERROR OpenErrorFor(const GError* error) {
     }
     if (error->domain == GST_STREAM_ERROR) {
         switch (error->code) {
+        // Nothing recognised the data, or no parser or decoder takes it (a
+        // parser chosen by the file's extension says WRONG_TYPE of text and
+        // of a header cut short alike).
         case GST_STREAM_ERROR_TYPE_NOT_FOUND:
         case GST_STREAM_ERROR_WRONG_TYPE:
         case GST_STREAM_ERROR_CODEC_NOT_FOUND:
