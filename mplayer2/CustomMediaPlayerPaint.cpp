@@ -2,26 +2,11 @@
 // frame, the cells, their glyphs and the focus mark.
 #include "mplayer2/CustomMediaPlayer.h"
 
-#include "mplayer2/mci/Mci.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Rect.h"
 #include "platform/win/Window.h"
 
 namespace mplayer2 {
-
-void TCustomMediaPlayer::Dispatch(vcl::TMessage& message) {
-    switch (message.Msg) {
-        case win::WM_SIZE:
-            WMSize(message);
-            break;
-        case mci::MM_MCINOTIFY:
-            MMNotify(message);
-            break;
-        default:
-            vcl::TCustomControl::Dispatch(message);
-            break;
-    }
-}
 
 int TCustomMediaPlayer::VisibleButtonCount() const {
     int n = 0;
