@@ -9,7 +9,7 @@ namespace orvtest {
 using namespace mci;
 
 void PlayerTest::SetUp() {
-    clip = ::testing::TempDir() + "orvpellax_clip.avi";
+    clip = dir.File("clip.avi");
     std::ofstream(clip) << "scripted";
     previousHandler_ = vcl::SetShowMessageHandler([this](const std::string& text) { messages.push_back(text); });
 
@@ -28,7 +28,6 @@ void PlayerTest::TearDown() {
     Pump();
     vcl::SetShowMessageHandler(previousHandler_);
     vcl::Screen()->SetCursor(vcl::crDefault);
-    std::remove(clip.c_str());
 }
 
 vcl::TPanel* PlayerTest::NewContainer(int left, int top, int width, int height, vcl::TColor color) {

@@ -13,6 +13,7 @@
 #include "orvpellax/OrvPellax.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/MediaFiles.h"
 #include "tests/support/ScriptedDevice.h"
 
 namespace orvtest {
@@ -60,6 +61,7 @@ protected:
     std::vector<win::RECT> Puts() const;
 
     support::ScriptedDevice dev;
+    support::TempDir dir;              // this test's own, so that tests can run side by side
     std::string clip;                  // a file that exists
     std::vector<std::string> messages; // the message boxes shown
     vcl::TForm* form = nullptr;

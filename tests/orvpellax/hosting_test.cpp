@@ -114,7 +114,7 @@ TEST_P(Refusals, SendNothingAndRearmTheCapture) {
     }
     const MCIDEVICEID id = dev.LastDevice();
     if (c.unwire) player->SetDisplay(nullptr);
-    const std::string missing = ::testing::TempDir() + "no such clip.avi";
+    const std::string missing = dir.File("no such clip.avi");
     std::string expected;
     switch (c.file) {
         case RefusalCase::Empty: player->SetFileName(""); break;
@@ -233,7 +233,7 @@ TEST_F(PlayerTest, AutoOpenTriesOnlyTheFirstResize) {
         p->SetParent(form);
         p->SetBounds(8, 300, 253, 30);
         p->SetAutoOpen(true);
-        const std::string missing = ::testing::TempDir() + "absent.avi";
+        const std::string missing = dir.File("absent.avi");
         ScriptVideo(320, 240);
         p->SetFileName(c.fileThere ? clip : missing);
         p->SetDisplay(container);
