@@ -52,8 +52,8 @@ TEST_F(BadInputTest, FilesThatCannotBePlayedFailAtOpenInBoundedTime) {
         {"notes.mkv", "This is a text file.\n", true, MCIERR_INVALID_FILE},
         {"cut header.wav", wavBytes.substr(0, 30), true, MCIERR_INVALID_FILE},
         {"bad codec.wav", badFormat, true, MCIERR_INVALID_FILE},
-        {"cut.avi", aviBytes.substr(0, 300), true, MCIERR_CORRUPT_FILE},
-        {"garbled.avi", garbledAvi, true, MCIERR_CORRUPT_FILE},
+        {"cut.avi", aviBytes.substr(0, 300), true, MCIERR_INVALID_FILE},
+        {"garbled.avi", garbledAvi, true, MCIERR_INVALID_FILE},
     };
     for (const auto& c : cases) {
         const std::string path = dir.File(c.name);
