@@ -1,0 +1,57 @@
+// Choice of sound output and recording input.
+#include "platform/mci/AudioDevices.h"
+
+namespace mci {
+
+namespace {
+
+// A real device element that reaches its device (READY opens it).
+ElementRef Reachable(const char* factory) {
+    ElementRef e = MakeElement(factory);
+    if (!e) return e;
+    const GstStateChangeReturn r = gst_element_set_state(e.get(), GST_STATE_READY);
+    gst_element_set_state(e.get(), GST_STATE_NULL);
+    if (r == GST_STATE_CHANGE_FAILURE) {
+        DebugLog(std::string(factory) + " cannot reach its device");
+        return ElementRef();
+    }
+    return e;
+}
+
+ElementRef NullOutput() {
+    ElementRef sink = MakeElement("fakesink");
+    if (sink) g_object_set(sink.get(), "sync", TRUE, "async", TRUE, nullptr);
+    return sink;
+}
+
+}  // namespace
+
+ElementRef MakeAudioSink(const ServiceSettings& settings) {
+    if (settings.audioOutput == ServiceSettings::AudioOutput::Default) {
+        // Probing costs a connection attempt; remember a machine without sound.
+        static bool noDevice = false;
+        if (!noDevice) {
+            for (const char* factory : {"pulsesink", "alsasink"})
+                if (ElementRef e = Reachable(factory)) return e;
+            noDevice = true;
+            DebugLog("no sound output reachable: using the null output");
+        }
+    }
+    return NullOutput();
+}
+
+ElementRef MakeCaptureSource(const ServiceSettings& settings) {
+    if (settings.recordingInput == ServiceSettings::RecordingInput::TestTone) {
+        ElementRef src = MakeElement("audiotestsrc");
+        if (src) {
+            g_object_set(src.get(), "is-live", TRUE, "wave", 0 /* sine */, "freq", settings.testToneFrequency,
+                         "volume", 0.5, nullptr);
+        }
+        return src;
+    }
+    for (const char* factory : {"pulsesrc", "alsasrc"})
+        if (ElementRef e = Reachable(factory)) return e;
+    return ElementRef();
+}
+
+}  // namespace mci

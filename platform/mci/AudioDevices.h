@@ -1,0 +1,19 @@
+// The sound output and the recording input that the service settings ask
+// for, with the fallbacks they name.
+#pragma once
+
+#include "mplayer2/mci/Mci.h"
+#include "platform/mci/Gst.h"
+#include "platform/mci/Service.h"
+
+namespace mci {
+
+// A sink for playback: the system's output when one answers, else a clocked
+// null output that plays in real time.
+ElementRef MakeAudioSink(const ServiceSettings& settings);
+
+// A live source for recording: the system's capture device, or the
+// generated test tone. Empty when the default device cannot be opened.
+ElementRef MakeCaptureSource(const ServiceSettings& settings);
+
+}  // namespace mci

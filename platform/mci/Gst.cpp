@@ -1,0 +1,31 @@
+// GStreamer set-up and small helpers shared by the engine pieces.
+#include "platform/mci/Gst.h"
+
+#include <mutex>
+
+namespace mci {
+
+void EnsureGstInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+ElementRef MakeElement(const char* factory, const char* name) {
+    EnsureGstInit();
+    GstElement* e = gst_element_factory_make(factory, name);
+    if (!e) return ElementRef();
+    gst_object_ref_sink(e);
+    return ElementRef(e);
+}
+
+std::string FileUri(const std::string& path) {
+    EnsureGstInit();
+    GError* err = nullptr;
+    gchar* uri = gst_filename_to_uri(path.c_str(), &err);
+    ErrorRef error(err);
+    if (!uri) return {};
+    StringRef owned(uri);
+    return std::string(uri);
+}
+
+}  // namespace mci

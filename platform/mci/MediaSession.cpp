@@ -1,0 +1,300 @@
+// The playback pipeline of a media device.
+#include "platform/mci/MediaSession.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/audio/audio.h>
+#include <gst/video/video.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "platform/mci/AudioDevices.h"
+#include "platform/mci/Service.h"
+#include "platform/mci/Waker.h"
+
+namespace mci {
+
+namespace {
+
+// playbin's flags: video, audio, software volume; no subtitles or
+// visualisations.
+constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2, kPlaySoftVolume = 0x10;
+
+CapsRef VideoCaps(int width, int height) {
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "pixel-aspect-ratio",
+                                        GST_TYPE_FRACTION, 1, 1, nullptr);
+    if (width > 0 && height > 0)
+        gst_caps_set_simple(caps, "width", G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
+    return CapsRef(caps);
+}
+
+}  // namespace
+
+MCIERROR OpenErrorFor(const GError* error) {
+    if (!error) return MCIERR_CORRUPT_FILE;
+    if (error->domain == GST_RESOURCE_ERROR) {
+        if (error->code == GST_RESOURCE_ERROR_NOT_FOUND) return MCIERR_FILE_NOT_FOUND;
+        if (error->code == GST_RESOURCE_ERROR_OPEN_READ || error->code == GST_RESOURCE_ERROR_READ)
+            return MCIERR_INVALID_FILE;
+        return MCIERR_WAVE_OUTPUTUNAVAILABLE;  // a sink that lost its device
+    }
+    if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+        // Nothing recognised the data, or no parser or decoder takes it (a
+        // parser chosen by the file's extension says WRONG_TYPE of text and
+        // of a header cut short alike).
+        case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+        case GST_STREAM_ERROR_WRONG_TYPE:
+        case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+            return MCIERR_INVALID_FILE;
+        default:
+            return MCIERR_CORRUPT_FILE;
+        }
+    }
+    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN) return MCIERR_INVALID_FILE;
+    return MCIERR_CORRUPT_FILE;
+}
+
+MediaSession::MediaSession() { EnsureGstInit(); }
+
+MediaSession::~MediaSession() {
+    if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+}
+
+GstBusSyncReply MediaSession::OnBusMessage(GstBus*, GstMessage*, gpointer) {
+    // Streaming thread: the message stays queued for the UI thread.
+    Waker::Wake();
+    return GST_BUS_PASS;
+}
+
+GstFlowReturn MediaSession::OnPreroll(GstAppSink* sink, gpointer self) {
+    if (GstSample* s = gst_app_sink_pull_preroll(sink)) static_cast<MediaSession*>(self)->HandOver(s);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn MediaSession::OnSample(GstAppSink* sink, gpointer self) {
+    if (GstSample* s = gst_app_sink_pull_sample(sink)) static_cast<MediaSession*>(self)->HandOver(s);
+    return GST_FLOW_OK;
+}
+
+void MediaSession::HandOver(GstSample* sample) {
+    // Streaming thread: read the frame's geometry and time, then leave it in
+    // the slot (replacing one the UI thread has not taken: it is stale).
+    VideoFrame f;
+    f.sample.reset(sample);
+    GstVideoInfo vi;
+    GstCaps* caps = gst_sample_get_caps(sample);
+    if (!caps || !gst_video_info_from_caps(&vi, caps)) return;
+    f.width = GST_VIDEO_INFO_WIDTH(&vi);
+    f.height = GST_VIDEO_INFO_HEIGHT(&vi);
+    f.stride = GST_VIDEO_INFO_PLANE_STRIDE(&vi, 0) / 4;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        const guint64 t = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        if (t != GST_CLOCK_TIME_NONE) f.time = static_cast<std::int64_t>(t);
+    }
+    {
+        std::lock_guard lock(frameLock_);
+        pendingFrame_ = std::move(f);
+    }
+    Waker::Wake();
+}
+
+ElementRef MediaSession::MakeVideoOutput() {
+    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("videoout"))));
+    ElementRef convert = MakeElement("videoconvert");
+    ElementRef scale = MakeElement("videoscale");
+    capsfilter_ = MakeElement("capsfilter");
+    appsink_ = MakeElement("appsink");
+    if (!convert || !scale || !capsfilter_ || !appsink_) return ElementRef();
+    g_object_set(scale.get(), "add-borders", FALSE, nullptr);
+    g_object_set(capsfilter_.get(), "caps", VideoCaps(0, 0).get(), nullptr);
+    // wait-on-eos off: an appsink that holds EOS back keeps it off the bus.
+    g_object_set(appsink_.get(), "max-buffers", 2u, "drop", TRUE, "sync", TRUE, "wait-on-eos", FALSE,
+                 "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = &MediaSession::OnPreroll;
+    callbacks.new_sample = &MediaSession::OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink_.get()), &callbacks, this, nullptr);
+
+    gst_bin_add_many(GST_BIN(bin.get()), convert.get(), scale.get(), capsfilter_.get(), appsink_.get(), nullptr);
+    if (!gst_element_link_many(convert.get(), scale.get(), capsfilter_.get(), appsink_.get(), nullptr))
+        return ElementRef();
+    PadRef target(gst_element_get_static_pad(convert.get(), "sink"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
+    return bin;
+}
+
+MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return MCIERR_FILE_NOT_FOUND;
+    if (!std::filesystem::is_regular_file(status)) return MCIERR_INVALID_FILE;
+    if (::access(path.c_str(), R_OK) != 0) return MCIERR_INVALID_FILE;
+    const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
+    if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
+
+    pipeline_ = MakeElement("playbin");
+    if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
+    ElementRef audio = MakeAudioSink(GetServiceSettings());
+    ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
+    if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
+    const guint flags = kPlayAudio | kPlaySoftVolume | (kind == Kind::Video ? kPlayVideo : 0);
+    g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audio.get(), "video-sink",
+                 video.get(), nullptr);
+    bus_.reset(gst_element_get_bus(pipeline_.get()));
+    gst_bus_set_sync_handler(bus_.get(), &MediaSession::OnBusMessage, this, nullptr);
+
+    const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    if (change == GST_STATE_CHANGE_FAILURE) DebugLog("pipeline refused to pause: " + path);
+    // Wait for the preroll or the first error, whichever comes first; a
+    // change that completed at once has nothing to wait for.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    MCIERROR result = change == GST_STATE_CHANGE_SUCCESS ? 0 : MCIERR_DEVICE_NOT_READY;
+    while (result != 0) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        MessageRef msg(gst_bus_timed_pop_filtered(
+            bus_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(left).count(),
+            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
+        if (!msg) break;
+        if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_ERROR) {
+            GError* err = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(msg.get(), &err, &debug);
+            ErrorRef error(err);
+            StringRef detail(debug);
+            result = OpenErrorFor(err);
+            DebugLog("cannot open " + path + ": " + (err ? err->message : "?") + " (" +
+                     (debug ? debug : "") + ")");
+            break;
+        }
+        if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) {
+            result = 0;
+            break;
+        }
+    }
+    if (result == MCIERR_DEVICE_NOT_READY) DebugLog("no preroll in time: " + path);
+    if (result != 0) {
+        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+        return result;
+    }
+    ReadInfo();
+    if (!info_.hasAudio && !info_.hasVideo) {
+        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+        return MCIERR_INVALID_FILE;
+    }
+    return 0;
+}
+
+void MediaSession::ReadInfo() {
+    gint nAudio = 0, nVideo = 0;
+    g_object_get(pipeline_.get(), "n-audio", &nAudio, "n-video", &nVideo, nullptr);
+    info_.hasAudio = nAudio > 0;
+    if (nAudio > 0) {
+        GstPad* pad = nullptr;
+        g_signal_emit_by_name(pipeline_.get(), "get-audio-pad", 0, &pad);
+        PadRef audioPad(pad);
+        CapsRef caps(audioPad ? gst_pad_get_current_caps(audioPad.get()) : nullptr);
+        GstAudioInfo ai;
+        if (caps && gst_audio_info_from_caps(&ai, caps.get())) {
+            info_.rate = GST_AUDIO_INFO_RATE(&ai);
+            info_.channels = GST_AUDIO_INFO_CHANNELS(&ai);
+            info_.bytesPerFrame = GST_AUDIO_INFO_BPF(&ai);
+        }
+    }
+    if (appsink_ && nVideo > 0) {
+        // What reaches the appsink: decoded, square pixels, natural size.
+        PadRef sinkPad(gst_element_get_static_pad(appsink_.get(), "sink"));
+        CapsRef caps(gst_pad_get_current_caps(sinkPad.get()));
+        GstVideoInfo vi;
+        if (caps && gst_video_info_from_caps(&vi, caps.get())) {
+            info_.hasVideo = true;
+            info_.width = GST_VIDEO_INFO_WIDTH(&vi);
+            info_.height = GST_VIDEO_INFO_HEIGHT(&vi);
+            info_.fpsN = GST_VIDEO_INFO_FPS_N(&vi);
+            info_.fpsD = GST_VIDEO_INFO_FPS_D(&vi) > 0 ? GST_VIDEO_INFO_FPS_D(&vi) : 1;
+        }
+    }
+    gint64 duration = -1;
+    if (gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration)) info_.duration = duration;
+}
+
+bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
+    if (!pipeline_) return false;
+    return gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
+                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop < 0 ? -1 : stop) != 0;
+}
+
+bool MediaSession::Play() {
+    return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+bool MediaSession::Pause() {
+    return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+}
+
+bool MediaSession::Settled() const {
+    if (!pipeline_) return true;
+    GstState current, pending;
+    return gst_element_get_state(pipeline_.get(), &current, &pending, 0) != GST_STATE_CHANGE_ASYNC;
+}
+
+std::int64_t MediaSession::Position() const {
+    gint64 pos = -1;
+    if (pipeline_ && gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &pos)) return pos;
+    return -1;
+}
+
+MediaSession::Events MediaSession::Drain() {
+    Events events;
+    if (!bus_) return events;
+    while (GstMessage* raw = gst_bus_pop(bus_.get())) {
+        MessageRef msg(raw);
+        switch (GST_MESSAGE_TYPE(raw)) {
+        case GST_MESSAGE_EOS:
+            events.eos = true;
+            break;
+        case GST_MESSAGE_ERROR: {
+            GError* err = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(raw, &err, &debug);
+            ErrorRef error(err);
+            StringRef detail(debug);
+            if (!events.error) events.message = err ? err->message : "unknown error";
+            events.error = true;
+            DebugLog(std::string("playback error: ") + (err ? err->message : "?") + " (" + (debug ? debug : "") + ")");
+            break;
+        }
+        case GST_MESSAGE_DURATION_CHANGED: {
+            gint64 duration = -1;
+            if (gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration)) info_.duration = duration;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return events;
+}
+
+void MediaSession::SetVideoSize(int width, int height) {
+    if (!capsfilter_ || (width == videoWidth_ && height == videoHeight_)) return;
+    videoWidth_ = width;
+    videoHeight_ = height;
+    g_object_set(capsfilter_.get(), "caps", VideoCaps(width, height).get(), nullptr);
+}
+
+bool MediaSession::TakeFrame(VideoFrame& frame) {
+    std::lock_guard lock(frameLock_);
+    if (!pendingFrame_.sample) return false;
+    frame = std::move(pendingFrame_);
+    pendingFrame_ = VideoFrame();
+    return true;
+}
+
+}  // namespace mci

@@ -1,0 +1,100 @@
+// One media file in a GStreamer playback pipeline: open with a bounded
+// preroll, play, pause, accurate seeks, position and duration, end of
+// stream and errors from the bus, and video frames in BGRx at the size the
+// device asks for. All calls on the UI thread; the streaming threads only
+// hand frames over and wake the UI thread (Waker).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "mplayer2/mci/Mci.h"
+#include "platform/mci/Gst.h"
+
+typedef struct _GstAppSink GstAppSink;
+
+namespace mci {
+
+// A decoded video frame (BGRx) and the media time it shows.
+struct VideoFrame {
+    SampleRef sample;
+    std::int64_t time = -1;  // stream time in ns
+    int width = 0;
+    int height = 0;
+    int stride = 0;          // in pixels
+};
+
+class MediaSession {
+public:
+    enum class Kind { Audio, Video };
+
+    struct Info {
+        bool hasAudio = false;
+        bool hasVideo = false;
+        int width = 0, height = 0;     // natural picture size, square pixels
+        int fpsN = 0, fpsD = 1;        // frame rate; 0/1 when the stream gives none
+        int rate = 0, channels = 0;    // decoded audio
+        int bytesPerFrame = 0;         // bytes of one sample frame (all channels)
+        std::int64_t duration = -1;    // ns; -1 when unknown
+    };
+
+    struct Events {
+        bool eos = false;
+        bool error = false;
+        std::string message;           // of the first error
+    };
+
+    MediaSession();
+    ~MediaSession();
+    MediaSession(const MediaSession&) = delete;
+    MediaSession& operator=(const MediaSession&) = delete;
+
+    // Builds the pipeline for `path` and waits (at most `timeout`) until it
+    // has prerolled. 0, or the error that describes why the file cannot be
+    // played.
+    MCIERROR Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout);
+
+    const Info& GetInfo() const { return info_; }
+
+    // A flushing, frame-accurate seek; `stop` -1 plays to the end.
+    bool Seek(std::int64_t start, std::int64_t stop);
+    bool Play();
+    bool Pause();
+    // No state change or seek is still under way.
+    bool Settled() const;
+    // Stream time in ns; -1 when the pipeline cannot say.
+    std::int64_t Position() const;
+
+    // Takes the bus messages that arrived since the last call.
+    Events Drain();
+
+    // Video: the size frames are scaled to (by GStreamer, never by us).
+    void SetVideoSize(int width, int height);
+    // The newest frame handed over since the last call; false when none.
+    bool TakeFrame(VideoFrame& frame);
+
+private:
+    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage*, gpointer);
+    static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
+    static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
+    void HandOver(GstSample* sample);
+    ElementRef MakeVideoOutput();
+    void ReadInfo();
+
+    ElementRef pipeline_;
+    BusRef bus_;
+    ElementRef appsink_;          // video only
+    ElementRef capsfilter_;       // video only
+    Info info_;
+    int videoWidth_ = 0, videoHeight_ = 0;  // 0: natural size
+
+    mutable std::mutex frameLock_;  // guards pendingFrame_
+    VideoFrame pendingFrame_;
+};
+
+// Maps a GStreamer error of an opening pipeline to the error code answered.
+MCIERROR OpenErrorFor(const GError* error);
+
+}  // namespace mci

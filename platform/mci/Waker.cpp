@@ -1,0 +1,69 @@
+// The wake-up path from the engine's threads to the UI thread.
+#include "platform/mci/Waker.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/mci/Service.h"
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
+
+namespace mci {
+
+namespace {
+
+constexpr win::UINT kWakeMessage = win::WM_APP + 0x3B9;
+
+std::mutex gLock;
+std::condition_variable gChanged;
+std::uint64_t gSequence = 0;
+// The hidden window, as a word so that streaming threads can read it.
+std::atomic<std::uint32_t> gWindow{0};
+// One wake message in the queue is enough: the handler takes everything.
+std::atomic<bool> gPosted{false};
+
+}  // namespace
+
+void Waker::Wake() {
+    {
+        std::lock_guard lock(gLock);
+        ++gSequence;
+    }
+    gChanged.notify_all();
+    const std::uint32_t window = gWindow.load();
+    if (window != 0 && !gPosted.exchange(true)) {
+        if (!win::PostMessage(win::HWND{window}, kWakeMessage)) gPosted = false;
+    }
+}
+
+void Waker::EnsureWindow() {
+    if (gWindow.load() != 0 && win::IsWindow(win::HWND{gWindow.load()})) return;
+    win::CreateParams cp;
+    cp.visible = false;
+    cp.className = "MediaControlService";
+    cp.proc = [](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
+        if (msg == kWakeMessage) {
+            gPosted = false;
+            PumpDevices(false);
+            return 0;
+        }
+        if (msg == win::WM_DESTROY) gWindow = 0;
+        return win::DefWindowProc(h, msg, wp, lp);
+    };
+    const win::HWND h = win::CreateWindowEx(cp);
+    gPosted = false;
+    gWindow = h.value;
+}
+
+std::uint64_t Waker::Sequence() {
+    std::lock_guard lock(gLock);
+    return gSequence;
+}
+
+void Waker::WaitFor(std::uint64_t seen, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(gLock);
+    gChanged.wait_until(lock, deadline, [&] { return gSequence != seen; });
+}
+
+}  // namespace mci

@@ -1,0 +1,161 @@
+// The waveaudio driver on WAVs made by the test: timing of waits and
+// notices, time formats, seek, from/to, and how notices end.
+#include <gtest/gtest.h>
+
+#include "tests/mci/MciHelpers.h"
+#include "tests/support/MediaFiles.h"
+
+using namespace mcitest;
+using support::TempDir;
+
+namespace {
+
+constexpr int kRate = 22050;
+
+class WaveTest : public RealDeviceTest {
+protected:
+    void SetUp() override {
+        RealDeviceTest::SetUp();
+        wav_ = dir_.File("tone 1 s.wav");
+        ASSERT_TRUE(support::WriteToneWav(wav_, kRate, 440.0, kRate, 2));
+        ASSERT_EQ(Open(wav_, &id_, "WaveAudio"), 0u);
+    }
+    TempDir dir_;
+    std::string wav_;
+    MCIDEVICEID id_ = 0;
+};
+
+TEST_F(WaveTest, PlayWithWaitReturnsNoSoonerThanTheEnd) {
+    const auto start = Clock::now();
+    ASSERT_EQ(Play(id_, MCI_WAIT), 0u);
+    const auto elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 1000);
+    EXPECT_LT(elapsed, 1600);
+    EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 1000u);
+}
+
+TEST_F(WaveTest, NotifyingPlayRunsToItsEndAndTellsTheWindowInTime) {
+    NoticeWindow w;
+    const auto start = Clock::now();
+    ASSERT_EQ(Play(id_, MCI_NOTIFY, w.Callback()), 0u);
+    EXPECT_LT(MsSince(start), 200);  // returned at once
+    EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    ASSERT_TRUE(w.WaitFor(1, std::chrono::seconds(5)));
+    const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(w.notices[0].when - start).count();
+    EXPECT_GE(at, 1000);
+    EXPECT_LE(at, 1150);
+    EXPECT_EQ(w.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(w.notices[0].device, static_cast<win::LPARAM>(id_));
+    EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
+    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(w.notices.size(), 1u);
+}
+
+TEST_F(WaveTest, LengthAndPositionAgreeWithTheFileInEveryFormat) {
+    const struct {
+        DWORD format;
+        DWORD length;
+        DWORD seekTo;
+        DWORD positionInMs;
+    } cases[] = {
+        {MCI_FORMAT_MILLISECONDS, 1000, 250, 250},
+        {MCI_FORMAT_SAMPLES, kRate, kRate / 2, 500},
+        {MCI_FORMAT_BYTES, kRate * 4, 52920, 600},  // 13230 sample frames of 4 bytes
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SetFormat(id_, c.format), 0u);
+        EXPECT_EQ(Status(id_, MCI_STATUS_TIME_FORMAT), c.format);
+        EXPECT_EQ(Status(id_, MCI_STATUS_LENGTH), c.length) << c.format;
+        ASSERT_EQ(SeekTo(id_, c.seekTo), 0u);
+        EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), c.seekTo) << c.format;
+        ASSERT_EQ(SetFormat(id_, MCI_FORMAT_MILLISECONDS), 0u);
+        EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), c.positionInMs) << c.format;
+    }
+    EXPECT_EQ(SetFormat(id_, MCI_FORMAT_FRAMES), MCIERR_BAD_TIME_FORMAT);
+    EXPECT_EQ(Status(id_, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_MILLISECONDS);
+}
+
+TEST_F(WaveTest, SeekThenPlayStartsThereAndFromToEndsAtTo) {
+    ASSERT_EQ(SeekTo(id_, 700), 0u);
+    auto start = Clock::now();
+    ASSERT_EQ(Play(id_, MCI_WAIT), 0u);
+    auto elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 300);
+    EXPECT_LT(elapsed, 650);
+
+    start = Clock::now();
+    ASSERT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 200, 500), 0u);
+    elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 300);
+    EXPECT_LT(elapsed, 650);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 500u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
+
+    // Playing on from there, without a "to", goes to the end again.
+    start = Clock::now();
+    ASSERT_EQ(Play(id_, MCI_WAIT), 0u);
+    EXPECT_GE(MsSince(start), 500);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 1000u);
+}
+
+TEST_F(WaveTest, InterruptedNoticesEndAsSupersededAndAborted) {
+    NoticeWindow w;
+    ASSERT_EQ(Play(id_, MCI_NOTIFY, w.Callback()), 0u);
+    ASSERT_EQ(Play(id_, MCI_NOTIFY | MCI_FROM, w.Callback(), 100), 0u);
+    ASSERT_TRUE(w.WaitFor(1, std::chrono::seconds(2)));
+    EXPECT_EQ(w.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_SUPERSEDED});
+
+    RunLoopUntil([&] { return Status(id_, MCI_STATUS_POSITION) >= 300; }, std::chrono::seconds(2));
+    ASSERT_EQ(Simple(id_, MCI_STOP), 0u);
+    ASSERT_TRUE(w.WaitFor(2, std::chrono::seconds(2)));
+    EXPECT_EQ(w.Codes(), (std::vector<win::WPARAM>{MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_ABORTED}));
+    const DWORD_PTR stoppedAt = Status(id_, MCI_STATUS_POSITION);
+    EXPECT_GE(stoppedAt, 300u);
+    EXPECT_LT(stoppedAt, 1000u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
+    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), stoppedAt);  // a stop stays where it is
+
+    // Pause and resume; the pause ends the notifying resume's predecessor.
+    ASSERT_EQ(Play(id_, MCI_NOTIFY, w.Callback()), 0u);
+    ASSERT_EQ(Simple(id_, MCI_PAUSE), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PAUSE);
+    ASSERT_EQ(Simple(id_, MCI_RESUME, MCI_NOTIFY, w.Callback()), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    ASSERT_TRUE(w.WaitFor(4, std::chrono::seconds(3)));
+    EXPECT_EQ(w.Codes(), (std::vector<win::WPARAM>{MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_ABORTED, MCI_NOTIFY_ABORTED,
+                                                   MCI_NOTIFY_SUCCESSFUL}));
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 1000u);
+    // Closing with a play pending aborts it, and the close's own notice follows.
+    ASSERT_EQ(Play(id_, MCI_NOTIFY | MCI_FROM, w.Callback(), 0), 0u);
+    ASSERT_EQ(Simple(id_, MCI_CLOSE, MCI_NOTIFY | MCI_WAIT, w.Callback()), 0u);
+    ASSERT_TRUE(w.WaitFor(6, std::chrono::seconds(2)));
+    EXPECT_EQ(w.notices[4].code, MCI_NOTIFY_ABORTED);
+    EXPECT_EQ(w.notices[5].code, MCI_NOTIFY_SUCCESSFUL);
+}
+
+TEST_F(WaveTest, StatusAndCapabilitiesOfAWaveDevice) {
+    EXPECT_EQ(Status(id_, MCI_STATUS_NUMBER_OF_TRACKS), 1u);
+    MCI_STATUS_PARMS st;
+    st.dwItem = MCI_STATUS_LENGTH;
+    st.dwTrack = 1;
+    EXPECT_EQ(mciSendCommandA(id_, MCI_STATUS, MCI_STATUS_ITEM | MCI_TRACK, &st), 0u);
+    EXPECT_EQ(st.dwReturn, 1000u);
+    const struct {
+        DWORD item;
+        DWORD answer;
+    } caps[] = {{MCI_GETDEVCAPS_CAN_PLAY, 1},
+                {MCI_GETDEVCAPS_CAN_RECORD, 1},
+                {MCI_GETDEVCAPS_CAN_EJECT, 0},
+                {MCI_GETDEVCAPS_HAS_VIDEO, 0},
+                {MCI_GETDEVCAPS_DEVICE_TYPE, MCI_DEVTYPE_WAVEFORM_AUDIO}};
+    for (const auto& c : caps) {
+        MCI_GETDEVCAPS_PARMS p;
+        p.dwItem = c.item;
+        EXPECT_EQ(mciSendCommandA(id_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &p), 0u);
+        EXPECT_EQ(p.dwReturn, c.answer) << c.item;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Media that tests make at run time: tone WAVs written sample by sample,
+// test videos encoded by GStreamer from frames drawn here, and the means to
+// read WAVs back and find their pitch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace support {
+
+// A fresh directory under the system's temporary folder, removed with all
+// it holds when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// 16-bit PCM sine of `frequency` Hz, `samples` frames long.
+bool WriteToneWav(const std::string& path, std::int64_t samples, double frequency, int rate = 44100,
+                  int channels = 1);
+
+struct WavData {
+    int rate = 0;
+    int channels = 0;
+    int bitsPerSample = 0;
+    std::vector<std::int16_t> samples;  // interleaved
+};
+bool ReadWav(const std::string& path, WavData& out);
+
+// The frequency of a clean tone, from its zero crossings (first channel).
+double ToneFrequency(const WavData& wav);
+
+// The picture of frame `index` of the test video: the top half red, the
+// bottom half blue with a white bar 16 pixels wide at x = (8 * index) mod
+// width, so that every frame differs from the one before.
+enum class Container { Avi, Matroska };
+bool MakeTestVideo(const std::string& path, Container container, int frames, int width, int height, int fps,
+                   bool withAudio = true);
+
+// Where the bar of frame `index` starts, in pixels of a frame `width` wide.
+inline int BarX(int index, int width) { return (8 * index) % width; }
+
+}  // namespace support
