@@ -347,6 +347,16 @@ public:
         }
     }
 
+    // One property line set on an object of the form, with references
+    // resolved at once.
+    void SetOne(TObject& object, const PropLine& line) {
+        const TClassInfo* info = classes::Of(object);
+        if (!info) throw EReadError(line.line, line.name, "the object's class " + object.ClassName() + " is not registered");
+        ReadProperty(object, *info, line);
+        ResolveFixups();
+        fixups_.clear();
+    }
+
     // Deletes the components created below the root, last first.
     void DeleteCreated() {
         for (std::size_t i = created_.size(); i-- > 0;) delete created_[i];
@@ -557,6 +567,23 @@ void Settle(TComponent& root) {
 }
 
 }  // namespace
+
+void SetPropertyText(TComponent& root, TObject& object, const std::string& property, const std::string& value) {
+    if (property.empty() || property.find_first_of(" \t\n=") != std::string::npos)
+        throw EReadError(1, property, "expected a property name");
+    if (value.find('\n') != std::string::npos) throw EReadError(1, property, "expected a value on one line");
+    // The value is parsed as the one property line of an object.
+    const Node node = Parser("object X\n" + property + " = " + value + "\nend\n").ParseFile();
+    PropLine line = node.props.at(0);
+    line.line = 1;
+    const TClassInfo* rootClass = classes::Of(root);
+    if (!rootClass) throw EReadError(1, property, "the root's class " + root.ClassName() + " is not registered");
+    try {
+        Builder(root, *rootClass, false).SetOne(object, line);
+    } catch (const EReadError& e) {
+        throw EReadError(1, e.Property(), e.Detail());
+    }
+}
 
 TComponent* ReadFormText(const std::string& text, TComponent* owner, TReadOptions options) {
     const Node node = Parser(text).ParseFile();

@@ -16,6 +16,7 @@
 namespace vcl {
 
 class TComponent;
+class TObject;
 
 class EReadError : public Exception {
 public:
@@ -45,5 +46,13 @@ TComponent* ReadFormText(const std::string& text, TComponent* owner = nullptr, T
 // form that loads its own file). On failure the components created so far
 // are deleted; the root's own properties may have been set.
 void ReadFormTextInto(const std::string& text, TComponent& root, TReadOptions options = {});
+
+// Sets one published property of `object` (the root, a component of it,
+// or an owned persistent of either) from its form-file text, as a
+// designer's property inspector does: "Prop = value" with `property` a
+// name like Constraints.MinWidth. References resolve at once among the
+// root's components; events name the root's methods. Raises EReadError
+// (line 1: the value's only line).
+void SetPropertyText(TComponent& root, TObject& object, const std::string& property, const std::string& value);
 
 }  // namespace vcl

@@ -317,6 +317,33 @@ TEST_F(FormStream, FailedReadIntoARootDeletesWhatItCreated) {
     delete form;
 }
 
+TEST_F(FormStream, SetsOnePropertyFromItsText) {
+    auto* form = new TTestForm(nullptr);
+    auto* a = new TProbe(form);
+    a->SetName("A");
+    auto* b = new TProbe(form);
+    b->SetName("B");
+    SetPropertyText(*form, *a, "Align", "alClient");
+    SetPropertyText(*form, *a, "Buddy", "B");
+    SetPropertyText(*form, *a, "Constraints.MaxHeight", "$40");
+    SetPropertyText(*form, *a, "OnClick", "PanelClick");
+    SetPropertyText(*form, *form, "Caption", "'x'#9'y'");
+    EXPECT_EQ(a->GetAlign(), alClient);
+    EXPECT_EQ(a->GetBuddy(), b);
+    EXPECT_EQ(a->Constraints().MaxHeight, 64);
+    EXPECT_EQ(a->OnClick, TNotifyEvent(form, &TTestForm::PanelClick));
+    EXPECT_EQ(form->GetCaption(), "x\ty");
+    try {
+        SetPropertyText(*form, *a, "Buddy", "Nobody");
+        ADD_FAILURE();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Property(), "Buddy");
+        EXPECT_NE(e.Detail().find("unknown component 'Nobody'"), std::string::npos);
+    }
+    EXPECT_THROW(SetPropertyText(*form, *a, "Align", "alClient extra"), EReadError);
+    delete form;
+}
+
 TEST_F(FormStream, RegistryResolvesTheMostDerivedPropertyFirst) {
     const TClassInfo& probe = classes::Get("TProbe");
     EXPECT_EQ(probe.FindProperty("Value")->typeName, "Integer");
