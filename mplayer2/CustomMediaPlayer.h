@@ -111,12 +111,24 @@ public:
 protected:
     void Dispatch(vcl::TMessage& message) override;
     void Paint() override;
+    void KeyDown(win::WORD& Key, vcl::TShiftState Shift) override;
 
     // Overridable steps; internal callers always go through these.
     virtual void AutoButtonSet(TMPBtnType Button);
+    virtual void Click(TMPBtnType Button, bool& DoDefault);
+    using vcl::TControl::Click;
+    virtual void PostClick(TMPBtnType Button);
     virtual void DoNotify();
 
-    // Window message handlers.
+    // Window message handlers. The left button, the pointer, the focus and
+    // the dialog code replace the inherited handling.
+    void WMLButtonDown(vcl::TMessage& m);
+    void WMLButtonDblClk(vcl::TMessage& m);
+    void WMMouseMove(vcl::TMessage& m);
+    void WMLButtonUp(vcl::TMessage& m);
+    void WMSetFocus(vcl::TMessage& m);
+    void WMKillFocus(vcl::TMessage& m);
+    void WMGetDlgCode(vcl::TMessage& m);
     void WMSize(vcl::TMessage& m);
     void MMNotify(vcl::TMessage& m);
 
@@ -127,6 +139,11 @@ protected:
     int VisibleButtonCount() const;
     void Adjust();
     void DrawButton(TMPBtnType Button, int X);
+
+    // Input.
+    void DoMouseDown(int X, int Y);
+    void DoClick(TMPBtnType Button);
+    void DoPostClick(TMPBtnType Button);
 
     // Device.
     void CheckIfOpen() const;
@@ -185,6 +202,7 @@ private:
     std::uint32_t StatusQuery(std::uint32_t Flags, std::uint32_t Item, std::uint32_t Track, bool Record);
     std::int32_t NextTarget();
     void ApplyStoppedTransition();
+    void RunCommand(TMPBtnType Button);
 };
 
 }  // namespace mplayer2

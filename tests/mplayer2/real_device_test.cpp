@@ -2,11 +2,14 @@
 // playing to the end with the notice, status against the file, seeking,
 // failures, and closing on destruction.
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 #include "BarFixture.h"
 #include "platform/mci/Service.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/Input.h"
 #include "tests/support/MediaFiles.h"
 
 namespace bartest {
@@ -65,7 +68,7 @@ protected:
 
 const TButtonSet kIdle{btPlay, btNext, btPrev};
 
-TEST_F(RealBarTest, AWavPlaysToItsEndAndTheNoticeBringsTheIdleButtonsBack) {
+TEST_F(RealBarTest, AWavPlaysToItsEndAndTheNoticeComes) {
     bar->SetFileName(wav_);
     bar->Open();
     ASSERT_TRUE(bar->IsOpen);
@@ -78,10 +81,8 @@ TEST_F(RealBarTest, AWavPlaysToItsEndAndTheNoticeBringsTheIdleButtonsBack) {
     bar->Play();
     EXPECT_EQ(bar->GetError(), 0u);
     EXPECT_EQ(bar->GetMode(), mpPlaying);
-    // What a click on Play does to the set after the command.
-    bar->AutoButtonSet(btPlay);
-    bar->DrawAutoButtons();
-    EXPECT_TRUE(bar->Buttons[btStop].Auto);
+    // Played from code: the set stays as it was.
+    EXPECT_FALSE(bar->Buttons[btStop].Auto);
 
     ASSERT_TRUE(WaitForNotice());
     EXPECT_GE(MsSince(start), 950);
@@ -183,6 +184,88 @@ TEST_F(RealBarTest, DestroyingAPlayingBarClosesItsDevice) {
     // Whatever the device still posts goes nowhere harmful.
     LoopUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(notices_, 0);
+}
+
+bool Near(win::COLORREF c, int r, int g, int b, int tolerance = 60) {
+    return std::abs(win::GetRValue(c) - r) <= tolerance && std::abs(win::GetGValue(c) - g) <= tolerance &&
+           std::abs(win::GetBValue(c) - b) <= tolerance;
+}
+
+TEST_F(RealBarTest, AVideoShowsItsFramesInTheDisplayWindowAndSteps) {
+    // 20 frames of 160 x 120: red above, blue below with a white bar that
+    // moves 8 pixels per frame.
+    const std::string clip = dir_.File("moving pattern.avi");
+    ASSERT_TRUE(support::MakeTestVideo(clip, support::Container::Avi, 20, 160, 120, 25, false));
+    form->SetBounds(0, 0, 460, 200);
+    auto* panel = new vcl::TPanel(form);
+    panel->SetBounds(270, 8, 180, 140);
+    panel->SetParent(form);
+    bar->SetDisplay(panel);
+    bar->SetFileName(clip);
+    bar->Open();
+
+    EXPECT_TRUE(bar->HasVideo);
+    EXPECT_TRUE(bar->CanStep);
+    EXPECT_TRUE(bar->GetCapabilities().Contains(mpUsesWindow));
+    EXPECT_EQ(bar->GetDisplay(), panel);
+    EXPECT_EQ(bar->MediaWidth, 160);
+    EXPECT_EQ(bar->MediaHeight, 120);
+    EXPECT_EQ(bar->StepFrames, 2);
+    EXPECT_TRUE(bar->GetAutoEnabledButtons().Contains(btStep));
+
+    Pixels px(panel->GetHandle());
+    // Frame 0 in the panel's own pixels: the white bar covers x 0 to 15.
+    ASSERT_TRUE(LoopUntil([&] { return Near(px(80, 30), 255, 0, 0) && Near(px(40, 90), 0, 0, 255); },
+                          std::chrono::seconds(3)));
+    EXPECT_TRUE(Near(px(8, 90), 255, 255, 255));
+    EXPECT_FALSE(Near(px(170, 30), 255, 0, 0));  // nothing beyond the video's 160 columns
+
+    bar->Step();  // two frames: the bar now covers x 16 to 31
+    EXPECT_EQ(bar->GetError(), 0u);
+    EXPECT_EQ(bar->GetPosition(), 2);
+    EXPECT_TRUE(LoopUntil([&] { return Near(px(24, 90), 255, 255, 255) && Near(px(8, 90), 0, 0, 255); },
+                          std::chrono::seconds(3)));
+    bar->Back();
+    EXPECT_EQ(bar->GetPosition(), 0);
+    bar->Close();
+}
+
+// A click on Play through the window system's input, and the bar's pixels
+// while the file plays and after its notice.
+TEST_F(RealBarTest, ClickingPlayShowsPauseAndStopEnabledUntilTheNotice) {
+    bar->SetFileName(wav_);
+    bar->Open();
+    PaintNow();
+    const int w = bar->ButtonWidth, h = bar->GetHeight();
+    auto expectDrawn = [&](TMPBtnType b, TMPGlyph kind) {
+        SCOPED_TRACE(testing::Message() << "button " << static_cast<int>(b));
+        const auto shown = ShownCell(bar->GetHandle(), CellLeft(*bar, b), w, h);
+        EXPECT_EQ(CellDifferences(ExpectedCell(w, h, false, ModuleGlyph(b, kind)), shown, w), "");
+    };
+    expectDrawn(btPlay, mgColored);
+    expectDrawn(btPause, mgDisabled);
+    expectDrawn(btStop, mgDisabled);
+
+    win::POINT p{CellLeft(*bar, btPlay) + 10, 12};
+    win::ClientToTop(bar->GetHandle(), &p);
+    const win::HWND top = form->GetHandle();
+    const auto start = Clock::now();
+    win::input::MouseDown(top, win::input::Button::Left, p.x, p.y);
+    win::input::MouseUp(top, win::input::Button::Left, p.x, p.y);
+    Pump();
+    ASSERT_EQ(bar->GetError(), 0u);
+    ASSERT_EQ(bar->GetMode(), mpPlaying);
+    expectDrawn(btPlay, mgDisabled);
+    expectDrawn(btPause, mgColored);
+    expectDrawn(btStop, mgColored);
+
+    ASSERT_TRUE(WaitForNotice());
+    EXPECT_GE(MsSince(start), 950);
+    EXPECT_EQ(lastNotice_, nvSuccessful);
+    Pump();
+    expectDrawn(btPlay, mgColored);
+    expectDrawn(btPause, mgDisabled);
+    expectDrawn(btStop, mgDisabled);
 }
 
 }  // namespace
