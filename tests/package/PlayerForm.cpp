@@ -2,12 +2,13 @@
 #include "PlayerForm.h"
 
 #include "mplayer2/Published.h"
+#include "orvpellax/Published.h"
 #include "platform/vcl/TypeInfo.h"
 
 namespace streamtest {
 
 void RegisterStreamClasses() {
-    mplayer2::published::RegisterClasses();
+    orvpellax::published::RegisterClasses();
     if (vcl::classes::Find("TPlayerForm")) return;
     vcl::RegisterClass<TPlayerForm, vcl::TForm>("TPlayerForm")
         .Method("BarClick", &TPlayerForm::BarClick)
