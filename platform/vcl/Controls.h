@@ -137,8 +137,8 @@ public:
     TNotifyEvent OnDblClick;
     TContextPopupEvent OnContextPopup;
 
-    // The windowed entry for messages: routes through Dispatch and hands
-    // an escaping exception to the application.
+    // Sends a message straight to the control's Dispatch; exceptions reach
+    // the caller (only the window procedure hands them to the application).
     void Perform(TMessage& message);
     win::LRESULT Perform(win::UINT msg, win::WPARAM wParam = 0, win::LPARAM lParam = 0);
 
