@@ -98,7 +98,8 @@ TEST_F(KorvelStream, ReadingSetsDisplayThroughWDisplayDuringTheLoad) {
     const std::string text = WriteFormText(*form);
     EXPECT_EQ(text.find("OnResize"), std::string::npos) << text;
     EXPECT_EQ(text.find("OnCanResize"), std::string::npos) << text;
-    EXPECT_EQ(text.find("object " "DisplayPanel"), std::string::npos) << text;
+    // The player's own panel inside the container is the player's, not the form's.
+    EXPECT_EQ(text.find("object TPanel"), std::string::npos) << text;
     TComponent* again = ReadFormText(text);
     EXPECT_EQ(WriteFormText(*again), text);
     delete again;
@@ -149,7 +150,7 @@ const char* const kEverything =
     "    ParentShowHint = False\n"
     "    ShowHint = True\n"
     "    PopupMenu = Menu1\n"
-    "    TabOrder = 2\n"
+    "    TabOrder = 1\n"
     "    TabStop = False\n"
     "    OnClick = BarClick\n"
     "    OnContextPopup = BarContextPopup\n"
@@ -182,7 +183,7 @@ const char* const kEverything =
     "    ParentShowHint = False\n"
     "    ShowHint = True\n"
     "    PopupMenu = Menu1\n"
-    "    TabOrder = 1\n"
+    "    TabOrder = 2\n"
     "    TabStop = False\n"
     "    OnClick = BarClick\n"
     "    OnContextPopup = BarContextPopup\n"
@@ -234,18 +235,12 @@ TEST_F(KorvelStream, EveryPropertySetReadsAndWritesBackIdentically) {
         p->OnNotify = TNotifyEvent(form, &streamtest::TPlayerForm::BarNotify);
     };
 
-    auto* player = new TKorvelMediaPlayer(form);
-    player->SetName("Player");
-    player->SetParent(form);
     auto* bar = new TCustomMediaPlayer(form);
     bar->SetName("Bar");
     bar->SetParent(form);
-    bar->SetTabOrder(2);
-    player->SetTabOrder(1);
-    // The bar comes before the player among the form's controls.
-    bar->SetParent(nullptr);
-    bar->SetParent(form);
-    bar->SetTabOrder(2);
+    auto* player = new TKorvelMediaPlayer(form);
+    player->SetName("Player");
+    player->SetParent(form);
 
     setCommon(bar, 11, crHandPoint, "the bar");
     bar->SetColored(TButtonSet{btPlay, btStop});
@@ -284,6 +279,12 @@ TEST_F(KorvelStream, EveryPropertySetReadsAndWritesBackIdentically) {
     delete form;
 
     TComponent* read = ReadFormText(text);
+    // Until its window exists, a bar that read no VisibleButtons has been
+    // fitted from a cell width of 0 (here raised to its MinWidth of 100);
+    // its first WM_SIZE brings it to its nine cells again.
+    EXPECT_EQ(dynamic_cast<TControl*>(read->FindComponent("Player"))->GetWidth(), 100);
+    dynamic_cast<TForm*>(read)->HandleNeeded();
+    Application()->ProcessMessages();
     EXPECT_EQ(WriteFormText(*read), text);
     auto* p = dynamic_cast<TKorvelMediaPlayer*>(read->FindComponent("Player"));
     ASSERT_NE(p, nullptr);
