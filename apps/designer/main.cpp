@@ -125,6 +125,10 @@ int Run(const Options& o) {
             }
         }
 
+        // The design surface exists before anything is written, as in a
+        // designer: controls take the sizes their windows give them.
+        form->HandleNeeded();
+        vcl::Application()->ProcessMessages();
         const std::string text = vcl::WriteFormText(*form);
         if (o.formFile.empty()) {
             std::fputs(text.c_str(), stdout);
@@ -134,6 +138,8 @@ int Run(const Options& o) {
         }
         // The file must give the same form back.
         vcl::TComponent* again = vcl::ReadFormText(text, nullptr, vcl::TReadOptions{true});
+        if (auto* f = dynamic_cast<vcl::TWinControl*>(again)) f->HandleNeeded();
+        vcl::Application()->ProcessMessages();
         const bool same = vcl::WriteFormText(*again) == text;
         delete again;
         std::printf("Read back: %s\n", same ? "the same form" : "A DIFFERENT FORM");
