@@ -106,6 +106,39 @@ TEST_F(KorvelStream, ReadingSetsDisplayThroughWDisplayDuringTheLoad) {
     delete form;
 }
 
+TEST_F(KorvelStream, BadValuesOfThePlayersPropertiesAreErrorsWithTheirNames) {
+    struct Case {
+        const char* line;
+        const char* detail;
+    } cases[] = {
+        {"DisplayMargin = 65536", "value 65536 is out of range for Word (0..65535)"},
+        {"DisplayMargin = -1", "out of range for Word"},
+        {"DisplayZoom = 2147483648", "out of range for Integer"},
+        {"DisplayVPos = vaMiddle", "unknown member 'vaMiddle' of TAdvMpVPos"},
+        {"DisplayAlign = alClient", "unknown member 'alClient' of TAdvMpAlign"},
+        {"VisibleButtons = [btPlay, btRewind]", "unknown set member 'btRewind' of TMPBtnType"},
+        {"DeviceType = 'dtWaveAudio'", "expected a member of TMPDeviceTypes"},
+        {"Display = Menu1", "expected a component of type TWinControl, found 'Menu1' of class TPopupMenu"},
+        {"Display = Nowhere", "unknown component 'Nowhere'"},
+        {"OnNewMediaSize = BarNotify", "expected a method of type TOnNewMediaSize"},
+        {"OnNotify = MPNotify", "unknown method 'MPNotify' of TPlayerForm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text = std::string("object F: TPlayerForm\n  object Menu1: TPopupMenu\n  end\n"
+                                             "  object Player: TKorvelMediaPlayer\n    ") +
+                                 c.line + "\n  end\nend\n";
+        try {
+            delete ReadFormText(text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), 5);
+            EXPECT_EQ(e.Property(), std::string(c.line).substr(0, std::string(c.line).find(' ')));
+            EXPECT_NE(e.Detail().find(c.detail), std::string::npos) << e.Message();
+        }
+    }
+}
+
 // Every published property of both components away from its default.
 const char* const kEverything =
     "object F: TPlayerForm\n"
