@@ -297,6 +297,37 @@ TEST_F(FormStream, BadInputNamesLinePropertyAndExpectation) {
     }
 }
 
+TEST_F(FormStream, DamagedFilesFailCleanly) {
+    // Bytes of a good file changed, dropped or repeated: each either reads
+    // or fails with EReadError, and a failure leaves no component behind.
+    TTestForm* form = BuildForm();
+    const std::string good = WriteFormText(*form);
+    delete form;
+    const std::string alphabet = "=[]:,.'#$+-0123456789aeTx \n";
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    int failures = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = good;
+        for (int edits = 1 + static_cast<int>(next() % 3); edits > 0; --edits) {
+            const std::size_t at = next() % text.size();
+            switch (next() % 3) {
+                case 0: text[at] = alphabet[next() % alphabet.size()]; break;
+                case 1: text.erase(at, 1 + next() % 8); break;
+                default: text.insert(at, text.substr(at, 1 + next() % 12)); break;
+            }
+        }
+        try {
+            delete ReadFormText(text);
+        } catch (const EReadError& e) {
+            ++failures;
+            EXPECT_GE(e.Line(), 1) << text;
+        }
+        ASSERT_EQ(g_liveProbes, 0) << text;
+    }
+    EXPECT_GT(failures, 0);
+}
+
 TEST_F(FormStream, FailedReadIntoARootDeletesWhatItCreated) {
     auto* form = new TTestForm(nullptr);
     const char* text =
