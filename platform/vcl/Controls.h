@@ -110,6 +110,8 @@ public:
     void SetParentShowHint(bool v);
     TPopupMenu* GetPopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* menu);
+    int GetHelpContext() const { return helpContext_; }
+    void SetHelpContext(int c) { helpContext_ = c; }
     TCursor GetCursor() const { return cursor_; }
     void SetCursor(TCursor c) { cursor_ = c; }
 
@@ -178,6 +180,7 @@ private:
     bool parentShowHint_ = true;
     TPopupMenu* popupMenu_ = nullptr;
     TCursor cursor_ = crDefault;
+    int helpContext_ = 0;
     bool clicked_ = false;
 
     friend class TWinControl;
