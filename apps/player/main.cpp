@@ -24,6 +24,7 @@
 #include "apps/player/PlayerForm.h"
 #include "apps/player/SampleClip.h"
 #include "platform/mci/Service.h"
+#include "platform/mci/Statistics.h"
 #include "platform/present/Presenter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
