@@ -1,12 +1,17 @@
 // The table of built-in drivers.
 #include "platform/mci/BuiltinDrivers.h"
 
+#include "platform/mci/VideoDriver.h"
 #include "platform/mci/WaveAudioDriver.h"
 
 namespace mci {
 
 void RegisterBuiltinDrivers(const DriverRegistrar& add) {
     add("waveaudio", [](DeviceContext& c) { return std::make_unique<WaveAudioDriver>(c); });
+    // Both video devices answer the digital-video type, so that a caller
+    // that steps digital video steps either.
+    add("avivideo", [](DeviceContext& c) { return std::make_unique<VideoDriver>(c); });
+    add("digitalvideo", [](DeviceContext& c) { return std::make_unique<VideoDriver>(c); });
 }
 
 }  // namespace mci

@@ -5,6 +5,7 @@
 #include <gst/audio/audio.h>
 #include <gst/video/video.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include <unistd.h>
@@ -32,26 +33,56 @@ CapsRef VideoCaps(int width, int height) {
 }  // namespace
 
 MCIERROR OpenErrorFor(const GError* error) {
-    if (!error) return MCIERR_CORRUPT_FILE;
-    if (error->domain == GST_RESOURCE_ERROR) {
-        if (error->code == GST_RESOURCE_ERROR_NOT_FOUND) return MCIERR_FILE_NOT_FOUND;
-        if (error->code == GST_RESOURCE_ERROR_OPEN_READ || error->code == GST_RESOURCE_ERROR_READ)
-            return MCIERR_INVALID_FILE;
-        return MCIERR_WAVE_OUTPUTUNAVAILABLE;  // a sink that lost its device
-    }
-    if (error->domain == GST_STREAM_ERROR) {
+    // GStreamer reports a damaged file and one that is no media at all with
+    // errors that depend on which element noticed first (and a parser picked
+    // by the extension may be the one); both come out as "cannot be played".
+    if (error && error->domain == GST_RESOURCE_ERROR) {
         switch (error->code) {
-        case GST_STREAM_ERROR_TYPE_NOT_FOUND:
-        case GST_STREAM_ERROR_WRONG_TYPE:
-        case GST_STREAM_ERROR_CODEC_NOT_FOUND:
-            return MCIERR_INVALID_FILE;
+        case GST_RESOURCE_ERROR_NOT_FOUND:
+            return MCIERR_FILE_NOT_FOUND;
+        case GST_RESOURCE_ERROR_OPEN_WRITE:
+        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+        case GST_RESOURCE_ERROR_WRITE:
+        case GST_RESOURCE_ERROR_BUSY:
+            return MCIERR_WAVE_OUTPUTUNAVAILABLE;  // the sound output, not the file
         default:
-            return MCIERR_CORRUPT_FILE;
+            break;
         }
     }
-    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN) return MCIERR_INVALID_FILE;
-    return MCIERR_CORRUPT_FILE;
+    return MCIERR_INVALID_FILE;
 }
+
+namespace {
+
+// True when a demuxer or parser has stopped its streaming task. Before the
+// preroll is done that means it gave up on the data; decodebin can swallow
+// the error it posts while it is still plugging the element, and then
+// neither the error nor the preroll ever reaches the bus.
+bool ParserGaveUp(GstElement* pipeline) {
+    bool stopped = false;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    while (!stopped && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+        if (klass && std::strstr(klass, "Demuxer")) {
+            GST_OBJECT_LOCK(element);
+            for (GList* l = element->sinkpads; l; l = l->next) {
+                GstPad* pad = GST_PAD(l->data);
+                GstTask* task = GST_PAD_TASK(pad);
+                if (task && gst_task_get_state(task) != GST_TASK_STARTED) stopped = true;
+            }
+            GST_OBJECT_UNLOCK(element);
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return stopped;
+}
+
+}  // namespace
 
 MediaSession::MediaSession() { EnsureGstInit(); }
 
@@ -151,13 +182,28 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     // change that completed at once has nothing to wait for.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     MCIERROR result = change == GST_STATE_CHANGE_SUCCESS ? 0 : MCIERR_DEVICE_NOT_READY;
+    const auto begun = std::chrono::steady_clock::now();
+    int stalls = 0;
     while (result != 0) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        const auto slice = std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(100));
         MessageRef msg(gst_bus_timed_pop_filtered(
-            bus_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(left).count(),
+            bus_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count(),
             static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
-        if (!msg) break;
+        if (!msg) {
+            // Two looks in a row, so that a task between two runs is not taken for stopped.
+            stalls = std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(200) &&
+                             ParserGaveUp(pipeline_.get())
+                         ? stalls + 1
+                         : 0;
+            if (stalls >= 2) {
+                DebugLog("the parser of " + path + " stopped before the preroll");
+                result = MCIERR_INVALID_FILE;
+                break;
+            }
+            continue;
+        }
         if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_ERROR) {
             GError* err = nullptr;
             gchar* debug = nullptr;

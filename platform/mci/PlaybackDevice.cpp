@@ -41,9 +41,9 @@ std::int64_t PlaybackDevice::CurrentNs() const {
     return pos;
 }
 
-std::int64_t PlaybackDevice::ToUnits(std::int64_t ns) const {
+std::int64_t PlaybackDevice::ToUnitsIn(std::int64_t ns, DWORD format) const {
     const auto v = static_cast<guint64>(std::max<std::int64_t>(0, ns));
-    switch (timeFormat_) {
+    switch (format) {
     case MCI_FORMAT_MILLISECONDS:
         return static_cast<std::int64_t>(gst_util_uint64_scale_round(v, 1, GST_MSECOND));
     case MCI_FORMAT_SAMPLES:
@@ -53,17 +53,20 @@ std::int64_t PlaybackDevice::ToUnits(std::int64_t ns) const {
                                bytesPerFrame_
                          : 0;
     case MCI_FORMAT_FRAMES:
-        return fpsN_ > 0 ? static_cast<std::int64_t>(gst_util_uint64_scale_round(
-                               v, static_cast<guint64>(fpsN_), static_cast<guint64>(fpsD_) * GST_SECOND))
+        // The frame that shows at `ns`; a thousandth of a frame of slack
+        // keeps a time one nanosecond short of a frame on that frame.
+        return fpsN_ > 0 ? static_cast<std::int64_t>(gst_util_uint64_scale(
+                               v * 1000 + static_cast<guint64>(fpsD_) * GST_SECOND / static_cast<guint64>(fpsN_),
+                               static_cast<guint64>(fpsN_), static_cast<guint64>(fpsD_) * GST_SECOND * 1000))
                          : 0;
     default:
         return 0;
     }
 }
 
-std::int64_t PlaybackDevice::ToNs(std::int64_t units) const {
+std::int64_t PlaybackDevice::ToNsIn(std::int64_t units, DWORD format) const {
     const auto v = static_cast<guint64>(std::max<std::int64_t>(0, units));
-    switch (timeFormat_) {
+    switch (format) {
     case MCI_FORMAT_MILLISECONDS:
         return static_cast<std::int64_t>(v * GST_MSECOND);
     case MCI_FORMAT_SAMPLES:
@@ -109,7 +112,7 @@ void PlaybackDevice::SeekStopped(std::int64_t ns) {
     position_ = ns;
     playStop_ = -1;
     needSeek_ = false;
-    if (session_) session_->Seek(ns, -1);
+    if (session_) session_->Seek(SeekPoint(ns), -1);
 }
 
 void PlaybackDevice::Pump(bool direct) {

@@ -44,6 +44,9 @@ protected:
     virtual void AfterPump(bool direct) { (void)direct; }
     // A transport command started playback (the video shows its window).
     virtual void StartedPlaying() {}
+    // Where the pipeline seeks to stand at `ns` (a video aims at the middle
+    // of the frame, so that rounded time stamps still land on it).
+    virtual std::int64_t SeekPoint(std::int64_t ns) const { return ns; }
     // Pause and resume of a recording, for a device that records; resume
     // answers true when it took the command.
     virtual void PauseRecording() {}
@@ -51,8 +54,12 @@ protected:
 
     // The present position in ns.
     std::int64_t CurrentNs() const;
-    std::int64_t ToUnits(std::int64_t ns) const;
-    std::int64_t ToNs(std::int64_t units) const;
+    // Conversions between ns and the units of a time format (by default
+    // the device's present one).
+    std::int64_t ToUnits(std::int64_t ns) const { return ToUnitsIn(ns, timeFormat_); }
+    std::int64_t ToNs(std::int64_t units) const { return ToNsIn(units, timeFormat_); }
+    std::int64_t ToUnitsIn(std::int64_t ns, DWORD format) const;
+    std::int64_t ToNsIn(std::int64_t units, DWORD format) const;
     DWORD ClampToWord(std::int64_t units) const;
     // Runs the engine (and every device's pump) until `done` or `budget`
     // passes; false on timeout. Used by commands with MCI_WAIT only.

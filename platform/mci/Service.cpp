@@ -71,8 +71,10 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    // Never destroyed: devices still open at exit would otherwise be torn
+    // down after the window system they draw into.
+    static State* state = new State;
+    return *state;
 }
 
 std::mutex gSettingsLock;

@@ -1,30 +1,51 @@
-// The waveaudio device.
+// The waveaudio device; see WaveAudioDriver.h.
 #include "platform/mci/WaveAudioDriver.h"
+
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "platform/mci/Waker.h"
 
 namespace mci {
 
 namespace {
+
+constexpr DWORD kCommon = MCI_NOTIFY | MCI_WAIT;
+bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | kCommon)) == 0; }
+
 // The format of a new, empty recording.
 constexpr int kNewRate = 44100;
 constexpr int kNewChannels = 1;
+constexpr std::chrono::seconds kDecodeTimeout{30};
+
 }  // namespace
 
 WaveAudioDriver::WaveAudioDriver(DeviceContext& context)
     : PlaybackDevice(context, MCI_DEVTYPE_WAVEFORM_AUDIO, MCI_FORMAT_MILLISECONDS) {}
 
-WaveAudioDriver::~WaveAudioDriver() = default;
+WaveAudioDriver::~WaveAudioDriver() {
+    recorder_.reset();
+    session_.reset();
+    RemoveTempFile();
+}
 
 MCIERROR WaveAudioDriver::Open(const OpenRequest& request) {
     Waker::EnsureWindow();
-    if (request.element.empty()) {
+    element_ = request.element;
+    if (element_.empty()) {
         // A device without a file starts empty, ready to record.
-        rate_ = kNewRate;
-        bytesPerFrame_ = 2 * kNewChannels;
+        content_.rate = kNewRate;
+        content_.channels = kNewChannels;
+        inMemory_ = true;
+        rate_ = content_.rate;
+        bytesPerFrame_ = content_.BytesPerFrame();
     } else {
         auto session = std::make_unique<MediaSession>();
-        if (const MCIERROR err = session->Open(request.element, MediaSession::Kind::Audio, kOpenTimeout)) return err;
+        if (const MCIERROR err = session->Open(element_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
         if (!session->GetInfo().hasAudio) return MCIERR_INVALID_FILE;
         rate_ = session->GetInfo().rate;
         bytesPerFrame_ = session->GetInfo().bytesPerFrame;
@@ -44,6 +65,167 @@ bool WaveAudioDriver::Capability(DWORD item, DWORD& answer) const {
     case MCI_GETDEVCAPS_HAS_VIDEO: answer = 0; return true;
     default: return PlaybackDevice::Capability(item, answer);
     }
+}
+
+MCIERROR WaveAudioDriver::Extra(UINT command, DWORD flags, void* params) {
+    switch (command) {
+    case MCI_RECORD: return Record(flags, static_cast<MCI_RECORD_PARMS*>(params));
+    case MCI_SAVE: return Save(flags, static_cast<MCI_SAVE_PARMS*>(params));
+    default: return PlaybackDevice::Extra(command, flags, params);
+    }
+}
+
+std::int64_t WaveAudioDriver::FrameNs(std::int64_t frame) const {
+    return static_cast<std::int64_t>(
+        gst_util_uint64_scale_round(static_cast<guint64>(std::max<std::int64_t>(0, frame)), GST_SECOND, rate_));
+}
+
+std::int64_t WaveAudioDriver::LengthNs() const {
+    if (!inMemory_) return PlaybackDevice::LengthNs();
+    std::int64_t frames = content_.Frames();
+    if (recorder_) frames = std::max(frames, recordAt_);
+    return FrameNs(frames);
+}
+
+void WaveAudioDriver::BeforeTransport() { FinishRecording(); }
+
+MCIERROR WaveAudioDriver::Record(DWORD flags, MCI_RECORD_PARMS* p) {
+    if (!OnlyFlags(flags, MCI_FROM | MCI_TO)) return MCIERR_UNSUPPORTED_FLAG;
+    if (!p && (flags & (MCI_FROM | MCI_TO | MCI_NOTIFY))) return MCIERR_NULL_PARAMETER_BLOCK;
+    // A waiting record needs an end, or it would never return.
+    if ((flags & MCI_WAIT) && !(flags & MCI_TO)) return MCIERR_FLAGS_NOT_COMPATIBLE;
+    const std::int64_t length = ToUnits(LengthNs());
+    const std::int64_t from = (flags & MCI_FROM) ? p->dwFrom : ToUnits(CurrentNs());
+    if (from > length) return MCIERR_OUTOFRANGE;
+    if ((flags & MCI_TO) && p->dwTo <= from) return MCIERR_OUTOFRANGE;
+
+    FinishRecording();
+    if (!inMemory_) {
+        // Recording goes over the file's audio: take it into memory first.
+        PcmAudio decoded;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout)) return err;
+        content_ = std::move(decoded);
+        inMemory_ = true;
+        rate_ = content_.rate;
+        bytesPerFrame_ = content_.BytesPerFrame();
+    }
+    auto recorder = std::make_unique<Recorder>();
+    if (const MCIERROR err = recorder->Start(GetServiceSettings(), content_.rate, content_.channels)) return err;
+    if (mode_ == Mode::Playing) session_->Pause();
+    recorder_ = std::move(recorder);
+    recordAt_ = ToUnitsIn(ToNs(from), MCI_FORMAT_SAMPLES);
+    recordEnd_ = (flags & MCI_TO) ? ToUnitsIn(ToNs(p->dwTo), MCI_FORMAT_SAMPLES) : -1;
+    recordPaused_ = false;
+    position_ = FrameNs(recordAt_);
+    mode_ = Mode::Recording;
+    seeking_ = false;
+    dirty_ = true;
+    notifier_.Begin(flags, CallbackOf(p));
+    if (!(flags & MCI_WAIT)) return 0;
+    const auto budget = std::chrono::nanoseconds(FrameNs(recordEnd_ - recordAt_)) + std::chrono::seconds(10);
+    if (!WaitUntil([this] { return mode_ != Mode::Recording; }, budget)) {
+        FinishRecording();
+        notifier_.Fail();
+        return MCIERR_HARDWARE;
+    }
+    return failed_ ? MCIERR_HARDWARE : 0;
+}
+
+bool WaveAudioDriver::TakeCaptured() {
+    if (!recorder_) return false;
+    const std::vector<std::int16_t> captured = recorder_->Take();
+    if (recordPaused_) return false;  // a paused recording drops what comes in
+    const int ch = content_.channels;
+    std::size_t frames = captured.size() / ch;
+    if (recordEnd_ >= 0) frames = std::min<std::size_t>(frames, static_cast<std::size_t>(std::max<std::int64_t>(0, recordEnd_ - recordAt_)));
+    const std::size_t at = static_cast<std::size_t>(recordAt_) * ch;
+    if (content_.samples.size() < at + frames * ch) content_.samples.resize(at + frames * ch);
+    std::copy_n(captured.begin(), frames * ch, content_.samples.begin() + static_cast<std::ptrdiff_t>(at));
+    recordAt_ += static_cast<std::int64_t>(frames);
+    position_ = FrameNs(recordAt_);
+    return recordEnd_ >= 0 && recordAt_ >= recordEnd_;
+}
+
+void WaveAudioDriver::FinishRecording() {
+    if (!recorder_) return;
+    TakeCaptured();
+    recorder_.reset();
+    recordPaused_ = false;
+    mode_ = Mode::Stopped;
+    position_ = FrameNs(recordAt_);
+    dirty_ = true;
+}
+
+void WaveAudioDriver::AfterPump(bool) {
+    if (!recorder_) return;
+    if (recorder_->Failed()) {
+        FinishRecording();
+        notifier_.Fail();
+        return;
+    }
+    if (TakeCaptured()) {
+        FinishRecording();
+        notifier_.Complete();
+    }
+}
+
+void WaveAudioDriver::PauseRecording() {
+    TakeCaptured();
+    recordPaused_ = true;
+    mode_ = Mode::Paused;
+}
+
+bool WaveAudioDriver::ResumeRecording() {
+    if (!recorder_ || !recordPaused_) return false;
+    recorder_->Take();  // what came in while paused is not part of the recording
+    recordPaused_ = false;
+    mode_ = Mode::Recording;
+    return true;
+}
+
+void WaveAudioDriver::RemoveTempFile() {
+    if (!tempFile_.empty()) ::unlink(tempFile_.c_str());
+    tempFile_.clear();
+}
+
+MCIERROR WaveAudioDriver::PrepareSession() {
+    if (!inMemory_ || !dirty_) return 0;
+    // The pipeline plays the recording from a private WAV of it.
+    session_.reset();
+    RemoveTempFile();
+    dirty_ = false;
+    needSeek_ = true;
+    playStop_ = -1;
+    if (content_.Frames() == 0) return 0;
+    std::string name = (std::filesystem::temp_directory_path() / "pellax-recording-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return MCIERR_OUT_OF_MEMORY;
+    ::close(fd);
+    tempFile_ = name;
+    if (!WriteWavFile(tempFile_, content_)) return MCIERR_OUT_OF_MEMORY;
+    auto session = std::make_unique<MediaSession>();
+    if (const MCIERROR err = session->Open(tempFile_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
+    session_ = std::move(session);
+    return 0;
+}
+
+MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
+    if (!OnlyFlags(flags, MCI_SAVE_FILE)) return MCIERR_UNSUPPORTED_FLAG;
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (!(flags & MCI_SAVE_FILE) || !p->lpfilename || !*p->lpfilename) return MCIERR_FILENAME_REQUIRED;
+    if (recorder_) {
+        FinishRecording();
+        notifier_.Abort();
+    }
+    PcmAudio decoded;
+    const PcmAudio* audio = &content_;
+    if (!inMemory_) {
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout)) return err;
+        audio = &decoded;
+    }
+    if (!WriteWavFile(p->lpfilename, *audio)) return MCIERR_FILE_NOT_SAVED;
+    notifier_.Immediate(flags, p->dwCallback);
+    return 0;
 }
 
 }  // namespace mci

@@ -1,8 +1,15 @@
 // The waveaudio device: plays any audio file GStreamer decodes, in
-// milliseconds, bytes or samples.
+// milliseconds, bytes or samples; records from the configured input into
+// memory (over the content from the record position on), plays back what
+// was recorded, and saves it as a WAV file.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "platform/mci/Pcm.h"
 #include "platform/mci/PlaybackDevice.h"
+#include "platform/mci/Recorder.h"
 
 namespace mci {
 
@@ -14,8 +21,37 @@ public:
     MCIERROR Open(const OpenRequest& request) override;
 
 protected:
+    MCIERROR Extra(UINT command, DWORD flags, void* params) override;
     bool SupportsFormat(DWORD format) const override;
     bool Capability(DWORD item, DWORD& answer) const override;
+    std::int64_t LengthNs() const override;
+    void BeforeTransport() override;
+    MCIERROR PrepareSession() override;
+    void AfterPump(bool direct) override;
+    void PauseRecording() override;
+    bool ResumeRecording() override;
+
+private:
+    MCIERROR Record(DWORD flags, MCI_RECORD_PARMS* p);
+    MCIERROR Save(DWORD flags, MCI_SAVE_PARMS* p);
+    // Takes what the recorder captured into the content; true when the
+    // recording reached its end.
+    bool TakeCaptured();
+    // Ends a recording, keeping what was captured. The notice is left to
+    // the caller.
+    void FinishRecording();
+    std::int64_t FrameNs(std::int64_t frame) const;
+    void RemoveTempFile();
+
+    std::string element_;
+    bool inMemory_ = false;      // content_ holds the device's audio (after a recording)
+    bool dirty_ = false;         // session_ does not play content_ yet
+    PcmAudio content_;
+    std::string tempFile_;       // the WAV that session_ plays content_ from
+    std::unique_ptr<Recorder> recorder_;
+    std::int64_t recordAt_ = 0;  // sample frame the next captured sample goes to
+    std::int64_t recordEnd_ = -1;  // frame the recording stops at; -1 none
+    bool recordPaused_ = false;
 };
 
 }  // namespace mci

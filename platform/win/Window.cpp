@@ -229,6 +229,15 @@ void DeliverPaint(HWND h) {
     w->painting = w->invalid;
     w->invalid = RECT{};
     const RECT painted = w->painting;
+    // The parent paints over the area of its children: they paint again
+    // after it, even those that painted themselves since the invalidation.
+    for (HWND ch : w->children) {
+        Window* c = Find(ch);
+        if (!c || !c->visible) continue;
+        RECT inChild = painted;
+        OffsetRect(&inChild, -c->rect.left, -c->rect.top);
+        InvalidateTree(*c, inChild);
+    }
     Call(h, WM_PAINT, 0, 0);
     RunOverlays(h, painted);
     if (Window* again = Find(h)) again->painting = RECT{};

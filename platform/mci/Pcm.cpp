@@ -1,0 +1,138 @@
+// PCM audio in memory; see Pcm.h.
+#include "platform/mci/Pcm.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/audio/audio.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "platform/mci/Gst.h"
+#include "platform/mci/MediaSession.h"
+#include "platform/mci/Service.h"
+
+namespace mci {
+
+namespace {
+
+void Put16(std::FILE* f, std::uint16_t v) {
+    const unsigned char b[2] = {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+}
+void Put32(std::FILE* f, std::uint32_t v) {
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    std::fwrite(b, 1, 4, f);
+}
+
+}  // namespace
+
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout) {
+    EnsureGstInit();
+    ElementRef pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("decode"))));
+    ElementRef source = MakeElement("uridecodebin");
+    ElementRef convert = MakeElement("audioconvert");
+    ElementRef resample = MakeElement("audioresample");
+    ElementRef filter = MakeElement("capsfilter");
+    ElementRef sink = MakeElement("appsink");
+    if (!source || !convert || !resample || !filter || !sink) return MCIERR_CANNOT_LOAD_DRIVER;
+    std::error_code ec;
+    const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
+    if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
+    CapsRef caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
+                                     "interleaved", nullptr));
+    g_object_set(source.get(), "uri", uri.c_str(), "caps", CapsRef(gst_caps_from_string("audio/x-raw")).get(), nullptr);
+    g_object_set(filter.get(), "caps", caps.get(), nullptr);
+    g_object_set(sink.get(), "sync", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), convert.get(), resample.get(), filter.get(), sink.get(),
+                     nullptr);
+    gst_element_link_many(convert.get(), resample.get(), filter.get(), sink.get(), nullptr);
+    // The decoded audio pad appears once the file has been read.
+    g_signal_connect(source.get(), "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer target) {
+                         PadRef sinkPad(gst_element_get_static_pad(GST_ELEMENT(target), "sink"));
+                         if (!gst_pad_is_linked(sinkPad.get())) gst_pad_link(pad, sinkPad.get());
+                     }),
+                     convert.get());
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    BusRef bus(gst_element_get_bus(pipeline.get()));
+    MCIERROR result = 0;
+    bool formatKnown = false;
+    out.samples.clear();
+    for (;;) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            result = MCIERR_DEVICE_NOT_READY;
+            break;
+        }
+        if (MessageRef msg{gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR)}) {
+            GError* err = nullptr;
+            gst_message_parse_error(msg.get(), &err, nullptr);
+            ErrorRef error(err);
+            DebugLog(std::string("cannot decode ") + path + ": " + (err ? err->message : "?"));
+            result = OpenErrorFor(err);
+            break;
+        }
+        SampleRef sample(gst_app_sink_try_pull_sample(GST_APP_SINK(sink.get()), 50 * GST_MSECOND));
+        if (!sample) {
+            if (gst_app_sink_is_eos(GST_APP_SINK(sink.get()))) break;
+            continue;
+        }
+        if (!formatKnown) {
+            GstAudioInfo info;
+            if (gst_audio_info_from_caps(&info, gst_sample_get_caps(sample.get()))) {
+                out.rate = GST_AUDIO_INFO_RATE(&info);
+                out.channels = GST_AUDIO_INFO_CHANNELS(&info);
+                formatKnown = true;
+            }
+        }
+        BufferMap map(gst_sample_get_buffer(sample.get()));
+        if (!map.ok()) continue;
+        const std::size_t n = map.size() / 2;
+        const std::size_t at = out.samples.size();
+        out.samples.resize(at + n);
+        std::memcpy(out.samples.data() + at, map.data(), n * 2);
+    }
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    return result;
+}
+
+bool WriteWavFile(const std::string& path, const PcmAudio& audio) {
+    const std::uint64_t dataBytes = static_cast<std::uint64_t>(audio.samples.size()) * 2;
+    if (dataBytes > 0xFFFFFFFFull - 36 || audio.channels <= 0 || audio.rate <= 0) return false;
+    std::string temp = path + ".partial-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    std::fwrite("RIFF", 1, 4, f);
+    Put32(f, static_cast<std::uint32_t>(36 + dataBytes));
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    Put32(f, 16);
+    Put16(f, 1);  // PCM
+    Put16(f, static_cast<std::uint16_t>(audio.channels));
+    Put32(f, static_cast<std::uint32_t>(audio.rate));
+    Put32(f, static_cast<std::uint32_t>(audio.rate * audio.BytesPerFrame()));
+    Put16(f, static_cast<std::uint16_t>(audio.BytesPerFrame()));
+    Put16(f, 16);
+    std::fwrite("data", 1, 4, f);
+    Put32(f, static_cast<std::uint32_t>(dataBytes));
+    // The samples are little-endian 16-bit already on the machines we run on.
+    static_assert(std::endian::native == std::endian::little);
+    bool ok = std::fwrite(audio.samples.data(), 2, audio.samples.size(), f) == audio.samples.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace mci

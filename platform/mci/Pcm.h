@@ -1,0 +1,32 @@
+// Audio held in memory as 16-bit PCM: decoding a file into it and writing
+// it out as a WAV file.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mplayer2/mci/Mci.h"
+
+namespace mci {
+
+struct PcmAudio {
+    int rate = 44100;
+    int channels = 1;
+    std::vector<std::int16_t> samples;  // interleaved
+
+    std::int64_t Frames() const { return channels > 0 ? static_cast<std::int64_t>(samples.size()) / channels : 0; }
+    int BytesPerFrame() const { return 2 * channels; }
+};
+
+// Decodes the whole of `path` (any audio GStreamer reads) into `out`, at
+// the file's own rate and channels; gives up after `timeout`.
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout);
+
+// Writes `audio` as a PCM WAV file. The data goes to a temporary file
+// beside `path` that is renamed over it at the end, so a failure leaves no
+// partial file and the old file, if any, untouched.
+bool WriteWavFile(const std::string& path, const PcmAudio& audio);
+
+}  // namespace mci

@@ -1,0 +1,266 @@
+// The video devices; see VideoDriver.h.
+#include "platform/mci/VideoDriver.h"
+
+#include "platform/mci/Statistics.h"
+
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/mci/Service.h"
+#include "platform/mci/Waker.h"
+#include "platform/win/Rect.h"
+#include "platform/win/Window.h"
+
+namespace mci {
+
+namespace {
+
+constexpr DWORD kCommon = MCI_NOTIFY | MCI_WAIT;
+bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | kCommon)) == 0; }
+
+// A stream that states no frame rate still needs frames to count in.
+constexpr int kNominalFps = 25;
+
+}  // namespace
+
+VideoDriver::VideoDriver(DeviceContext& context)
+    : PlaybackDevice(context, MCI_DEVTYPE_DIGITAL_VIDEO, MCI_FORMAT_FRAMES) {}
+
+VideoDriver::~VideoDriver() {
+    Detach();
+    if (win::IsWindow(own_)) win::DestroyWindow(own_);
+}
+
+MCIERROR VideoDriver::Open(const OpenRequest& request) {
+    if (request.element.empty()) return MCIERR_FILENAME_REQUIRED;
+    Waker::EnsureWindow();
+    auto session = std::make_unique<MediaSession>();
+    if (const MCIERROR err = session->Open(request.element, MediaSession::Kind::Video, kOpenTimeout)) return err;
+    const MediaSession::Info& info = session->GetInfo();
+    naturalWidth_ = info.width;
+    naturalHeight_ = info.height;
+    fpsN_ = info.fpsN > 0 ? info.fpsN : kNominalFps;
+    fpsD_ = info.fpsN > 0 ? info.fpsD : 1;
+    rate_ = info.rate;
+    bytesPerFrame_ = info.bytesPerFrame;
+    dest_ = win::RECT{0, 0, naturalWidth_, naturalHeight_};
+    title_ = std::filesystem::path(request.element).filename().string();
+    session_ = std::move(session);
+    notifier_.Immediate(request.flags, request.callback);
+    return 0;
+}
+
+bool VideoDriver::SupportsFormat(DWORD format) const {
+    return format == MCI_FORMAT_FRAMES || format == MCI_FORMAT_MILLISECONDS;
+}
+
+bool VideoDriver::Capability(DWORD item, DWORD& answer) const {
+    switch (item) {
+    case MCI_GETDEVCAPS_CAN_RECORD: answer = 0; return true;
+    case MCI_GETDEVCAPS_HAS_VIDEO: answer = 1; return true;
+    default: return PlaybackDevice::Capability(item, answer);
+    }
+}
+
+MCIERROR VideoDriver::Extra(UINT command, DWORD flags, void* params) {
+    switch (command) {
+    case MCI_STEP: return Step(flags, static_cast<MCI_ANIM_STEP_PARMS*>(params));
+    case MCI_WINDOW: return Window(flags, static_cast<MCI_ANIM_WINDOW_PARMS*>(params));
+    case MCI_PUT: return Put(flags, static_cast<MCI_ANIM_RECT_PARMS*>(params));
+    case MCI_WHERE: return Where(flags, static_cast<MCI_ANIM_RECT_PARMS*>(params));
+    default: return PlaybackDevice::Extra(command, flags, params);
+    }
+}
+
+std::int64_t VideoDriver::FrameOf(std::int64_t ns) const { return ToUnitsIn(ns, MCI_FORMAT_FRAMES); }
+
+std::int64_t VideoDriver::FrameStart(std::int64_t frame) const { return ToNsIn(frame, MCI_FORMAT_FRAMES); }
+
+std::int64_t VideoDriver::SeekPoint(std::int64_t ns) const {
+    if (ns >= LengthNs()) return ns;
+    const std::int64_t frame = FrameOf(ns);
+    return std::min(LengthNs(), (FrameStart(frame) + FrameStart(frame + 1)) / 2);
+}
+
+MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
+    if (!OnlyFlags(flags, MCI_ANIM_STEP_FRAMES | MCI_ANIM_STEP_REVERSE)) return MCIERR_UNSUPPORTED_FLAG;
+    if (!p && (flags & (MCI_ANIM_STEP_FRAMES | MCI_NOTIFY))) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (!session_->GetInfo().hasVideo) return MCIERR_NONAPPLICABLE_FUNCTION;
+    const std::int64_t n = (flags & MCI_ANIM_STEP_FRAMES) ? p->dwFrames : 1;
+    const std::int64_t lastFrame = std::max<std::int64_t>(0, FrameOf(LengthNs()) - 1);
+    const std::int64_t here = std::min(FrameOf(CurrentNs()), lastFrame);
+    // Stepping stops at the first and the last frame rather than failing.
+    const std::int64_t target =
+        (flags & MCI_ANIM_STEP_REVERSE) ? std::max<std::int64_t>(0, here - n) : std::min(lastFrame, here + n);
+    const bool running = mode_ == Mode::Playing || mode_ == Mode::Paused;
+    notifier_.Abort();
+    SeekStopped(FrameStart(target));
+    if (running) mode_ = Mode::Paused;
+    EnsureWindow();
+    if (flags & MCI_WAIT) {
+        WaitUntil([this] { return session_->Settled(); }, std::chrono::seconds(10));
+        notifier_.Immediate(flags, CallbackOf(p));
+    } else {
+        seeking_ = true;
+        notifier_.Begin(flags, CallbackOf(p));
+    }
+    return 0;
+}
+
+MCIERROR VideoDriver::Window(DWORD flags, MCI_ANIM_WINDOW_PARMS* p) {
+    if (!OnlyFlags(flags, MCI_ANIM_WINDOW_HWND)) return MCIERR_UNSUPPORTED_FLAG;
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (!(flags & MCI_ANIM_WINDOW_HWND)) return MCIERR_MISSING_PARAMETER;
+    if (p->hWnd && !win::IsWindow(p->hWnd)) return MCIERR_NO_WINDOW;
+    if (p->hWnd) {
+        AttachTo(p->hWnd);
+        if (win::IsWindow(own_)) win::DestroyWindow(own_);
+        own_ = win::HWND();
+    } else {
+        AttachTo(OwnWindow());
+    }
+    notifier_.Immediate(flags, p->dwCallback);
+    return 0;
+}
+
+MCIERROR VideoDriver::Put(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
+    if (!OnlyFlags(flags, MCI_ANIM_RECT | MCI_ANIM_PUT_DESTINATION)) return MCIERR_UNSUPPORTED_FLAG;
+    if (!(flags & MCI_ANIM_PUT_DESTINATION)) return MCIERR_MISSING_PARAMETER;
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    win::RECT next{0, 0, naturalWidth_, naturalHeight_};  // without a rectangle: back to the natural size
+    if (flags & MCI_ANIM_RECT) {
+        if (p->rc.right < 0 || p->rc.bottom < 0) return MCIERR_OUTOFRANGE;
+        next = p->rc;
+    }
+    InvalidateDest();
+    dest_ = next;
+    InvalidateDest();
+    if (dest_.right > 0 && dest_.bottom > 0) {
+        session_->SetVideoSize(dest_.right, dest_.bottom);
+        // A paused pipeline keeps its old frame size until it prerolls
+        // again; until then repaints scale the kept frame.
+        if (mode_ != Mode::Playing && position_ < LengthNs()) {
+            session_->Seek(SeekPoint(position_), playStop_);
+            needSeek_ = false;
+        }
+    }
+    notifier_.Immediate(flags, p->dwCallback);
+    return 0;
+}
+
+MCIERROR VideoDriver::Where(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
+    if (!OnlyFlags(flags, MCI_ANIM_WHERE_SOURCE | MCI_ANIM_WHERE_DESTINATION)) return MCIERR_UNSUPPORTED_FLAG;
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    const DWORD which = flags & (MCI_ANIM_WHERE_SOURCE | MCI_ANIM_WHERE_DESTINATION);
+    if (which == 0) return MCIERR_MISSING_PARAMETER;
+    if (which != MCI_ANIM_WHERE_SOURCE && which != MCI_ANIM_WHERE_DESTINATION) return MCIERR_FLAGS_NOT_COMPATIBLE;
+    p->rc = which == MCI_ANIM_WHERE_SOURCE ? win::RECT{0, 0, naturalWidth_, naturalHeight_} : dest_;
+    notifier_.Immediate(flags, p->dwCallback);
+    return 0;
+}
+
+void VideoDriver::StartedPlaying() { EnsureWindow(); }
+
+void VideoDriver::AfterPump(bool direct) {
+    VideoFrame frame;
+    if (!session_ || !session_->TakeFrame(frame)) return;
+    last_ = std::move(frame);
+    if (!win::IsWindow(target_)) return;
+    if (direct) DrawDirect();
+    else InvalidateDest();
+}
+
+win::RECT VideoDriver::DestClient() const {
+    return win::RECT{dest_.left, dest_.top, dest_.left + dest_.right, dest_.top + dest_.bottom};
+}
+
+void VideoDriver::InvalidateDest() const {
+    if (!win::IsWindow(target_)) return;
+    const win::RECT r = DestClient();
+    if (r.right > r.left && r.bottom > r.top) win::InvalidateRect(target_, &r, 0);
+}
+
+void VideoDriver::PaintFrame(const win::DC& dc) const {
+    if (!last_.sample) return;
+    GstBuffer* buffer = gst_sample_get_buffer(last_.sample.get());
+    BufferMap map(buffer);
+    if (!map.ok() || map.size() < static_cast<gsize>(last_.stride) * 4 * last_.height) return;
+    win::DrawImage(dc, DestClient(), reinterpret_cast<const win::Pixel*>(map.data()), last_.width, last_.height,
+                   last_.stride);
+    if (last_.time != lastCountedTime_) {
+        lastCountedTime_ = last_.time;
+        CountFrameDrawn();
+    }
+}
+
+void VideoDriver::DrawDirect() const {
+    if (!win::IsWindowVisible(target_)) return;
+    auto surface = win::GetWindowSurface(target_);
+    if (!surface) return;
+    // The client area in the top-level surface, cut by every ancestor's.
+    win::POINT origin{0, 0};
+    win::ClientToTop(target_, &origin);
+    win::RECT clip;
+    win::GetClientRect(target_, &clip);
+    win::OffsetRect(&clip, origin.x, origin.y);
+    for (win::HWND h = win::GetParent(target_); h; h = win::GetParent(h)) {
+        win::RECT c;
+        win::POINT o{0, 0};
+        win::GetClientRect(h, &c);
+        win::ClientToTop(h, &o);
+        win::OffsetRect(&c, o.x, o.y);
+        if (!win::IntersectRect(&clip, &clip, &c)) return;
+    }
+    PaintFrame(win::DC(surface, origin, clip));
+    win::FlushWindow(target_);
+}
+
+void VideoDriver::AttachTo(win::HWND hwnd) {
+    if (hwnd == target_ && overlay_ != 0) return;
+    Detach();
+    target_ = hwnd;
+    overlay_ = win::AddPaintOverlay(hwnd, [this](win::HWND, const win::DC& dc) { PaintFrame(dc); });
+    InvalidateDest();
+}
+
+void VideoDriver::Detach() {
+    if (overlay_ != 0) win::RemovePaintOverlay(overlay_);
+    overlay_ = 0;
+    // The window paints over the picture it no longer shows.
+    InvalidateDest();
+    target_ = win::HWND();
+}
+
+win::HWND VideoDriver::OwnWindow() {
+    if (win::IsWindow(own_)) {
+        win::ShowWindow(own_, 1);
+        return own_;
+    }
+    win::CreateParams cp;
+    cp.width = std::max(1, dest_.left + dest_.right);
+    cp.height = std::max(1, dest_.top + dest_.bottom);
+    cp.className = "VideoWindow";
+    cp.text = title_;
+    cp.proc = [](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
+        // Closing the window hides it; the device still owns it.
+        if (msg == win::WM_CLOSE) {
+            win::ShowWindow(h, 0);
+            return 0;
+        }
+        return win::DefWindowProc(h, msg, wp, lp);
+    };
+    own_ = win::CreateWindowEx(cp);
+    return own_;
+}
+
+void VideoDriver::EnsureWindow() {
+    if (win::IsWindow(target_)) {
+        if (target_ == own_) win::ShowWindow(own_, 1);
+        return;
+    }
+    AttachTo(OwnWindow());
+}
+
+}  // namespace mci

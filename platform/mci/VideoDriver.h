@@ -1,0 +1,62 @@
+// The avivideo and digitalvideo devices: video with its audio, in frames or
+// milliseconds, stepping by frames, and the picture drawn into a window at
+// the destination rectangle (MCI_WINDOW, MCI_PUT, MCI_WHERE), or into a
+// top-level window of the device's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/mci/PlaybackDevice.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Types.h"
+
+namespace mci {
+
+class VideoDriver : public PlaybackDevice {
+public:
+    explicit VideoDriver(DeviceContext& context);
+    ~VideoDriver() override;
+
+    MCIERROR Open(const OpenRequest& request) override;
+
+protected:
+    MCIERROR Extra(UINT command, DWORD flags, void* params) override;
+    bool SupportsFormat(DWORD format) const override;
+    bool Capability(DWORD item, DWORD& answer) const override;
+    void AfterPump(bool direct) override;
+    void StartedPlaying() override;
+    std::int64_t SeekPoint(std::int64_t ns) const override;
+
+private:
+    MCIERROR Step(DWORD flags, MCI_ANIM_STEP_PARMS* p);
+    MCIERROR Window(DWORD flags, MCI_ANIM_WINDOW_PARMS* p);
+    MCIERROR Put(DWORD flags, MCI_ANIM_RECT_PARMS* p);
+    MCIERROR Where(DWORD flags, MCI_ANIM_RECT_PARMS* p);
+
+    // Moves the picture to `hwnd` (overlay and invalidation follow).
+    void AttachTo(win::HWND hwnd);
+    void Detach();
+    // A window to show the video in: the given one, else the device's own.
+    void EnsureWindow();
+    win::HWND OwnWindow();
+    // The destination rectangle in client coordinates (right/bottom edges).
+    win::RECT DestClient() const;
+    void InvalidateDest() const;
+    // Draws the kept frame now, without waiting for a paint (MCI_WAIT).
+    void DrawDirect() const;
+    void PaintFrame(const win::DC& dc) const;
+    std::int64_t FrameOf(std::int64_t ns) const;
+    std::int64_t FrameStart(std::int64_t frame) const;
+
+    win::HWND target_;           // where frames go; null before MCI_WINDOW or a play
+    win::HWND own_;              // the device's own top-level window, once made
+    std::uint64_t overlay_ = 0;  // paint overlay on target_
+    win::RECT dest_;             // corner in left/top, extent in right/bottom
+    int naturalWidth_ = 0, naturalHeight_ = 0;
+    VideoFrame last_;            // the newest frame, kept for repaints
+    mutable std::int64_t lastCountedTime_ = -2;  // media time of the frame last counted as drawn
+    std::string title_;
+};
+
+}  // namespace mci

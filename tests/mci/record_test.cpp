@@ -1,0 +1,120 @@
+// Recording on the waveaudio device from the named test tone: into
+// memory, played back, saved as WAV; a failed save keeps the recording.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/mci/MciHelpers.h"
+#include "tests/support/MediaFiles.h"
+
+using namespace mcitest;
+using support::TempDir;
+
+namespace {
+
+MCIERROR Record(MCIDEVICEID id, DWORD flags, DWORD from = 0, DWORD to = 0, DWORD_PTR callback = 0) {
+    MCI_RECORD_PARMS p;
+    p.dwCallback = callback;
+    p.dwFrom = from;
+    p.dwTo = to;
+    return mciSendCommandA(id, MCI_RECORD, flags, &p);
+}
+
+MCIERROR Save(MCIDEVICEID id, const std::string& file) {
+    MCI_SAVE_PARMS p;
+    p.lpfilename = file.c_str();
+    return mciSendCommandA(id, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, &p);
+}
+
+using RecordTest = RealDeviceTest;
+
+TEST_F(RecordTest, OneSecondOfTheTestToneIsSavedAsOneSecondAtItsPitch) {
+    EXPECT_EQ(GetServiceSettings().RecordingInputName(), "test tone 880 Hz");
+    TempDir dir;
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open("", &id, "WaveAudio"), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 0u);
+
+    const auto start = Clock::now();
+    ASSERT_EQ(Record(id, MCI_WAIT | MCI_TO, 0, 1000), 0u);
+    EXPECT_GE(MsSince(start), 900);  // live input: it takes its time
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 1000u);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 1000u);
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+
+    // A save that cannot be written answers an error and loses nothing.
+    const std::string nowhere = dir.File("missing folder/take.wav");
+    EXPECT_EQ(Save(id, nowhere), MCIERR_FILE_NOT_SAVED);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 1000u);
+
+    const std::string file = dir.File("take one ü.wav");
+    ASSERT_EQ(Save(id, file), 0u);
+    support::WavData wav;
+    ASSERT_TRUE(support::ReadWav(file, wav));
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.samples.size(), static_cast<std::size_t>(wav.rate));  // exactly one second
+    EXPECT_NEAR(support::ToneFrequency(wav), 880.0, 5.0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);  // no leftovers
+
+    // What was recorded plays back.
+    ASSERT_EQ(SetFormat(id, MCI_FORMAT_SAMPLES), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>(wav.rate));
+    ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+    const auto playStart = Clock::now();
+    ASSERT_EQ(Play(id, MCI_WAIT | MCI_FROM, 0, 0), 0u);
+    EXPECT_GE(MsSince(playStart), 1000);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 1000u);
+}
+
+TEST_F(RecordTest, RecordingOverAFileKeepsTheRestAndStopEndsIt) {
+    TempDir dir;
+    const std::string file = dir.File("base.wav");
+    ASSERT_TRUE(support::WriteToneWav(file, 44100, 220.0, 44100, 1));
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(file, &id), 0u);
+    NoticeWindow w;
+    ASSERT_EQ(Record(id, MCI_NOTIFY | MCI_FROM, 250, 0, w.Callback()), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_RECORD);
+    ASSERT_TRUE(RunLoopUntil([&] { return Status(id, MCI_STATUS_POSITION) >= 550; }, std::chrono::seconds(3)));
+    ASSERT_EQ(Simple(id, MCI_STOP), 0u);
+    ASSERT_TRUE(w.WaitFor(1, std::chrono::seconds(1)));
+    EXPECT_EQ(w.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_ABORTED});
+    const DWORD_PTR end = Status(id, MCI_STATUS_POSITION);
+    EXPECT_GE(end, 550u);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), std::max<DWORD_PTR>(1000, end));
+
+    const std::string out = dir.File("over.wav");
+    ASSERT_EQ(Save(id, out), 0u);
+    support::WavData wav;
+    ASSERT_TRUE(support::ReadWav(out, wav));
+    // The first quarter second is the file's 220 Hz; the recorded stretch is 880 Hz.
+    support::WavData head = wav, middle = wav;
+    head.samples.assign(wav.samples.begin(), wav.samples.begin() + 11025);
+    middle.samples.assign(wav.samples.begin() + 11025 + 441, wav.samples.begin() + 11025 + 13230);
+    EXPECT_NEAR(support::ToneFrequency(head), 220.0, 5.0);
+    EXPECT_NEAR(support::ToneFrequency(middle), 880.0, 5.0);
+}
+
+TEST_F(RecordTest, RecordRefusesWhatItCannotDo) {
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open("", &id, "waveaudio"), 0u);
+    EXPECT_EQ(Record(id, MCI_WAIT), MCIERR_FLAGS_NOT_COMPATIBLE);  // would never end
+    EXPECT_EQ(Record(id, MCI_FROM | MCI_TO, 0, 0), MCIERR_OUTOFRANGE);
+    EXPECT_EQ(Record(id, MCI_FROM, 10), MCIERR_OUTOFRANGE);  // past the end of the empty medium
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+
+    ServiceSettings s = GetServiceSettings();
+    s.recordingInput = ServiceSettings::RecordingInput::Default;
+    SetServiceSettings(s);
+    // Without a reachable capture device the record is refused; with one it runs.
+    const MCIERROR err = Record(id, MCI_FROM | MCI_TO, 0, 100);
+    if (err == 0) {
+        Simple(id, MCI_STOP);
+    } else {
+        EXPECT_EQ(err, MCIERR_WAVE_INPUTUNAVAILABLE);
+        EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    }
+}
+
+}  // namespace

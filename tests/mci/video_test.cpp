@@ -1,0 +1,230 @@
+// The video drivers on clips made by the test: sizes, frames in the
+// window's pixels at the destination rectangle, put, step, time formats,
+// drawing while a waiting command blocks, and the device's own window.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/win/Gdi.h"
+#include "tests/mci/MciHelpers.h"
+#include "tests/support/MediaFiles.h"
+
+using namespace mcitest;
+using support::Container;
+using support::TempDir;
+
+namespace {
+
+constexpr int kW = 160, kH = 120, kFps = 25, kFrames = 50;
+constexpr win::COLORREF kBackground = win::RGB(40, 200, 40);
+
+struct Clips {
+    TempDir dir;
+    std::string avi = dir.File("moving pattern #1.avi");
+    std::string mkv = dir.File("moving pattern 100%.mkv");
+};
+Clips* gClips = nullptr;
+
+bool Near(win::COLORREF c, int r, int g, int b, int tolerance = 60) {
+    return std::abs(win::GetRValue(c) - r) <= tolerance && std::abs(win::GetGValue(c) - g) <= tolerance &&
+           std::abs(win::GetBValue(c) - b) <= tolerance;
+}
+
+// A top-level window that paints itself in one colour.
+class Screen {
+public:
+    explicit Screen(int w = 240, int h = 180) {
+        win::CreateParams cp;
+        cp.width = w;
+        cp.height = h;
+        cp.proc = [](win::HWND hwnd, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
+            if (msg == win::WM_PAINT) {
+                win::PAINTSTRUCT ps;
+                win::DC dc = win::BeginPaint(hwnd, &ps);
+                win::FillRect(dc, ps.rcPaint, kBackground);
+                win::EndPaint(hwnd, &ps);
+                return 0;
+            }
+            return win::DefWindowProc(hwnd, msg, wp, lp);
+        };
+        hwnd = win::CreateWindowEx(cp);
+        win::UpdateWindow(hwnd);
+    }
+    ~Screen() { win::DestroyWindow(hwnd); }
+    win::COLORREF At(int x, int y) const { return win::ColorFromPixel(win::GetWindowSurface(hwnd)->At(x, y)); }
+    win::HWND hwnd;
+};
+
+class VideoTest : public RealDeviceTest {
+protected:
+    static void SetUpTestSuite() {
+        gClips = new Clips;
+        ASSERT_TRUE(support::MakeTestVideo(gClips->avi, Container::Avi, kFrames, kW, kH, kFps));
+        ASSERT_TRUE(support::MakeTestVideo(gClips->mkv, Container::Matroska, kFrames, kW, kH, kFps));
+    }
+    static void TearDownTestSuite() {
+        delete gClips;
+        gClips = nullptr;
+    }
+    MCIERROR Window(win::HWND hwnd) {
+        MCI_ANIM_WINDOW_PARMS p;
+        p.hWnd = hwnd;
+        return mciSendCommandA(id_, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &p);
+    }
+    win::RECT Where(DWORD which) {
+        MCI_ANIM_RECT_PARMS p;
+        EXPECT_EQ(mciSendCommandA(id_, MCI_WHERE, which, &p), 0u);
+        return p.rc;
+    }
+    MCIERROR Put(win::RECT rc) {
+        MCI_ANIM_RECT_PARMS p;
+        p.rc = rc;
+        return mciSendCommandA(id_, MCI_PUT, MCI_ANIM_RECT | MCI_ANIM_PUT_DESTINATION, &p);
+    }
+    MCIERROR Step(DWORD frames, bool back = false) {
+        MCI_ANIM_STEP_PARMS p;
+        p.dwFrames = frames;
+        return mciSendCommandA(id_, MCI_STEP, MCI_WAIT | MCI_ANIM_STEP_FRAMES | (back ? MCI_ANIM_STEP_REVERSE : 0), &p);
+    }
+    MCIDEVICEID id_ = 0;
+};
+
+TEST_F(VideoTest, BothVideoTypesKnowTheirClip) {
+    const struct {
+        const std::string* file;
+        const char* type;
+    } cases[] = {{&gClips->avi, nullptr}, {&gClips->avi, "AVIVideo"}, {&gClips->mkv, nullptr},
+                 {&gClips->mkv, "DigitalVideo"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Open(*c.file, &id_, c.type), 0u) << *c.file;
+        EXPECT_EQ(Status(id_, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_FRAMES);
+        EXPECT_EQ(Status(id_, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>(kFrames));
+        EXPECT_EQ(Where(MCI_ANIM_WHERE_SOURCE), (win::RECT{0, 0, kW, kH}));
+        EXPECT_EQ(Where(MCI_ANIM_WHERE_DESTINATION), (win::RECT{0, 0, kW, kH}));
+        MCI_GETDEVCAPS_PARMS caps;
+        caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
+        ASSERT_EQ(mciSendCommandA(id_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM, &caps), 0u);
+        EXPECT_EQ(caps.dwReturn, MCI_DEVTYPE_DIGITAL_VIDEO);
+        caps.dwItem = MCI_GETDEVCAPS_HAS_VIDEO;
+        ASSERT_EQ(mciSendCommandA(id_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM, &caps), 0u);
+        EXPECT_EQ(caps.dwReturn, 1u);
+        ASSERT_EQ(SetFormat(id_, MCI_FORMAT_MILLISECONDS), 0u);
+        EXPECT_EQ(Status(id_, MCI_STATUS_LENGTH), 2000u);
+        ASSERT_EQ(SeekTo(id_, 1000), 0u);
+        ASSERT_EQ(SetFormat(id_, MCI_FORMAT_FRAMES), 0u);
+        EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 25u);
+        EXPECT_EQ(SetFormat(id_, MCI_FORMAT_SAMPLES), MCIERR_BAD_TIME_FORMAT);
+        ASSERT_EQ(Simple(id_, MCI_CLOSE), 0u);
+    }
+}
+
+TEST_F(VideoTest, AnOpenWithoutWaitAnswersTheFirstQueriesAtOnce) {
+    NoticeWindow w;
+    ASSERT_EQ(Open(gClips->mkv, &id_, nullptr, MCI_NOTIFY, w.Callback()), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>(kFrames));
+    EXPECT_EQ(Where(MCI_ANIM_WHERE_SOURCE), (win::RECT{0, 0, kW, kH}));
+    MCI_GETDEVCAPS_PARMS caps;
+    caps.dwItem = MCI_GETDEVCAPS_CAN_PLAY;
+    ASSERT_EQ(mciSendCommandA(id_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM, &caps), 0u);
+    EXPECT_EQ(caps.dwReturn, 1u);
+    ASSERT_TRUE(w.WaitFor(1, std::chrono::seconds(1)));
+    EXPECT_EQ(w.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+}
+
+TEST_F(VideoTest, FramesShowAtTheDestinationAndFollowAPut) {
+    Screen screen;
+    ASSERT_EQ(Open(gClips->avi, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    // Frame 0: red above, blue below with the white bar at the left edge.
+    ASSERT_TRUE(RunLoopUntil([&] { return Near(screen.At(80, 30), 255, 0, 0); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(Near(screen.At(80, 90), 0, 0, 255));
+    EXPECT_TRUE(Near(screen.At(4, 90), 255, 255, 255));
+    EXPECT_TRUE(Near(screen.At(200, 30), 40, 200, 40, 0));  // outside the picture: the window's own paint
+
+    // A put moves and scales the picture; the old place gets the window's paint back.
+    ASSERT_EQ(Put({100, 60, 80, 60}), 0u);
+    EXPECT_EQ(Where(MCI_ANIM_WHERE_DESTINATION), (win::RECT{100, 60, 80, 60}));
+    ASSERT_TRUE(RunLoopUntil([&] { return Near(screen.At(10, 10), 40, 200, 40, 0); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(RunLoopUntil(
+        [&] { return Near(screen.At(140, 70), 255, 0, 0) && Near(screen.At(140, 110), 0, 0, 255); },
+        std::chrono::seconds(3)));
+    EXPECT_TRUE(Near(screen.At(99, 70), 40, 200, 40, 0));
+    EXPECT_TRUE(Near(screen.At(181, 110), 40, 200, 40, 0));
+    EXPECT_TRUE(Near(screen.At(101, 110), 255, 255, 255));  // the bar, scaled to half
+
+    // A repaint of the window draws the kept frame again.
+    win::InvalidateRect(screen.hwnd, nullptr, 1);
+    win::UpdateWindow(screen.hwnd);
+    EXPECT_TRUE(Near(screen.At(140, 70), 255, 0, 0));
+}
+
+TEST_F(VideoTest, StepMovesOneFrameAndChangesThePixels) {
+    Screen screen;
+    ASSERT_EQ(Open(gClips->mkv, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    ASSERT_EQ(SeekTo(id_, 10), 0u);
+    const int bar10 = support::BarX(10, kW);
+    EXPECT_TRUE(Near(screen.At(bar10 + 4, 100), 255, 255, 255));
+    EXPECT_TRUE(Near(screen.At(bar10 + 12, 100), 255, 255, 255));
+
+    ASSERT_EQ(Step(1), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 11u);
+    // The bar moved 8 pixels right: its left part is blue now.
+    EXPECT_TRUE(Near(screen.At(bar10 + 4, 100), 0, 0, 255));
+    EXPECT_TRUE(Near(screen.At(bar10 + 12, 100), 255, 255, 255));
+    EXPECT_TRUE(Near(screen.At(bar10 + 20, 100), 255, 255, 255));
+
+    ASSERT_EQ(Step(3, true), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 8u);
+    EXPECT_TRUE(Near(screen.At(support::BarX(8, kW) + 4, 100), 255, 255, 255));
+    // Steps stop at either end.
+    ASSERT_EQ(Step(100, true), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 0u);
+    ASSERT_EQ(Step(500), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(kFrames - 1));
+}
+
+// Records when the window system is asked to show a surface.
+struct FlushCounter : win::WindowObserver {
+    void SurfaceFlushed(win::HWND) override { ++flushes; }
+    int flushes = 0;
+};
+
+TEST_F(VideoTest, FramesReachTheWindowWhileAWaitingPlayBlocks) {
+    Screen screen;
+    FlushCounter counter;
+    win::SetWindowObserver(&counter);
+    ASSERT_EQ(Open(gClips->avi, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    ASSERT_EQ(SetFormat(id_, MCI_FORMAT_MILLISECONDS), 0u);
+    const auto start = Clock::now();
+    ASSERT_EQ(Play(id_, MCI_WAIT | MCI_FROM, 0, 1500), 0u);
+    EXPECT_GE(MsSince(start), 500);
+    win::SetWindowObserver(nullptr);
+    // No message ran, yet the surface shows the last frame and was flushed
+    // for many of the frames on the way.
+    EXPECT_GE(counter.flushes, 6);
+    EXPECT_TRUE(Near(screen.At(support::BarX(kFrames - 1, kW) + 8, 100), 255, 255, 255));
+    EXPECT_TRUE(Near(screen.At(80, 30), 255, 0, 0));
+}
+
+TEST_F(VideoTest, WithoutAWindowTheDeviceShowsItsOwn) {
+    const auto before = win::GetTopLevelWindows();
+    ASSERT_EQ(Open(gClips->avi, &id_), 0u);
+    ASSERT_EQ(Window(win::HWND()), 0u);
+    win::HWND own;
+    for (win::HWND h : win::GetTopLevelWindows())
+        if (std::find(before.begin(), before.end(), h) == before.end() && win::IsWindowVisible(h)) own = h;
+    ASSERT_TRUE(own);
+    win::RECT rc;
+    win::GetClientRect(own, &rc);
+    EXPECT_EQ(rc, (win::RECT{0, 0, kW, kH}));
+    ASSERT_EQ(Step(5), 0u);
+    auto surface = win::GetWindowSurface(own);
+    EXPECT_TRUE(Near(win::ColorFromPixel(surface->At(80, 20)), 255, 0, 0));
+    EXPECT_TRUE(Near(win::ColorFromPixel(surface->At(support::BarX(5, kW) + 8, 100)), 255, 255, 255));
+    ASSERT_EQ(Simple(id_, MCI_CLOSE), 0u);
+    EXPECT_FALSE(win::IsWindow(own));
+}
+
+}  // namespace
