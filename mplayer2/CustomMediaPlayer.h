@@ -46,11 +46,62 @@ public:
     TMPDeviceTypes GetDeviceType() const { return DeviceType; }
     void SetDeviceType(TMPDeviceTypes Value);
 
+    // Device connection.
+    virtual void Open();
+    virtual void Close();
+    std::uint32_t GetError() const { return LastError; }
+    std::string GetErrorMessage() const;
+    TMPDevCapsSet GetCapabilities() const { return Capabilities; }
+    bool GetWait() const { return Wait; }
+    void SetWait(bool Value);
+    bool GetNotify() const { return Notify; }
+    void SetNotify(bool Value);
+    // The window the video is shown in (not owned). Not virtual: a
+    // descendant that hosts the video calls it explicitly.
+    vcl::TWinControl* GetDisplay() const { return Display; }
+    void SetDisplay(vcl::TWinControl* Value);
+    void SetOrigDisplay();
+    vcl::TRect GetDisplayRect();
+    void SetDisplayRect(const vcl::TRect& Value);
+
+    // Transport.
+    virtual void Play();
+    void StartRecording();
+    void Stop();
+    void Pause();
+    void PauseOnly();
+    void Resume();
+    void Next();
+    void Previous();
+    void Step();
+    void Back();
+    void Eject();
+    void Rewind();
+    void Save();
+    std::int32_t GetFrom() const { return From; }
+    void SetFrom(std::int32_t Value);
+    std::int32_t GetTo() const { return To; }
+    void SetTo(std::int32_t Value);
+
+    // Status, in the device's current time format.
+    std::int32_t GetStart();
+    std::int32_t GetLength();
+    std::int32_t GetTracks();
+    TMPModes GetMode();
+    std::int32_t GetPosition();
+    void SetPosition(std::int32_t Value);
+    TMPTimeFormats GetTimeFormat();
+    void SetTimeFormat(TMPTimeFormats Value);
+    std::int32_t GetTrackLength(std::int32_t Track);
+    std::int32_t GetTrackPosition(std::int32_t Track);
+
     TMPNotifyValues GetNotifyValue() const { return NotifyValue; }
 
     // The end of an update lays the bar out; loading adds nothing.
     void Updated() override;
     void Loaded() override;
+    // Drops a Display that is being destroyed.
+    void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
 
     // Events. OnClick replaces the control's generic click event.
     EMPNotify OnClick;
@@ -60,9 +111,26 @@ public:
 protected:
     void Dispatch(vcl::TMessage& message) override;
     void Paint() override;
+    void KeyDown(win::WORD& Key, vcl::TShiftState Shift) override;
 
-    // Window message handlers.
+    // Overridable steps; internal callers always go through these.
+    virtual void AutoButtonSet(TMPBtnType Button);
+    virtual void Click(TMPBtnType Button, bool& DoDefault);
+    using vcl::TControl::Click;
+    virtual void PostClick(TMPBtnType Button);
+    virtual void DoNotify();
+
+    // Window message handlers. The left button, the pointer, the focus and
+    // the dialog code replace the inherited handling.
+    void WMLButtonDown(vcl::TMessage& m);
+    void WMLButtonDblClk(vcl::TMessage& m);
+    void WMMouseMove(vcl::TMessage& m);
+    void WMLButtonUp(vcl::TMessage& m);
+    void WMSetFocus(vcl::TMessage& m);
+    void WMKillFocus(vcl::TMessage& m);
+    void WMGetDlgCode(vcl::TMessage& m);
     void WMSize(vcl::TMessage& m);
+    void MMNotify(vcl::TMessage& m);
 
     // Button model, layout and painting.
     void LoadBitmaps();
@@ -71,6 +139,15 @@ protected:
     int VisibleButtonCount() const;
     void Adjust();
     void DrawButton(TMPBtnType Button, int X);
+
+    // Input.
+    void DoMouseDown(int X, int Y);
+    void DoClick(TMPBtnType Button);
+    void DoPostClick(TMPBtnType Button);
+
+    // Device.
+    void CheckIfOpen() const;
+    void GetDeviceCaps();
 
     // The state of the bar (declaration order of the component's fields).
     EnumArray<TMPBtnType, ButtonInfo, kButtonCount> Buttons;
@@ -114,6 +191,18 @@ protected:
     bool AutoOpen = false;
     bool AutoRewind = false;
     bool Shareable = false;
+
+private:
+    // Flag composition of the commands: waiting unless told otherwise, or
+    // notifying unless told otherwise (with the pending From and To).
+    void ComposeWaitDefault();
+    void ComposeNotifyDefault(std::uint32_t& dwFrom, std::uint32_t& dwTo);
+    // The bar's window as a callback word (the window is created if needed).
+    std::uintptr_t CallbackWord();
+    std::uint32_t StatusQuery(std::uint32_t Flags, std::uint32_t Item, std::uint32_t Track, bool Record);
+    std::int32_t NextTarget();
+    void ApplyStoppedTransition();
+    void RunCommand(TMPBtnType Button);
 };
 
 }  // namespace mplayer2

@@ -8,17 +8,6 @@
 
 namespace mplayer2 {
 
-void TCustomMediaPlayer::Dispatch(vcl::TMessage& message) {
-    switch (message.Msg) {
-        case win::WM_SIZE:
-            WMSize(message);
-            break;
-        default:
-            vcl::TCustomControl::Dispatch(message);
-            break;
-    }
-}
-
 int TCustomMediaPlayer::VisibleButtonCount() const {
     int n = 0;
     for (const ButtonInfo& b : Buttons) {
@@ -117,16 +106,20 @@ void TCustomMediaPlayer::DrawButton(TMPBtnType Button, int X) {
         kind = enabledKind(info.Enabled);
     }
 
-    const vcl::TBitmap& glyph = *info.Glyphs[kind];
-    const int gw = glyph.GetWidth();
-    const int gh = glyph.GetHeight();
-    int gx = ButtonWidth / 2 - gw / 2;
-    int gy = height / 2 - gh / 2;
-    if (down) {
-        ++gx;
-        ++gy;
+    // The bitmaps exist from construction to destruction; the test only
+    // guards a paint while they are being freed.
+    if (const vcl::TBitmap* glyph = info.Glyphs[kind].get()) {
+        const int gw = glyph->GetWidth();
+        const int gh = glyph->GetHeight();
+        int gx = ButtonWidth / 2 - gw / 2;
+        int gy = height / 2 - gh / 2;
+        if (down) {
+            ++gx;
+            ++gy;
+        }
+        canvas.BrushCopy(vcl::TRect{X + gx, gy, X + gx + gw, gy + gh}, *glyph, vcl::TRect{0, 0, gw, gh},
+                         vcl::clOlive);
     }
-    canvas.BrushCopy(vcl::TRect{X + gx, gy, X + gx + gw, gy + gh}, glyph, vcl::TRect{0, 0, gw, gh}, vcl::clOlive);
 
     if (HandleAllocated() && win::GetFocus() == GetHandle() && Button == FocusedButton) {
         win::RECT r{X, 0, X + ButtonWidth, height};

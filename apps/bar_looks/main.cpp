@@ -9,24 +9,13 @@
 
 #include "mplayer2/MPlayer2.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
 
 namespace {
 
 using namespace mplayer2;
-
-// Shows a press the way the bar's own input would leave it mid-press.
-class ShownBar : public TCustomMediaPlayer {
-public:
-    using TCustomMediaPlayer::TCustomMediaPlayer;
-    void ShowPressed(TMPBtnType b) {
-        ActiveButton = b;
-        FocusedButton = b;
-        ShownDown = true;
-        Repaint();
-    }
-};
 
 bool Snap(vcl::TWinControl& control, const std::string& path) {
     vcl::Application()->ProcessMessages();
@@ -54,7 +43,7 @@ int main(int argc, char** argv) {
     auto* form = new vcl::TForm(nullptr);
     form->SetBounds(0, 0, 300, 60);
     form->Show();
-    auto* bar = new ShownBar(form);
+    auto* bar = new TCustomMediaPlayer(form);
     bar->SetBounds(8, 8, 240, 30);
     bar->SetParent(form);
 
@@ -65,9 +54,20 @@ int main(int argc, char** argv) {
     bar->SetColored(kAllButtons);
     ok = Snap(*bar, (dir / "bar_design_time.png").string()) && ok;
 
+    // A real press, held: the enabled buttons take the pointer while
+    // AutoEnable is off.
+    bar->SetDesigning(false);
+    bar->SetAutoEnable(false);
     bar->SetFocus();
-    bar->ShowPressed(btPlay);
+    win::POINT p{5, 10};
+    win::ClientToTop(bar->GetHandle(), &p);
+    win::input::MouseDown(form->GetHandle(), win::input::Button::Left, p.x, p.y);
+    vcl::Application()->ProcessMessages();
     ok = Snap(*bar, (dir / "bar_pressed_focused.png").string()) && ok;
+    // Moved off the cell and released there: no command runs.
+    win::input::MouseMove(form->GetHandle(), p.x, p.y + 100);
+    win::input::MouseUp(form->GetHandle(), win::input::Button::Left, p.x, p.y + 100);
+    vcl::Application()->ProcessMessages();
 
     delete form;
     return ok ? 0 : 1;

@@ -63,6 +63,8 @@ void TComponent::InsertComponent(TComponent* c) {
     if (!c->name_.empty() && FindComponent(c->name_)) throw Exception("A component named " + c->name_ + " already exists");
     components_.push_back(c);
     c->owner_ = this;
+    // What is put on a form in the designer is in design state too.
+    if (HasState(csDesigning)) c->SetDesigning(true);
     Notification(c, opInsert);
 }
 

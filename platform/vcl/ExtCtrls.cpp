@@ -1,4 +1,4 @@
-// TPanel.
+// TPanel: its frame, face and caption.
 #include "platform/vcl/ExtCtrls.h"
 
 #include "platform/win/Rect.h"
@@ -107,6 +107,13 @@ void TPanel::Paint() {
     Bevel(c, border, bevelInner_, bevelWidth_, GetColor());
     c.Brush().SetColor(GetColor());
     c.FillRect(border);
+    if (GetCaption().empty()) return;
+    // The caption sits on the face inside the frame, one line, centred
+    // vertically; the canvas font gives its size and colour.
+    win::UINT horizontal = win::DT_CENTER;
+    if (alignment_ == taLeftJustify) horizontal = win::DT_LEFT;
+    else if (alignment_ == taRightJustify) horizontal = win::DT_RIGHT;
+    c.TextRect(border, GetCaption(), horizontal | win::DT_VCENTER | win::DT_SINGLELINE);
 }
 
 }  // namespace vcl

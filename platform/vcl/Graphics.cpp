@@ -1,4 +1,4 @@
-// Pens, brushes, the canvas and bitmaps.
+// Pens, brushes, fonts, the canvas and bitmaps.
 #include "platform/vcl/Graphics.h"
 
 #include "platform/vcl/Exception.h"
@@ -11,6 +11,28 @@ win::Pen TPen::ToWin() const {
 
 win::Brush TBrush::ToWin() const {
     return win::Brush{ColorToRGB(color_), style_ == bsClear ? win::BrushStyle::Clear : win::BrushStyle::Solid};
+}
+
+void TFont::SetHeight(int h) { height_ = h < 0 ? -h : h; }
+
+// 96 pixels per inch, 72 points per inch; rounded to the nearest.
+int TFont::GetSize() const { return (height_ * 72 + 48) / 96; }
+
+void TFont::SetSize(int points) {
+    if (points < 0) points = -points;
+    height_ = (points * 96 + 36) / 72;
+}
+
+void TFont::Assign(const TPersistent& source) {
+    const auto* other = dynamic_cast<const TFont*>(&source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    name_ = other->name_;
+    height_ = other->height_;
+    color_ = other->color_;
+    style_ = other->style_;
 }
 
 TCanvas::TCanvas(std::function<win::DC()> dcSource) : source_(std::move(dcSource)) {}
@@ -60,6 +82,31 @@ TColor TCanvas::GetPixel(int x, int y) const {
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) { win::SetPixel(GetHandle(), x, y, ColorToRGB(c)); }
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    const win::SIZE size = win::MeasureText(text, font_.ToWin());
+    const TRect extent{x, y, x + size.cx, y + size.cy};
+    const win::DC dc = GetHandle();
+    if (brush_.GetStyle() == bsSolid) win::FillRect(dc, extent, ColorToRGB(brush_.GetColor()));
+    win::DrawText(dc, text, extent, win::DT_LEFT | win::DT_TOP | win::DT_NOCLIP, ColorToRGB(font_.GetColor()),
+                  font_.ToWin());
+}
+
+void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
+    const win::DC dc = GetHandle().Clipped(r);
+    if (brush_.GetStyle() == bsSolid) win::FillRect(dc, r, ColorToRGB(brush_.GetColor()));
+    const win::SIZE size = win::MeasureText(text, font_.ToWin());
+    win::DrawText(dc, text, TRect{x, y, x + size.cx, y + size.cy}, win::DT_LEFT | win::DT_TOP | win::DT_NOCLIP,
+                  ColorToRGB(font_.GetColor()), font_.ToWin());
+}
+
+void TCanvas::TextRect(const TRect& r, const std::string& text, win::UINT format) {
+    win::DrawText(GetHandle(), text, r, format, ColorToRGB(font_.GetColor()), font_.ToWin());
+}
+
+int TCanvas::TextWidth(const std::string& text) const { return win::MeasureText(text, font_.ToWin()).cx; }
+
+int TCanvas::TextHeight(const std::string& text) const { return win::MeasureText(text, font_.ToWin()).cy; }
 
 TBitmap::TBitmap() {
     canvas_.SetSource([this] { return win::DC::ForBitmap(handle_); });

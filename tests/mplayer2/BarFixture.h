@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Resource.h"
 #include "platform/win/Window.h"
+
+namespace vcl {
+// Sets print as their bit masks in failure messages.
+template <typename E, typename W>
+void PrintTo(const Set<E, W>& s, std::ostream* os) {
+    *os << "bits 0x" << std::hex << static_cast<unsigned>(s.Bits()) << std::dec;
+}
+}  // namespace vcl
 
 namespace bartest {
 
@@ -31,6 +40,23 @@ public:
     }
 
     using TCustomMediaPlayer::ActiveButton;
+    using TCustomMediaPlayer::AutoButtonSet;
+    using TCustomMediaPlayer::CanEject;
+    using TCustomMediaPlayer::CanPlay;
+    using TCustomMediaPlayer::CanRecord;
+    using TCustomMediaPlayer::CanStep;
+    using TCustomMediaPlayer::CommandFlags;
+    using TCustomMediaPlayer::DeviceId;
+    using TCustomMediaPlayer::FromPending;
+    using TCustomMediaPlayer::HasVideo;
+    using TCustomMediaPlayer::IsOpen;
+    using TCustomMediaPlayer::LastError;
+    using TCustomMediaPlayer::MediaHeight;
+    using TCustomMediaPlayer::MediaWidth;
+    using TCustomMediaPlayer::NotifyPending;
+    using TCustomMediaPlayer::StepFrames;
+    using TCustomMediaPlayer::ToPending;
+    using TCustomMediaPlayer::WaitPending;
     using TCustomMediaPlayer::ActiveRect;
     using TCustomMediaPlayer::Adjust;
     using TCustomMediaPlayer::AutoEnabledButtons;

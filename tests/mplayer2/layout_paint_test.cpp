@@ -77,6 +77,14 @@ TEST_F(BarTest, SettingVisibleButtonsResizesTheBarToTheirCount) {
     EXPECT_TRUE(bar->Buttons[btStop].Visible);
     EXPECT_FALSE(bar->Buttons[btPause].Visible);
 
+    // The control's own SetVisible(bool) is still there and is another thing.
+    bar->SetVisible(false);
+    EXPECT_FALSE(bar->GetVisible());
+    EXPECT_FALSE(win::IsWindowVisible(bar->GetHandle()));
+    EXPECT_EQ(bar->GetVisibleButtons(), (TButtonSet{btPlay, btStop, btEject}));
+    bar->SetVisible(true);
+    EXPECT_TRUE(win::IsWindowVisible(bar->GetHandle()));
+
     // An empty set lays out as one button; it never divides by zero.
     bar->SetVisible(TButtonSet{});
     EXPECT_EQ(bar->VisibleButtonCount(), 1);
