@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/mci/DeviceConstants.h"
+#include "platform/mci/Statistics.h"
 #include "tests/mci/CdMedia.h"
 #include "tests/mci/MciHelpers.h"
 
@@ -19,6 +20,8 @@ using support::TempDir;
 namespace {
 
 constexpr long kDiscFrames = kTrackFrames[0] + kTrackFrames[1] + kTrackFrames[2];
+// Track 1 starts after the lead-in and its pregap, which is not on the disc.
+constexpr long kDiscStart = 150 + cdtest::kPregapFrames;
 
 DWORD Msf(long frames) {
     return MCI_MAKE_MSF(static_cast<DWORD>(frames / 4500), static_cast<DWORD>(frames / 75 % 60),
@@ -27,7 +30,7 @@ DWORD Msf(long frames) {
 
 // The disc address of a TMSF position of the test disc.
 long DiscFrame(DWORD tmsf) {
-    long at = 150;
+    long at = kDiscStart;
     for (DWORD t = 1; t < MCI_TMSF_TRACK(tmsf); ++t) at += kTrackFrames[t - 1];
     return at + static_cast<long>(MCI_TMSF_MINUTE(tmsf) * 4500 + MCI_TMSF_SECOND(tmsf) * 75 + MCI_TMSF_FRAME(tmsf));
 }
@@ -80,12 +83,12 @@ TEST_P(CdImageTest, TableOfContentsInEveryFormat) {
     MCI_STATUS_PARMS start;
     start.dwItem = MCI_STATUS_POSITION;
     ASSERT_EQ(mciSendCommandA(id_, MCI_STATUS, MCI_STATUS_ITEM | MCI_STATUS_START | MCI_WAIT, &start), 0u);
-    EXPECT_EQ(start.dwReturn, MCI_MAKE_MSF(0, 2, 0));  // after the lead-in
+    EXPECT_EQ(start.dwReturn, Msf(kDiscStart));
 
     ASSERT_EQ(SetFormat(id_, MCI_FORMAT_TMSF), 0u);
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), MCI_MAKE_TMSF(1, 0, 0, 0));
     EXPECT_EQ(Status(id_, MCI_STATUS_LENGTH), Msf(kDiscFrames));
-    long at = 150;
+    long at = kDiscStart;
     for (DWORD t = 1; t <= 3; ++t) {
         DWORD_PTR value = 0;
         ASSERT_EQ(TrackStatus(id_, MCI_STATUS_POSITION, t, value), 0u);
@@ -130,7 +133,7 @@ TEST_P(CdImageTest, SeeksLandOnTheirFrameAndBadPositionsAreRefused) {
     ASSERT_EQ(Simple(id_, MCI_SEEK, MCI_SEEK_TO_END | MCI_WAIT), 0u);
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), MCI_MAKE_TMSF(3, 0, 2, 45));
     ASSERT_EQ(SetFormat(id_, MCI_FORMAT_MSF), 0u);
-    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), Msf(150 + kDiscFrames));
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), Msf(kDiscStart + kDiscFrames));
 
     ASSERT_EQ(SetFormat(id_, MCI_FORMAT_TMSF), 0u);
     ASSERT_EQ(SeekTo(id_, MCI_MAKE_TMSF(2, 0, 0, 10)), 0u);
@@ -181,6 +184,28 @@ TEST_P(CdImageTest, PlayRunsAcrossTracksAndEndsAtItsToInTime) {
     EXPECT_EQ(w.notices.size(), 1u);
 }
 
+TEST_P(CdImageTest, EachStretchPlaysItsOwnPartOfTheFiles) {
+    ASSERT_EQ(SetFormat(id_, MCI_FORMAT_TMSF), 0u);
+    // What the null output received while one stretch played.
+    auto play = [&](DWORD from, DWORD to) {
+        const PlaybackStatistics before = GetPlaybackStatistics();
+        EXPECT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, from, to), 0u);
+        const PlaybackStatistics after = GetPlaybackStatistics();
+        return std::pair(after.audioSamples - before.audioSamples, after.nonSilentSamples - before.nonSilentSamples);
+    };
+    // Track 1 is silence: the tone of its pregap, before INDEX 01, is not on the disc.
+    auto [samples, sounding] = play(MCI_MAKE_TMSF(1, 0, 0, 0), MCI_MAKE_TMSF(1, 0, 0, 30));
+    EXPECT_GE(samples, 17640u * 95 / 100);
+    EXPECT_LE(sounding, samples / 100);
+    // Track 2 is the tone, from its first frame on.
+    std::tie(samples, sounding) = play(MCI_MAKE_TMSF(2, 0, 0, 0), MCI_MAKE_TMSF(2, 0, 0, 30));
+    EXPECT_GE(samples, 17640u * 95 / 100);
+    EXPECT_GE(sounding, samples * 95 / 100);
+    // Its last frames, then track 3's silence: a third of it sounds.
+    std::tie(samples, sounding) = play(MCI_MAKE_TMSF(2, 0, 1, 0), MCI_MAKE_TMSF(3, 0, 0, 30));
+    EXPECT_NEAR(static_cast<double>(sounding) / static_cast<double>(samples), 1.0 / 3, 0.05);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, CdImageTest, ::testing::Values(Layout::OneBinary, Layout::WavePerTrack),
                          [](const auto& info) { return cdtest::LayoutName(info.param); });
 
@@ -194,7 +219,7 @@ TEST_F(CdTest, NoticesOfInterruptedPlaysEndOnce) {
     EXPECT_EQ(w.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_SUPERSEDED});
 
     // Pause holds the place; resume goes on from it to the end of the disc.
-    const long end = 150 + kDiscFrames;
+    const long end = kDiscStart + kDiscFrames;
     ASSERT_TRUE(RunLoopUntil(
         [&] { return DiscFrame(Status(id_, MCI_STATUS_POSITION)) >= DiscFrame(MCI_MAKE_TMSF(3, 0, 1, 20)); },
         std::chrono::seconds(2)));
@@ -300,7 +325,7 @@ TEST_F(CdTest, RefusesToOpenWithoutAPlayableDisc) {
         {"a malformed sheet", sheet("bad.cue", "FILE \"track 1.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 0:0\n"), "",
          MCIERR_INVALID_FILE},
         {"a track past the end of its file",
-         sheet("long.cue", "FILE \"track 1.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:01:00\n"), "",
+         sheet("long.cue", "FILE \"track 1.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:01:20\n"), "",
          MCIERR_INVALID_FILE},
         {"audio that does not decode", sheet("text.cue", "FILE notes.txt WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"),
          "", MCIERR_INVALID_FILE},

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/mci/DeviceConstants.h"
+#include "platform/mci/Statistics.h"
 #include "tests/mci/MciHelpers.h"
 #include "tests/mci/SequencerMedia.h"
 #include "tests/support/MediaFiles.h"
@@ -47,6 +48,7 @@ TEST_F(SequencerTest, PlaysToItsEndWithANoticeAndHasTheLengthOfTheFile) {
     EXPECT_EQ(caps.dwReturn, MCI_DEVTYPE_SEQUENCER);
 
     NoticeWindow w;
+    const PlaybackStatistics before = GetPlaybackStatistics();
     const auto start = Clock::now();
     ASSERT_EQ(Play(id_, MCI_NOTIFY, w.Callback()), 0u);
     EXPECT_LT(MsSince(start), 200);
@@ -59,6 +61,11 @@ TEST_F(SequencerTest, PlaysToItsEndWithANoticeAndHasTheLengthOfTheFile) {
     EXPECT_EQ(w.notices[0].device, static_cast<win::LPARAM>(id_));
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), kLengthMs);
+    // The synthesiser played notes with the SoundFont: a good part sounds.
+    const PlaybackStatistics after = GetPlaybackStatistics();
+    const auto samples = after.audioSamples - before.audioSamples;
+    EXPECT_GE(samples, 44100u * 14 / 10);
+    EXPECT_GE(after.nonSilentSamples - before.nonSilentSamples, samples / 5);
 }
 
 TEST_F(SequencerTest, SeekPauseResumeAndSongPointerUnits) {
