@@ -127,6 +127,7 @@ TEST_P(CdImageTest, SeeksLandOnTheirFrameAndBadPositionsAreRefused) {
     for (const auto& s : seeks) {
         ASSERT_EQ(SeekTo(id_, s.to), 0u) << std::hex << s.to;
         EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), s.reads) << std::hex << s.to;
+        EXPECT_EQ(Status(id_, kStatusCurrentTrack), MCI_TMSF_TRACK(s.reads)) << std::hex << s.to;
     }
     ASSERT_EQ(Simple(id_, MCI_SEEK, MCI_SEEK_TO_START | MCI_WAIT), 0u);
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), MCI_MAKE_TMSF(1, 0, 0, 0));
