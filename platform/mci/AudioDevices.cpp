@@ -1,6 +1,8 @@
 // Choice of sound output and recording input.
 #include "platform/mci/AudioDevices.h"
 
+#include "platform/mci/Statistics.h"
+
 namespace mci {
 
 namespace {
@@ -18,9 +20,19 @@ ElementRef Reachable(const char* factory) {
     return e;
 }
 
+void OnNullOutputBuffer(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer) {
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    CountAudio(caps, buffer);
+    if (caps) gst_caps_unref(caps);
+}
+
+// Plays in real time and counts what it receives (Statistics.h).
 ElementRef NullOutput() {
     ElementRef sink = MakeElement("fakesink");
-    if (sink) g_object_set(sink.get(), "sync", TRUE, "async", TRUE, nullptr);
+    if (sink) {
+        g_object_set(sink.get(), "sync", TRUE, "async", TRUE, "signal-handoffs", TRUE, nullptr);
+        g_signal_connect(sink.get(), "handoff", G_CALLBACK(OnNullOutputBuffer), nullptr);
+    }
     return sink;
 }
 

@@ -1,6 +1,8 @@
 // The video devices; see VideoDriver.h.
 #include "platform/mci/VideoDriver.h"
 
+#include "platform/mci/Statistics.h"
+
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -187,6 +189,10 @@ void VideoDriver::PaintFrame(const win::DC& dc) const {
     if (!map.ok() || map.size() < static_cast<gsize>(last_.stride) * 4 * last_.height) return;
     win::DrawImage(dc, DestClient(), reinterpret_cast<const win::Pixel*>(map.data()), last_.width, last_.height,
                    last_.stride);
+    if (last_.time != lastCountedTime_) {
+        lastCountedTime_ = last_.time;
+        CountFrameDrawn();
+    }
 }
 
 void VideoDriver::DrawDirect() const {

@@ -55,6 +55,7 @@ private:
     win::RECT dest_;             // corner in left/top, extent in right/bottom
     int naturalWidth_ = 0, naturalHeight_ = 0;
     VideoFrame last_;            // the newest frame, kept for repaints
+    mutable std::int64_t lastCountedTime_ = -2;  // media time of the frame last counted as drawn
     std::string title_;
 };
 

@@ -30,6 +30,10 @@ public:
     // regard to case) and are identifiers; a bad name raises.
     virtual void SetName(const std::string& name);
 
+    // A number for the application's own use; stored with the form.
+    int GetTag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
+
     TComponentState ComponentState() const { return state_; }
     bool HasState(TComponentStateFlag f) const { return state_.Contains(f); }
 
@@ -70,6 +74,7 @@ private:
     std::vector<TComponent*> components_;
     std::vector<TComponent*> freeNotifies_;
     std::string name_;
+    int tag_ = 0;
     TComponentState state_;
 };
 

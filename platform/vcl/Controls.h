@@ -110,6 +110,8 @@ public:
     void SetParentShowHint(bool v);
     TPopupMenu* GetPopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* menu);
+    int GetHelpContext() const { return helpContext_; }
+    void SetHelpContext(int c) { helpContext_ = c; }
     TCursor GetCursor() const { return cursor_; }
     void SetCursor(TCursor c) { cursor_ = c; }
 
@@ -135,8 +137,8 @@ public:
     TNotifyEvent OnDblClick;
     TContextPopupEvent OnContextPopup;
 
-    // The windowed entry for messages: routes through Dispatch and hands
-    // an escaping exception to the application.
+    // Sends a message straight to the control's Dispatch; exceptions reach
+    // the caller (only the window procedure hands them to the application).
     void Perform(TMessage& message);
     win::LRESULT Perform(win::UINT msg, win::WPARAM wParam = 0, win::LPARAM lParam = 0);
 
@@ -178,6 +180,7 @@ private:
     bool parentShowHint_ = true;
     TPopupMenu* popupMenu_ = nullptr;
     TCursor cursor_ = crDefault;
+    int helpContext_ = 0;
     bool clicked_ = false;
 
     friend class TWinControl;
@@ -224,6 +227,10 @@ public:
     void Loaded() override;
 
     void SetBounds(int left, int top, int width, int height) override;
+    void SetParent(TWinControl* parent) override;
+    void SetVisible(bool visible) override;
+    void SetEnabled(bool enabled) override;
+    void SetCaption(const std::string& caption) override;
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
@@ -242,10 +249,6 @@ protected:
     virtual void KeyDown(win::WORD& key, TShiftState shift);
     virtual void KeyUp(win::WORD& key, TShiftState shift);
     void BoundsChanged(bool sizeChanged) override;
-    void SetParent(TWinControl* parent) override;
-    void SetVisible(bool visible) override;
-    void SetEnabled(bool enabled) override;
-    void SetCaption(const std::string& caption) override;
 
     // Handlers of the messages the base handles itself.
     void WMSize(TMessage& m);

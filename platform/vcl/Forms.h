@@ -39,6 +39,8 @@ public:
 protected:
     void Dispatch(TMessage& message) override;
     void Paint() override;
+
+public:
     void SetVisible(bool visible) override;
 
 private:

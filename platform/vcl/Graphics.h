@@ -1,4 +1,4 @@
-// Pens, brushes, the canvas and bitmaps.
+// Pens, brushes, fonts, the canvas and bitmaps.
 #pragma once
 
 #include <functional>
@@ -6,8 +6,10 @@
 #include <string>
 
 #include "platform/vcl/Object.h"
+#include "platform/vcl/Set.h"
 #include "platform/vcl/Types.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Text.h"
 
 namespace vcl {
 
@@ -52,6 +54,37 @@ private:
     TBrushStyle style_ = bsSolid;
 };
 
+enum class TFontStyle : std::uint8_t { fsBold };
+using enum TFontStyle;
+using TFontStyles = Set<TFontStyle, std::uint8_t>;
+
+// The font text is drawn with. Height is the em size in pixels (a
+// negative height, as form files store it, means the same size); Size is
+// in points at 96 pixels per inch. The name is kept for form files: every
+// name draws with the platform's one font family.
+class TFont : public TPersistent {
+public:
+    std::string ClassName() const override { return "TFont"; }
+    const std::string& GetName() const { return name_; }
+    void SetName(const std::string& name) { name_ = name; }
+    int GetHeight() const { return height_; }
+    void SetHeight(int h);
+    int GetSize() const;
+    void SetSize(int points);
+    TColor GetColor() const { return color_; }
+    void SetColor(TColor c) { color_ = c; }
+    TFontStyles GetStyle() const { return style_; }
+    void SetStyle(TFontStyles s) { style_ = s; }
+    void Assign(const TPersistent& source) override;
+    win::TextFont ToWin() const { return win::TextFont{height_, style_.Contains(fsBold)}; }
+
+private:
+    std::string name_ = "DejaVu Sans";
+    int height_ = 13;
+    TColor color_ = clWindowText;
+    TFontStyles style_;
+};
+
 // Draws through a device context that it asks for at every operation, so
 // drawing lands on the surface at once, inside or outside painting.
 class TCanvas : public TPersistent {
@@ -63,6 +96,7 @@ public:
 
     TPen& Pen() { return pen_; }
     TBrush& Brush() { return brush_; }
+    TFont& Font() { return font_; }
     win::DC GetHandle() const;
     void SetSource(std::function<win::DC()> dcSource) { source_ = std::move(dcSource); }
 
@@ -85,10 +119,21 @@ public:
     TColor GetPixel(int x, int y) const;
     void SetPixel(int x, int y, TColor c);
 
+    // Text in the font, its top-left corner at (x, y). With a solid brush
+    // the text's extent is filled with the brush first.
+    void TextOut(int x, int y, const std::string& text);
+    // Like TextOut, clipped to `r`; a solid brush fills all of `r` first.
+    void TextRect(const TRect& r, int x, int y, const std::string& text);
+    // Text placed in `r` by win::DT_ flags, clipped to `r`, brush untouched.
+    void TextRect(const TRect& r, const std::string& text, win::UINT format);
+    int TextWidth(const std::string& text) const;
+    int TextHeight(const std::string& text) const;
+
 private:
     std::function<win::DC()> source_;
     TPen pen_;
     TBrush brush_;
+    TFont font_;
     TPoint penPos_{};
 };
 

@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/win/MessageWaiter.h"
 #include "platform/win/Rect.h"
 
 namespace win {
@@ -61,6 +62,7 @@ struct State {
     bool quit = false;
     int quitCode = 0;
     bool woken = false;
+    MessageWaiter* waiter = nullptr;  // written by the UI thread under queueLock
 };
 
 State& S() {
@@ -227,6 +229,15 @@ void DeliverPaint(HWND h) {
     w->painting = w->invalid;
     w->invalid = RECT{};
     const RECT painted = w->painting;
+    // The parent paints over the area of its children: they paint again
+    // after it, even those that painted themselves since the invalidation.
+    for (HWND ch : w->children) {
+        Window* c = Find(ch);
+        if (!c || !c->visible) continue;
+        RECT inChild = painted;
+        OffsetRect(&inChild, -c->rect.left, -c->rect.top);
+        InvalidateTree(*c, inChild);
+    }
     Call(h, WM_PAINT, 0, 0);
     RunOverlays(h, painted);
     if (Window* again = Find(h)) again->painting = RECT{};
@@ -687,6 +698,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     {
         std::lock_guard lock(s.queueLock);
         s.queue.push_back(MSG{hwnd, msg, wParam, lParam});
+        if (s.waiter) s.waiter->Wake();
     }
     s.queueWake.notify_all();
     return 1;
@@ -698,6 +710,7 @@ void PostQuitMessage(int exitCode) {
         std::lock_guard lock(s.queueLock);
         s.quit = true;
         s.quitCode = exitCode;
+        if (s.waiter) s.waiter->Wake();
     }
     s.queueWake.notify_all();
 }
@@ -707,6 +720,7 @@ void WakeMessageLoop() {
     {
         std::lock_guard lock(s.queueLock);
         s.woken = true;
+        if (s.waiter) s.waiter->Wake();
     }
     s.queueWake.notify_all();
 }
@@ -739,8 +753,53 @@ bool NextMessage(MSG* msg, bool remove) {
 
 }  // namespace
 
+void SetMessageWaiter(MessageWaiter* waiter) {
+    auto& s = S();
+    std::lock_guard lock(s.queueLock);
+    s.waiter = waiter;
+}
+
+namespace {
+
+// Sleeps in the waiter, which may feed input into the queue or resize
+// windows (which then need paint); Wait is called at least once, so a zero
+// timeout still lets the waiter look at its events.
+BOOL WaitInWaiter(MessageWaiter& waiter, std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    auto& s = S();
+    const bool forever = timeout == std::chrono::milliseconds::max();
+    const Clock::time_point deadline = forever ? Clock::time_point::max() : Clock::now() + timeout;
+    bool waited = false;
+    for (;;) {
+        {
+            std::lock_guard lock(s.queueLock);
+            const bool got = !s.queue.empty() || s.quit;
+            if (got || s.woken) {
+                s.woken = false;
+                return got;
+            }
+        }
+        if (waited && NextPaintTarget()) return 1;
+        std::chrono::milliseconds left = std::chrono::milliseconds::max();
+        if (!forever) {
+            const Clock::time_point now = Clock::now();
+            if (waited && now >= deadline) return 0;
+            left = std::chrono::ceil<std::chrono::milliseconds>(std::max(deadline - now, Clock::duration::zero()));
+        }
+        waiter.Wait(left);
+        waited = true;
+    }
+}
+
+}  // namespace
+
 BOOL PeekMessage(MSG* msg, BOOL remove) {
     if (NextMessage(msg, remove != 0)) return 1;
+    // Let the waiter hand over input that arrived meanwhile.
+    if (MessageWaiter* waiter = S().waiter) {
+        waiter->Wait(std::chrono::milliseconds::zero());
+        if (NextMessage(msg, remove != 0)) return 1;
+    }
     FlushAll();
     return 0;
 }
@@ -749,6 +808,7 @@ BOOL WaitMessage(std::chrono::milliseconds timeout) {
     auto& s = S();
     if (NextPaintTarget()) return 1;
     FlushAll();
+    if (s.waiter) return WaitInWaiter(*s.waiter, timeout);
     std::unique_lock lock(s.queueLock);
     auto ready = [&] { return !s.queue.empty() || s.quit || s.woken; };
     bool got;

@@ -330,3 +330,37 @@ TEST_F(WindowTest, OverlayDrawsAfterTheWindowsOwnPaint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, ChildThatPaintedEarlyIsPaintedAgainAfterItsParent) {
+    Recorder& parentRec = Rec();
+    Recorder& childRec = Rec();
+    parentRec.also = [](HWND h, UINT m, WPARAM, LPARAM) {
+        if (m == WM_PAINT) {
+            PAINTSTRUCT ps;
+            DC dc = BeginPaint(h, &ps);
+            FillRect(dc, RECT{0, 0, 100, 100}, RGB(0, 0, 255));
+            EndPaint(h, &ps);
+        }
+    };
+    childRec.also = [](HWND h, UINT m, WPARAM, LPARAM) {
+        if (m == WM_PAINT) {
+            PAINTSTRUCT ps;
+            DC dc = BeginPaint(h, &ps);
+            FillRect(dc, RECT{0, 0, 100, 100}, RGB(255, 0, 0));
+            EndPaint(h, &ps);
+        }
+    };
+    HWND p = Top(&parentRec, 100, 100);
+    HWND c = Child(p, 10, 10, 20, 20, &childRec);
+    Pump();
+    InvalidateRect(p, nullptr);
+    UpdateWindow(c);  // the child paints now, the parent's paint is still pending
+    Pump();
+    auto s = GetWindowSurface(p);
+    EXPECT_EQ(ColorFromPixel(s->At(15, 15)), RGB(255, 0, 0));
+    EXPECT_EQ(ColorFromPixel(s->At(50, 50)), RGB(0, 0, 255));
+}
+
+}  // namespace

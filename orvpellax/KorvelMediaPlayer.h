@@ -1,0 +1,111 @@
+// TKorvelMediaPlayer: the transport bar with its video shown inside a
+// container control of the application's choosing. The player puts a
+// borderless panel of its own into the container, lets the device draw into
+// that panel, and fits the picture again whenever the container's size
+// changes. Hosting and the handlers live in KorvelMediaPlayer.cpp, the
+// fitting arithmetic in KorvelMediaPlayerFit.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mplayer2/MPlayer2.h"
+#include "orvpellax/Types.h"
+#include "platform/vcl/ExtCtrls.h"
+
+namespace orvpellax {
+
+class TKorvelMediaPlayer : public mplayer2::TCustomMediaPlayer {
+public:
+    explicit TKorvelMediaPlayer(vcl::TComponent* AOwner);
+    ~TKorvelMediaPlayer() override;
+    std::string ClassName() const override { return "TKorvelMediaPlayer"; }
+
+    // Opens the file into DisplayPanel and fits it a first time; refuses a
+    // missing file or a missing Display with a message box.
+    void Open() override;
+    // Closes the device and arms the capture of the next fit.
+    void Close() override;
+    void Play() override;
+
+    // Published properties. Where a W... writer exists it does the work and
+    // the Set... name forwards to it.
+    bool GetTruncate() const { return Truncate; }
+    void WTruncate(bool Value);
+    void SetTruncate(bool Value) { WTruncate(Value); }
+    std::uint16_t GetDisplayMargin() const { return DisplayMargin; }
+    void SetDisplayMargin(std::uint16_t Value) { DisplayMargin = Value; }
+    // The container. This hides the bar's own SetDisplay, which keeps
+    // naming the bar's display window (DisplayPanel once wired).
+    vcl::TWinControl* GetDisplay() const { return Display; }
+    void WDisplay(vcl::TWinControl* Value);
+    void SetDisplay(vcl::TWinControl* Value) { WDisplay(Value); }
+    TAdvMpVPos GetDisplayVPos() const { return DisplayVPos; }
+    void WDisplayVPos(TAdvMpVPos Value);
+    void SetDisplayVPos(TAdvMpVPos Value) { WDisplayVPos(Value); }
+    TAdvMpHPos GetDisplayHPos() const { return DisplayHPos; }
+    void WDisplayHPos(TAdvMpHPos Value);
+    void SetDisplayHPos(TAdvMpHPos Value) { WDisplayHPos(Value); }
+    TAdvMpAlign GetDisplayAlign() const { return DisplayAlign; }
+    void WDisplayAlign(TAdvMpAlign Value);
+    void SetDisplayAlign(TAdvMpAlign Value) { WDisplayAlign(Value); }
+    std::int32_t GetDisplayZoom() const { return DisplayZoom; }
+    void WZoom(std::int32_t Value);
+    void SetDisplayZoom(std::int32_t Value) { WZoom(Value); }
+
+    TOnNewMediaSize OnNewMediaSize;
+
+    // Lays the picture out for a DisplayPanel client size of NewWidth x
+    // NewHeight (current or proposed) and hands the rectangle to the device.
+    // False when nothing was handed on: not ready, or refused.
+    bool OrvPOnResizeDisplay(vcl::TObject* Sender, std::int32_t NewWidth, std::int32_t NewHeight);
+
+    // Handlers the player installs, each bound to the player.
+    // The container's OnCanResize: refuses an outer size at which the
+    // picture would not fit.
+    void ParentPanelCanResize(vcl::TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
+    // The container's OnResize: fits at the panel's new size.
+    void OnresizeWindows(vcl::TObject* Sender);
+    // The player's own OnResize: the one automatic open.
+    void KorvelOnresize(vcl::TObject* Sender);
+    // The player's OnNotify: arms Notify for the next command.
+    void MPNotify(vcl::TObject* Sender);
+    // The player's OnMouseDown and OnMouseUp (right and middle button only:
+    // the bar keeps the left button to itself).
+    void AdvMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+    void AdvMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+
+    // Tracks the panel and the container going away before the player.
+    void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
+
+protected:
+    // Fits at DisplayPanel's present client size and ignores the result.
+    void ReFit();
+
+    // The state of the fitted player, after the bar's fields.
+    vcl::TPanel* DisplayPanel = nullptr;  // owned; its parent is the container
+    bool MediaReady = false;
+    std::int32_t DisplayZoom = 100;
+    TAdvMpVPos DisplayVPos = vaCenter;
+    TAdvMpHPos DisplayHPos = haCenter;
+    TAdvMpAlign DisplayAlign = alignNone;
+    std::int32_t NaturalWidth = -1;
+    std::int32_t NaturalHeight = -1;
+    std::int32_t AspectPercent = -1;
+    std::int32_t FrameExtraHeight = 0;
+    std::int32_t FrameExtraWidth = 0;
+    std::uint16_t DisplayMargin = 10;
+    vcl::TWinControl* Display = nullptr;      // the container, not owned
+    // The same control as Display. Typed as the class that really holds
+    // OnResize: no container is ever viewed as a TOrvWinControl.
+    vcl::TWinControl* DisplayHost = nullptr;
+    bool Truncate = true;
+    bool AutoOpened = false;
+
+private:
+    void CreateDisplayPanel();
+    // Takes the player's handlers off the container it leaves.
+    void DetachContainer();
+};
+
+}  // namespace orvpellax

@@ -1,0 +1,61 @@
+// The package Pellax: units Pellax, OrvPellax and MPlayer2, requiring the
+// class library, for design time and run time alike.
+#include "package/Pellax.h"
+
+#include "orvpellax/Published.h"
+#include "orvpellax/Register.h"
+
+// The anchor of the package's resource table (generated at build time):
+// the palette bitmap and the icon. The glyphs come with unit MPlayer2.
+void PellaxResources_package();
+
+namespace {
+
+const vcl::TVersionString kVersionStrings[] = {
+    {"CompanyName", ""},      {"FileDescription", ""}, {"FileVersion", ""},      {"InternalName", ""},
+    {"LegalCopyright", ""},   {"LegalTrademarks", ""}, {"OriginalFilename", ""}, {"ProductName", ""},
+    {"ProductVersion", "1.0.0.0"}, {"Comments", ""},
+};
+
+const vcl::TPackageVersionInfo kVersion{
+    {1, 1, 2, 0},
+    {1, 1, 2, 0},
+    0x0409,  // US English
+    1252,
+    kVersionStrings,
+    sizeof(kVersionStrings) / sizeof(kVersionStrings[0]),
+};
+
+const vcl::TPackageUnit kUnits[] = {
+    {"Pellax", nullptr},
+    {"OrvPellax", &orvpellax::Register},
+    {"MPlayer2", nullptr},
+};
+
+const char* const kRequired[] = {vcl::kClassLibraryPackage};
+
+const vcl::TPackageInfoTable kInfo{
+    sizeof(vcl::TPackageInfoTable),
+    "Pellax",
+    "Tessaline components",
+    0,  // neither design-only nor run-only
+    kRequired,
+    1,
+    kUnits,
+    sizeof(kUnits) / sizeof(kUnits[0]),
+    &kVersion,
+};
+
+}  // namespace
+
+extern "C" {
+
+void Initialize() {
+    PellaxResources_package();
+    orvpellax::published::RegisterClasses();
+}
+
+void Finalize() {}
+
+const vcl::TPackageInfoTable* GetPackageInfoTable() { return &kInfo; }
+}

@@ -1,0 +1,30 @@
+// What the service has put out since the process started: video frames
+// drawn into windows, and the audio samples that the null output received
+// (of them, those that were not silent). Programs print them to show that
+// playback really happened where nobody can watch or listen.
+#pragma once
+
+#include <cstdint>
+
+// The engine's types, declared as the engine does, so that users of the
+// counters need none of its headers.
+typedef struct _GstCaps GstCaps;
+typedef struct _GstBuffer GstBuffer;
+
+namespace mci {
+
+struct PlaybackStatistics {
+    std::uint64_t framesDrawn = 0;      // distinct frames drawn (repaints not counted)
+    std::uint64_t audioSamples = 0;     // samples (per channel) that reached the null output
+    std::uint64_t nonSilentSamples = 0; // of them, those above a quiet threshold
+};
+
+// Any thread.
+PlaybackStatistics GetPlaybackStatistics();
+
+// Called by the drivers.
+void CountFrameDrawn();
+// Counts the samples of a buffer of raw audio in the format of `caps`.
+void CountAudio(GstCaps* caps, GstBuffer* buffer);
+
+}  // namespace mci

@@ -1,0 +1,136 @@
+// The modal message box.
+#include "platform/present/MessageForm.h"
+
+#include <algorithm>
+
+#include "platform/present/OkButton.h"
+#include "platform/win/Rect.h"
+#include "platform/win/Window.h"
+
+namespace present {
+
+using namespace vcl;
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kMinWidth = 180;
+constexpr int kMaxWidth = 900;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TMessageForm::TMessageForm(TComponent* owner, const std::string& text) : TForm(owner), lines_(SplitLines(text)) {
+    const std::string& title = Application()->GetTitle();
+    SetCaption(title.empty() ? "Message" : title);
+    lineHeight_ = std::max(Canvas().TextHeight("Wg"), 1);
+    int textWidth = 0;
+    for (const std::string& line : lines_) textWidth = std::max(textWidth, Canvas().TextWidth(line));
+    ok_ = new TOkButton(this);
+    const int width = std::clamp(textWidth + 2 * kMargin, std::max(kMinWidth, ok_->GetWidth() + 2 * kMargin), kMaxWidth);
+    const int textHeight = static_cast<int>(lines_.size()) * lineHeight_;
+    const int height = kMargin + textHeight + kMargin + ok_->GetHeight() + kMargin;
+    SetBounds(0, 0, width, height);
+    ok_->SetParent(this);
+    ok_->SetBounds((width - ok_->GetWidth()) / 2, height - kMargin - ok_->GetHeight(), ok_->GetWidth(),
+                   ok_->GetHeight());
+    ok_->OnClick = TNotifyEvent(this, &TMessageForm::OkClicked);
+    OnClose = TCloseEvent(this, &TMessageForm::Closing);
+}
+
+void TMessageForm::PlaceOverActiveWindow() {
+    // Over the window that has the focus, else over the last visible one.
+    win::HWND over = win::GetFocus() ? win::GetAncestorTop(win::GetFocus()) : win::HWND{};
+    if (!over || !win::IsWindowVisible(over)) {
+        over = win::HWND{};
+        for (win::HWND h : win::GetTopLevelWindows())
+            if (h != GetHandle() && win::IsWindowVisible(h)) over = h;
+    }
+    win::RECT r{0, 0, 0, 0};
+    if (over) win::GetWindowRect(over, &r);
+    const int left = std::max(0, r.left + (r.Width() - GetWidth()) / 2);
+    const int top = std::max(0, r.top + (r.Height() - GetHeight()) / 2);
+    SetBounds(left, top, GetWidth(), GetHeight());
+}
+
+void TMessageForm::ShowModal() {
+    done_ = false;
+    const win::HWND previousFocus = win::GetFocus();
+    PlaceOverActiveWindow();
+    std::vector<win::HWND> disabled;
+    for (win::HWND h : win::GetTopLevelWindows()) {
+        if (h == GetHandle() || !win::IsWindowVisible(h) || !win::IsWindowEnabled(h)) continue;
+        win::EnableWindow(h, 0);
+        disabled.push_back(h);
+    }
+    Show();
+    Application()->Guard(this, [&] { ok_->SetFocus(); });
+    while (!done_ && !Application()->GetTerminated()) Application()->HandleMessage();
+    if (GetVisible()) Hide();
+    for (win::HWND h : disabled)
+        if (win::IsWindow(h)) win::EnableWindow(h, 1);
+    if (previousFocus && win::IsWindow(previousFocus) && win::IsWindowVisible(previousFocus))
+        win::SetFocus(previousFocus);
+}
+
+void TMessageForm::Paint() {
+    TCanvas& c = Canvas();
+    c.Brush().SetColor(clBtnFace);
+    c.FillRect(ClientRect());
+    // A frame of its own: the box may sit on a screen without a window
+    // manager to draw one, right over the window it belongs to.
+    TRect r = ClientRect();
+    c.Brush().SetStyle(bsClear);
+    c.Pen().SetColor(clWindowFrame);
+    c.Rectangle(r);
+    win::InflateRect(&r, -1, -1);
+    c.Pen().SetColor(clBtnHighlight);
+    c.MoveTo(r.left, r.bottom - 1);
+    c.LineTo(r.left, r.top);
+    c.LineTo(r.right - 1, r.top);
+    c.Pen().SetColor(clBtnShadow);
+    c.LineTo(r.right - 1, r.bottom - 1);
+    c.LineTo(r.left, r.bottom - 1);
+    c.Font().SetColor(clWindowText);
+    int y = kMargin;
+    for (const std::string& line : lines_) {
+        c.TextRect(TRect{kMargin, y, GetWidth() - kMargin, y + lineHeight_}, line, win::DT_CENTER | win::DT_TOP);
+        y += lineHeight_;
+    }
+}
+
+void TMessageForm::KeyDown(win::WORD& key, TShiftState shift) {
+    TForm::KeyDown(key, shift);
+    if (key == win::VK_RETURN || key == win::VK_ESCAPE) {
+        key = 0;
+        done_ = true;
+    }
+}
+
+void TMessageForm::OkClicked(TObject*) { done_ = true; }
+
+void TMessageForm::Closing(TObject*, TCloseAction& action) {
+    action = caHide;
+    done_ = true;
+}
+
+void MessageBox(const std::string& text) {
+    auto* box = new TMessageForm(nullptr, text);
+    box->ShowModal();
+    delete box;
+}
+
+}  // namespace present

@@ -1,0 +1,376 @@
+// The SDL presenter. SDL windows show the BGRA surfaces through SDL's
+// window surface (the display's own framebuffer path, which needs no GPU
+// and works under Xvfb); the surface's changed rectangle is blitted and
+// only that rectangle is pushed to the screen. SDL events are turned into
+// the window system's input calls inside Wait, which the message loop
+// calls whenever it would sleep.
+#include "platform/present/Presenter.h"
+
+#include <SDL.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/present/KeyMap.h"
+#include "platform/present/MessageForm.h"
+#include "platform/win/Input.h"
+#include "platform/win/Rect.h"
+
+namespace present {
+namespace {
+
+Presenter* gCurrent = nullptr;
+
+bool StartVideo() {
+    // SDL would otherwise turn SIGINT/SIGTERM into a quit event that nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The display's own framebuffer rather than a renderer: no GL needed.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool real = driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0 &&
+                      SDL_GetNumVideoDisplays() > 0;
+    if (!real) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real;
+}
+
+win::input::Modifiers Mods() {
+    const SDL_Keymod m = SDL_GetModState();
+    return win::input::Modifiers{(m & KMOD_SHIFT) != 0, (m & KMOD_CTRL) != 0};
+}
+
+bool ButtonOf(Uint8 sdl, win::input::Button* out) {
+    switch (sdl) {
+        case SDL_BUTTON_LEFT: *out = win::input::Button::Left; return true;
+        case SDL_BUTTON_RIGHT: *out = win::input::Button::Right; return true;
+        case SDL_BUTTON_MIDDLE: *out = win::input::Button::Middle; return true;
+        default: return false;
+    }
+}
+
+// Each code point of a UTF-8 string; malformed bytes are skipped.
+template <typename F>
+void ForEachCodePoint(const char* s, F&& f) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    while (*p) {
+        int len = *p < 0x80 ? 1 : (*p & 0xE0) == 0xC0 ? 2 : (*p & 0xF0) == 0xE0 ? 3 : (*p & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0) {
+            ++p;
+            continue;
+        }
+        win::DWORD cp = len == 1 ? *p : (*p & (0xFF >> (len + 1)));
+        int k = 1;
+        for (; k < len && (p[k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (p[k] & 0x3F);
+        if (k == len) f(cp);
+        p += k;
+    }
+}
+
+}  // namespace
+
+bool Presenter::Available() {
+    if (gCurrent) return true;
+    if (!StartVideo()) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+Presenter::Presenter() {
+    if (gCurrent || !StartVideo()) return;
+    wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ == static_cast<std::uint32_t>(-1)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    active_ = true;
+    gCurrent = this;
+    previousShowMessage_ = vcl::SetShowMessageHandler([](const std::string& text) { MessageBox(text); });
+    previousCursorChanged_ = std::move(vcl::Screen()->CursorChanged);
+    vcl::Screen()->CursorChanged = [this](vcl::TCursor c) { ApplyCursor(c); };
+    ApplyCursor(vcl::Screen()->GetCursor());
+    win::SetWindowObserver(this);
+    win::SetMessageWaiter(this);
+    for (win::HWND h : win::GetTopLevelWindows()) Sync(h);
+}
+
+Presenter::~Presenter() {
+    if (!active_) return;
+    win::SetMessageWaiter(nullptr);
+    win::SetWindowObserver(nullptr);
+    vcl::SetShowMessageHandler(std::move(previousShowMessage_));
+    vcl::Screen()->CursorChanged = std::move(previousCursorChanged_);
+    for (auto& [hwnd, shown] : shown_) DestroyShown(shown);
+    shown_.clear();
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    for (auto& [id, cursor] : cursors_) SDL_FreeCursor(cursor);
+    cursors_.clear();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gCurrent = nullptr;
+}
+
+std::uint32_t Presenter::WindowId(win::HWND hwnd) const {
+    auto it = shown_.find(hwnd.value);
+    if (it == shown_.end() || !it->second.visible) return 0;
+    return SDL_GetWindowID(it->second.window);
+}
+
+// ---- windows -----------------------------------------------------------
+
+void Presenter::TopLevelCreated(win::HWND hwnd) { Sync(hwnd); }
+
+void Presenter::TopLevelChanged(win::HWND hwnd) { Sync(hwnd); }
+
+void Presenter::TopLevelDestroyed(win::HWND hwnd) {
+    auto it = shown_.find(hwnd.value);
+    if (it == shown_.end()) return;
+    DestroyShown(it->second);
+    shown_.erase(it);
+}
+
+void Presenter::DestroyShown(Shown& shown) {
+    if (shown.window) SDL_DestroyWindow(shown.window);
+    shown.window = nullptr;
+    shown.visible = false;
+}
+
+void Presenter::Sync(win::HWND hwnd) {
+    win::RECT r;
+    const bool wanted = win::GetWindowRect(hwnd, &r) && !win::GetParent(hwnd) && win::IsWindowVisible(hwnd) &&
+                        r.Width() > 0 && r.Height() > 0;
+    auto it = shown_.find(hwnd.value);
+    if (!wanted) {
+        if (it != shown_.end() && it->second.visible) {
+            SDL_HideWindow(it->second.window);
+            it->second.visible = false;
+        }
+        return;
+    }
+    if (it == shown_.end()) {
+        Shown s;
+        s.title = win::GetWindowText(hwnd);
+        s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.Width(), r.Height(),
+                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!s.window) {
+            std::fprintf(stderr, "present: cannot create a window: %s\n", SDL_GetError());
+            return;
+        }
+        s.position = win::POINT{r.left, r.top};
+        it = shown_.emplace(hwnd.value, std::move(s)).first;
+    }
+    Shown& s = it->second;
+    const std::string title = win::GetWindowText(hwnd);
+    if (title != s.title) {
+        s.title = title;
+        SDL_SetWindowTitle(s.window, title.c_str());
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(s.window, &w, &h);
+    if (w != r.Width() || h != r.Height()) {
+        SDL_SetWindowSize(s.window, r.Width(), r.Height());
+        s.fullUpload = true;
+    }
+    if (s.position != win::POINT{r.left, r.top}) {
+        s.position = win::POINT{r.left, r.top};
+        SDL_SetWindowPosition(s.window, r.left, r.top);
+    }
+    if (!s.visible) {
+        SDL_ShowWindow(s.window);
+        s.visible = true;
+        s.fullUpload = true;
+    }
+}
+
+void Presenter::SurfaceFlushed(win::HWND hwnd) {
+    auto it = shown_.find(hwnd.value);
+    if (it == shown_.end() || !it->second.visible) return;
+    Upload(hwnd, it->second);
+}
+
+void Presenter::Upload(win::HWND hwnd, Shown& shown) {
+    const std::shared_ptr<win::Surface> surface = win::GetWindowSurface(hwnd);
+    if (!surface || surface->Empty()) return;
+    SDL_Surface* target = SDL_GetWindowSurface(shown.window);
+    if (!target) return;
+    win::RECT area = surface->TakeDirty();
+    // A fresh window surface holds nothing of ours: send everything.
+    const bool sameSize = target->w == surface->Width() && target->h == surface->Height();
+    if (shown.fullUpload) area = win::RECT{0, 0, surface->Width(), surface->Height()};
+    const win::RECT bounds{0, 0, std::min(target->w, surface->Width()), std::min(target->h, surface->Height())};
+    if (!win::IntersectRect(&area, &area, &bounds)) return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(surface->Data(), surface->Width(), surface->Height(), 32,
+                                                             surface->Width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!source) return;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_Rect from{area.left, area.top, area.Width(), area.Height()};
+    SDL_Rect to = from;
+    SDL_BlitSurface(source, &from, target, &to);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurfaceRects(shown.window, &from, 1);
+    if (sameSize) shown.fullUpload = false;
+}
+
+win::HWND Presenter::FromId(std::uint32_t id) const {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (!window) return win::HWND{};
+    for (const auto& [hwnd, shown] : shown_)
+        if (shown.window == window) return win::HWND{hwnd};
+    return win::HWND{};
+}
+
+win::HWND Presenter::InputTarget(std::uint32_t id) const {
+    const win::HWND hwnd = FromId(id);
+    return hwnd && win::IsWindowEnabled(hwnd) ? hwnd : win::HWND{};
+}
+
+// The focus moves into a window that the user activates, to the control
+// that had it last when the window is a form.
+void Presenter::Activated(win::HWND hwnd) {
+    if (!win::IsWindowEnabled(hwnd)) return;
+    const win::HWND focus = win::GetFocus();
+    if (focus && win::GetAncestorTop(focus) == hwnd) return;
+    auto* form = dynamic_cast<vcl::TForm*>(vcl::TWinControl::FromHandle(hwnd));
+    vcl::TWinControl* last = form ? form->GetActiveControl() : nullptr;
+    if (last && last != form && last->CanFocus()) {
+        vcl::Application()->Guard(form, [&] { last->SetFocus(); });
+    } else {
+        win::SetFocus(hwnd);
+    }
+}
+
+// ---- events ------------------------------------------------------------
+
+void Presenter::Wait(std::chrono::milliseconds timeout) {
+    // A bounded batch per call, so that a flood of pointer motion cannot
+    // keep the loop from the messages it posts.
+    constexpr int kBatch = 64;
+    SDL_Event e;
+    int handled = 0;
+    while (handled < kBatch && SDL_PollEvent(&e)) {
+        Handle(e);
+        ++handled;
+    }
+    if (handled > 0 || timeout <= std::chrono::milliseconds::zero()) return;
+    const bool got = timeout == std::chrono::milliseconds::max()
+                         ? SDL_WaitEvent(&e) != 0
+                         : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::int64_t>(timeout.count(), INT_MAX))) != 0;
+    if (!got) return;
+    Handle(e);
+    for (handled = 1; handled < kBatch && SDL_PollEvent(&e); ++handled) Handle(e);
+}
+
+void Presenter::Wake() {
+    // One wake event in SDL's queue is enough; Wait clears the flag when it
+    // takes the event, before the loop looks at its queue again.
+    if (wakePending_.exchange(true)) return;
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    if (SDL_PushEvent(&e) != 1) wakePending_ = false;
+}
+
+void Presenter::Handle(const SDL_Event& e) {
+    if (e.type == wakeEvent_) {
+        wakePending_ = false;
+        return;
+    }
+    switch (e.type) {
+        case SDL_WINDOWEVENT: HandleWindowEvent(e); break;
+        case SDL_MOUSEMOTION:
+            if (win::HWND top = InputTarget(e.motion.windowID)) win::input::MouseMove(top, e.motion.x, e.motion.y, Mods());
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            win::input::Button button;
+            const win::HWND top = InputTarget(e.button.windowID);
+            if (!top || !ButtonOf(e.button.button, &button)) break;
+            if (e.type == SDL_MOUSEBUTTONUP) {
+                win::input::MouseUp(top, button, e.button.x, e.button.y, Mods());
+            } else {
+                // SDL counts 1, 2, 3...: every second press is a double click.
+                const int clicks = e.button.clicks % 2 == 0 ? 2 : 1;
+                win::input::MouseDown(top, button, e.button.x, e.button.y, clicks, Mods());
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            const win::HWND top = InputTarget(e.wheel.windowID);
+            int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (!top || steps == 0) break;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            win::input::MouseWheel(top, x, y, steps * 120);
+            break;
+        }
+        case SDL_KEYDOWN: {
+            const win::WORD vk = VirtualKeyFromSdl(e.key.keysym.sym);
+            if (!vk) break;
+            win::input::KeyDown(vk, e.key.repeat != 0);
+            if (const win::DWORD ch = ControlCharOfKey(vk)) win::input::Char(ch);
+            break;
+        }
+        case SDL_KEYUP:
+            if (const win::WORD vk = VirtualKeyFromSdl(e.key.keysym.sym)) win::input::KeyUp(vk);
+            break;
+        case SDL_TEXTINPUT: ForEachCodePoint(e.text.text, [](win::DWORD cp) { win::input::Char(cp); }); break;
+        default: break;
+    }
+}
+
+void Presenter::HandleWindowEvent(const SDL_Event& e) {
+    const win::HWND hwnd = FromId(e.window.windowID);
+    auto it = shown_.find(hwnd.value);
+    if (!hwnd || it == shown_.end()) return;
+    Shown& s = it->second;
+    win::RECT r;
+    if (!win::GetWindowRect(hwnd, &r)) return;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // SDL drops its window surface on a resize.
+            s.fullUpload = true;
+            if (e.window.data1 != r.Width() || e.window.data2 != r.Height()) {
+                // The window gets WM_SIZE and lays itself out; the paint
+                // that follows is uploaded whole.
+                win::MoveWindow(hwnd, r.left, r.top, e.window.data1, e.window.data2);
+            } else {
+                Upload(hwnd, s);
+            }
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            if (e.window.data1 != r.left || e.window.data2 != r.top) {
+                s.position = win::POINT{e.window.data1, e.window.data2};
+                win::MoveWindow(hwnd, e.window.data1, e.window.data2, r.Width(), r.Height(), 0);
+            }
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            s.fullUpload = true;
+            Upload(hwnd, s);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            if (win::IsWindowEnabled(hwnd)) win::PostMessage(hwnd, win::WM_CLOSE);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: Activated(hwnd); break;
+        default: break;
+    }
+}
+
+// ---- cursor ------------------------------------------------------------
+
+void Presenter::ApplyCursor(vcl::TCursor cursor) {
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (cursor) {
+        case vcl::crHandPoint: id = SDL_SYSTEM_CURSOR_HAND; break;
+        case vcl::crIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+        case vcl::crCross: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+        case vcl::crHourGlass: id = SDL_SYSTEM_CURSOR_WAIT; break;
+        case vcl::crSizeAll: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+        default: break;
+    }
+    SDL_ShowCursor(cursor == vcl::crNone ? SDL_DISABLE : SDL_ENABLE);
+    SDL_Cursor*& c = cursors_[id];
+    if (!c) c = SDL_CreateSystemCursor(id);
+    if (c) SDL_SetCursor(c);
+}
+
+}  // namespace present

@@ -1,0 +1,644 @@
+// TControl, TWinControl, TCustomControl.
+#include "platform/vcl/Controls.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/Window.h"
+
+namespace vcl {
+namespace {
+
+// Windows that belong to controls.
+std::unordered_map<std::uint32_t, TWinControl*>& HandleMap() {
+    static std::unordered_map<std::uint32_t, TWinControl*> map;
+    return map;
+}
+
+TShiftState ShiftFromKeys(win::WPARAM keys) {
+    TShiftState s;
+    if (keys & win::MK_SHIFT) s.Include(ssShift);
+    if (keys & win::MK_CONTROL) s.Include(ssCtrl);
+    if (keys & win::MK_LBUTTON) s.Include(ssLeft);
+    if (keys & win::MK_RBUTTON) s.Include(ssRight);
+    if (keys & win::MK_MBUTTON) s.Include(ssMiddle);
+    return s;
+}
+
+TShiftState KeyboardShift() {
+    TShiftState s;
+    if (win::input::IsKeyDown(win::VK_SHIFT)) s.Include(ssShift);
+    if (win::input::IsKeyDown(win::VK_CONTROL)) s.Include(ssCtrl);
+    if (win::input::IsKeyDown(win::VK_MENU)) s.Include(ssAlt);
+    return s;
+}
+
+}  // namespace
+
+// ---- TSizeConstraints --------------------------------------------------
+
+void TSizeConstraints::Constrain(int& width, int& height) const {
+    if (MaxWidth > 0 && width > MaxWidth) width = MaxWidth;
+    if (MinWidth > 0 && width < MinWidth) width = MinWidth;
+    if (MaxHeight > 0 && height > MaxHeight) height = MaxHeight;
+    if (MinHeight > 0 && height < MinHeight) height = MinHeight;
+}
+
+// ---- TControl ----------------------------------------------------------
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+    Destroying();
+    if (parent_) parent_->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == parent_) return;
+    if (parent == this) throw EInvalidOperation("A control cannot be its own parent");
+    if (parent_) parent_->RemoveControl(this);
+    if (parent) parent->InsertControl(this);
+}
+
+void TControl::SetClientSize(int width, int height) {
+    SetBounds(left_, top_, width + (width_ - ClientWidth()), height + (height_ - ClientHeight()));
+}
+
+bool TControl::CanResize(int& newWidth, int& newHeight) {
+    bool resize = true;
+    if (OnCanResize) OnCanResize(this, newWidth, newHeight, resize);
+    return resize;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    const bool sizeChanging = width != width_ || height != height_;
+    if (sizeChanging) {
+        int w = width, h = height;
+        if (!CanResize(w, h)) {
+            // The size stays; a move alone still happens.
+            w = width_;
+            h = height_;
+        }
+        constraints_.Constrain(w, h);
+        width = w;
+        height = h;
+    }
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    const bool sized = width != width_ || height != height_;
+    left_ = left;
+    top_ = top;
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    BoundsChanged(sized);
+}
+
+void TControl::BoundsChanged(bool sizeChanged) {
+    if (sizeChanged) {
+        if (parent_) parent_->Realign();
+        Resize();
+    }
+    Invalidate();
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    VisibleChanging();
+    visible_ = visible;
+    if (parent_) {
+        parent_->Realign();
+        parent_->Invalidate();
+    }
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    Invalidate();
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == align_) return;
+    align_ = align;
+    RequestAlign();
+}
+
+void TControl::RequestAlign() {
+    if (parent_) parent_->Realign();
+}
+
+void TControl::SetColor(TColor color) {
+    if (color == color_) return;
+    color_ = color;
+    Invalidate();
+}
+
+void TControl::SetCaption(const std::string& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    Invalidate();
+}
+
+void TControl::SetParentShowHint(bool v) {
+    parentShowHint_ = v;
+    if (v && parent_) showHint_ = parent_->GetShowHint();
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+    popupMenu_ = menu;
+    if (menu) menu->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == popupMenu_) popupMenu_ = nullptr;
+}
+
+bool TControl::GetMouseCapture() const {
+    const TWinControl* w = dynamic_cast<const TWinControl*>(this);
+    return w && w->HandleAllocated() && win::GetCapture() == w->handle_;
+}
+
+void TControl::SetMouseCapture(bool capture) {
+    TWinControl* w = dynamic_cast<TWinControl*>(this);
+    if (!w) w = parent_;
+    if (!w) return;
+    if (capture) {
+        win::SetCapture(w->GetHandle());
+    } else if (w->HandleAllocated() && win::GetCapture() == w->handle_) {
+        win::ReleaseCapture();
+    }
+}
+
+void TControl::Invalidate() {
+    if (parent_) parent_->Invalidate();
+}
+
+void TControl::Repaint() {
+    if (parent_) parent_->Repaint();
+}
+
+void TControl::Resize() {
+    if (HasState(csLoading) || HasState(csDestroying)) return;
+    if (OnResize) OnResize(this);
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::Perform(TMessage& message) { Dispatch(message); }
+
+win::LRESULT TControl::Perform(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    TMessage m{msg, wParam, lParam, 0};
+    Dispatch(m);
+    return m.Result;
+}
+
+void TControl::HandleMouse(TMessage& m, TMouseButton button, bool down, bool dbl) {
+    TShiftState shift = ShiftFromKeys(m.WParam);
+    if (dbl) shift.Include(ssDouble);
+    const int x = m.XPos(), y = m.YPos();
+    if (down) {
+        if (button == mbLeft && ControlStyle().Contains(csClickEvents)) clicked_ = true;
+        if (dbl && button == mbLeft && ControlStyle().Contains(csDoubleClicks)) DblClick();
+        MouseDown(button, shift, x, y);
+    } else {
+        const bool wasClicked = clicked_ && button == mbLeft;
+        if (button == mbLeft) clicked_ = false;
+        MouseUp(button, shift, x, y);
+        if (wasClicked && x >= 0 && y >= 0 && x < width_ && y < height_) Click();
+    }
+}
+
+void TControl::Dispatch(TMessage& m) {
+    switch (m.Msg) {
+        case win::WM_LBUTTONDOWN: HandleMouse(m, mbLeft, true, false); break;
+        case win::WM_LBUTTONDBLCLK: HandleMouse(m, mbLeft, true, true); break;
+        case win::WM_LBUTTONUP: HandleMouse(m, mbLeft, false, false); break;
+        case win::WM_RBUTTONDOWN: HandleMouse(m, mbRight, true, false); break;
+        case win::WM_RBUTTONDBLCLK: HandleMouse(m, mbRight, true, true); break;
+        case win::WM_RBUTTONUP: HandleMouse(m, mbRight, false, false); break;
+        case win::WM_MBUTTONDOWN: HandleMouse(m, mbMiddle, true, false); break;
+        case win::WM_MBUTTONDBLCLK: HandleMouse(m, mbMiddle, true, true); break;
+        case win::WM_MBUTTONUP: HandleMouse(m, mbMiddle, false, false); break;
+        case win::WM_MOUSEMOVE: MouseMove(ShiftFromKeys(m.WParam), m.XPos(), m.YPos()); break;
+        default: DefaultHandler(m); break;
+    }
+}
+
+void TControl::DefaultHandler(TMessage& m) { m.Result = 0; }
+
+// ---- TWinControl -------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
+    brush_.SetColor(GetColor());
+}
+
+TWinControl::~TWinControl() {
+    Destroying();
+    // Children go with their parent; each leaves its owner's list itself.
+    while (!controls_.empty()) {
+        TControl* c = controls_.back();
+        delete c;  // its destructor calls RemoveControl
+    }
+    DestroyHandle();
+}
+
+TWinControl* TWinControl::FromHandle(win::HWND hwnd) {
+    auto& map = HandleMap();
+    auto it = map.find(hwnd.value);
+    return it == map.end() ? nullptr : it->second;
+}
+
+win::HWND TWinControl::GetHandle() {
+    if (!handle_) CreateWnd();
+    return handle_;
+}
+
+void TWinControl::CreateWnd() {
+    if (handle_) return;
+    TWinControl* p = GetParent();
+    win::CreateParams params;
+    if (p) {
+        params.parent = p->GetHandle();
+        params.visible = GetVisible();
+    } else {
+        params.visible = false;  // a parentless control is never on screen by itself
+    }
+    params.x = left_;
+    params.y = top_;
+    params.width = width_;
+    params.height = height_;
+    params.enabled = GetEnabled();
+    params.className = ClassName();
+    params.text = GetCaption();
+    // Route messages to this control once the handle is known.
+    params.proc = [this](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
+        if (!handle_) {
+            handle_ = h;
+            HandleMap()[h.value] = this;
+        }
+        return WindowProc(msg, wp, lp);
+    };
+    win::HWND h = win::CreateWindowEx(params);
+    if (!h) throw EInvalidOperation("Cannot create a window for " + ClassName());
+    handle_ = h;
+    HandleMap()[h.value] = this;
+    CreateChildHandles();
+    Realign();
+}
+
+void TWinControl::CreateChildHandles() {
+    std::vector<TControl*> kids = controls_;
+    for (TControl* c : kids) {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (w && !w->handle_ && !w->HasState(csLoading)) w->CreateWnd();
+    }
+}
+
+void TWinControl::DestroyHandle() {
+    if (!handle_) return;
+    const win::HWND h = handle_;
+    // Children's windows go with this one; forget them first.
+    for (TControl* c : controls_) {
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+    }
+    HandleMap().erase(h.value);
+    handle_ = win::HWND{};
+    win::DestroyWindow(h);
+}
+
+win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+    TMessage m{msg, wp, lp, 0};
+    Application()->Guard(this, [&] {
+        // Enter and exit follow the focus change itself, whatever the
+        // focus handlers of a descendant do.
+        if (msg == win::WM_KILLFOCUS) DoExit();
+        Dispatch(m);
+        if (msg == win::WM_SETFOCUS) {
+            if (TForm* f = GetParentForm(this)) f->SetActiveControl(this);
+            DoEnter();
+        }
+    });
+    return m.Result;
+}
+
+void TWinControl::Dispatch(TMessage& m) {
+    switch (m.Msg) {
+        case win::WM_SIZE: WMSize(m); break;
+        case win::WM_PAINT: WMPaint(m); break;
+        case win::WM_KEYDOWN: WMKeyDown(m); break;
+        case win::WM_KEYUP: WMKeyUp(m); break;
+        case win::WM_GETDLGCODE: WMGetDlgCode(m); break;
+        case win::WM_SETFOCUS:
+        case win::WM_KILLFOCUS: m.Result = 0; break;
+        default: TControl::Dispatch(m); break;
+    }
+}
+
+void TWinControl::DefaultHandler(TMessage& m) {
+    if (handle_) {
+        m.Result = win::DefWindowProc(handle_, m.Msg, m.WParam, m.LParam);
+    } else {
+        m.Result = 0;
+    }
+}
+
+void TWinControl::WMSize(TMessage& m) {
+    // The window has its new size: bring the fields up to date, lay out
+    // the children, and tell the application.
+    win::RECT r;
+    if (handle_ && win::GetWindowRect(handle_, &r)) {
+        left_ = r.left;
+        top_ = r.top;
+        width_ = r.Width();
+        height_ = r.Height();
+    }
+    Realign();
+    Resize();
+    m.Result = 0;
+}
+
+void TWinControl::WMPaint(TMessage& m) {
+    win::PAINTSTRUCT ps;
+    win::DC dc = win::BeginPaint(handle_, &ps);
+    win::FillRect(dc, ClientRect(), ColorToRGB(brush_.GetColor()));
+    win::EndPaint(handle_, &ps);
+    m.Result = 0;
+}
+
+void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
+
+void TWinControl::WMKeyDown(TMessage& m) {
+    win::WORD key = static_cast<win::WORD>(m.WParam);
+    // The form navigates with tab and arrows unless the control claims them.
+    const bool arrow = key == win::VK_LEFT || key == win::VK_RIGHT || key == win::VK_UP || key == win::VK_DOWN;
+    if (key == win::VK_TAB || arrow) {
+        const win::LRESULT code = win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0);
+        const bool wanted = (code & win::DLGC_WANTALLKEYS) != 0 ||
+                            (key == win::VK_TAB ? (code & win::DLGC_WANTTAB) != 0 : (code & win::DLGC_WANTARROWS) != 0);
+        if (!wanted) {
+            if (TForm* f = GetParentForm(this)) {
+                const bool forward = key == win::VK_TAB ? !win::input::IsKeyDown(win::VK_SHIFT)
+                                                        : (key == win::VK_RIGHT || key == win::VK_DOWN);
+                f->SelectNext(this, forward);
+            }
+            m.Result = 0;
+            return;
+        }
+    }
+    KeyDown(key, KeyboardShift());
+    m.Result = 0;
+}
+
+void TWinControl::WMKeyUp(TMessage& m) {
+    win::WORD key = static_cast<win::WORD>(m.WParam);
+    KeyUp(key, KeyboardShift());
+    m.Result = 0;
+}
+
+void TWinControl::KeyDown(win::WORD& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyUp(win::WORD& key, TShiftState shift) {
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+void TWinControl::InsertControl(TControl* c) {
+    if (!c || c->parent_ == this) return;
+    c->parent_ = this;
+    controls_.push_back(c);
+    c->SetParentShowHint(c->GetParentShowHint());
+    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+        if (w->handle_) {
+            win::SetParent(w->handle_, GetHandle());
+            win::MoveWindow(w->handle_, w->left_, w->top_, w->width_, w->height_);
+            win::ShowWindow(w->handle_, w->GetVisible());
+        } else if (handle_ && !w->HasState(csLoading)) {
+            w->CreateWnd();
+        }
+    }
+    Realign();
+    c->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* c) {
+    if (!c || c->parent_ != this) return;
+    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+        if (w->handle_) {
+            if (HasState(csDestroying) || w->HasState(csDestroying)) {
+                w->DestroyHandle();
+            } else {
+                // Keep the window: it leaves for a hidden top-level place
+                // until it gets a new parent.
+                win::ShowWindow(w->handle_, 0);
+                win::SetParent(w->handle_, win::HWND{});
+            }
+        }
+    }
+    std::erase(controls_, c);
+    c->parent_ = nullptr;
+    if (!HasState(csDestroying)) {
+        Realign();
+        Invalidate();
+    }
+}
+
+int TWinControl::GetTabOrder() const {
+    TWinControl* p = GetParent();
+    if (!p) return -1;
+    int order = 0;
+    for (TControl* c : p->controls_) {
+        if (c == this) return order;
+        if (dynamic_cast<TWinControl*>(c)) ++order;
+    }
+    return -1;
+}
+
+void TWinControl::SetTabOrder(int order) {
+    TWinControl* p = GetParent();
+    if (!p || order < 0) return;
+    auto& list = p->controls_;
+    std::erase(list, static_cast<TControl*>(this));
+    int seen = 0;
+    auto it = list.begin();
+    for (; it != list.end(); ++it) {
+        if (!dynamic_cast<TWinControl*>(*it)) continue;
+        if (seen == order) break;
+        ++seen;
+    }
+    list.insert(it, this);
+}
+
+void TWinControl::SetColor(TColor color) {
+    brush_.SetColor(color);
+    TControl::SetColor(color);
+}
+
+bool TWinControl::Focused() const { return handle_ && win::GetFocus() == handle_; }
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->GetParent())
+        if (!c->GetVisible() || !c->GetEnabled()) return false;
+    return true;
+}
+
+void TWinControl::SetFocus() {
+    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    win::SetFocus(GetHandle());
+}
+
+void TWinControl::Realign() {
+    if (aligning_) return;
+    aligning_ = true;
+    try {
+        AlignControls();
+    } catch (...) {
+        aligning_ = false;
+        throw;
+    }
+    aligning_ = false;
+}
+
+void TWinControl::AlignControls() {
+    TRect area = AdjustedClientRect();
+    auto place = [&](TAlign which) {
+        for (TControl* c : std::vector<TControl*>(controls_)) {
+            if (c->GetAlign() != which || !c->GetVisible()) continue;
+            switch (which) {
+                case alTop:
+                    c->SetBounds(area.left, area.top, area.Width(), c->GetHeight());
+                    area.top += c->GetHeight();
+                    break;
+                case alBottom:
+                    c->SetBounds(area.left, area.bottom - c->GetHeight(), area.Width(), c->GetHeight());
+                    area.bottom -= c->GetHeight();
+                    break;
+                case alLeft:
+                    c->SetBounds(area.left, area.top, c->GetWidth(), area.Height());
+                    area.left += c->GetWidth();
+                    break;
+                case alRight:
+                    c->SetBounds(area.right - c->GetWidth(), area.top, c->GetWidth(), area.Height());
+                    area.right -= c->GetWidth();
+                    break;
+                case alClient:
+                    c->SetBounds(area.left, area.top, std::max(area.Width(), 0), std::max(area.Height(), 0));
+                    break;
+                case alNone: break;
+            }
+        }
+    };
+    place(alTop);
+    place(alBottom);
+    place(alLeft);
+    place(alRight);
+    place(alClient);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) { TControl::SetBounds(left, top, width, height); }
+
+void TWinControl::BoundsChanged(bool sizeChanged) {
+    if (handle_) {
+        // The window's WM_SIZE brings the fields back, lays the children
+        // out and fires OnResize.
+        const int l = left_, t = top_, w = width_, h = height_;
+        win::MoveWindow(handle_, l, t, w, h);
+        if (!sizeChanged && GetParent()) GetParent()->Invalidate();
+        return;
+    }
+    if (sizeChanged) Realign();
+    TControl::BoundsChanged(sizeChanged);
+}
+
+void TWinControl::SetParent(TWinControl* parent) { TControl::SetParent(parent); }
+
+void TWinControl::SetVisible(bool visible) {
+    if (visible == GetVisible()) return;
+    TControl::SetVisible(visible);
+    if (handle_ && (GetParent() || !visible)) win::ShowWindow(handle_, visible);
+}
+
+void TWinControl::SetEnabled(bool enabled) {
+    if (enabled == GetEnabled()) return;
+    TControl::SetEnabled(enabled);
+    if (handle_) win::EnableWindow(handle_, enabled);
+}
+
+void TWinControl::SetCaption(const std::string& caption) {
+    TControl::SetCaption(caption);
+    if (handle_) win::SetWindowText(handle_, caption);
+}
+
+void TWinControl::Invalidate() {
+    if (handle_) win::InvalidateRect(handle_, nullptr, 1);
+}
+
+void TWinControl::Repaint() {
+    if (handle_) {
+        win::InvalidateRect(handle_, nullptr, 1);
+        win::UpdateWindow(handle_);
+    }
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    if (TWinControl* p = GetParent(); p && p->handle_ && !handle_) CreateWnd();
+    Realign();
+}
+
+// ---- TCustomControl ----------------------------------------------------
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
+    canvas_.SetSource([this]() -> win::DC { return HandleAllocated() ? win::GetDC(GetHandle()) : win::DC{}; });
+}
+
+void TCustomControl::Dispatch(TMessage& m) {
+    if (m.Msg == win::WM_PAINT) {
+        WMPaint(m);
+        return;
+    }
+    TWinControl::Dispatch(m);
+}
+
+void TCustomControl::WMPaint(TMessage& m) {
+    win::PAINTSTRUCT ps;
+    win::BeginPaint(GetHandle(), &ps);
+    Paint();
+    win::EndPaint(GetHandle(), &ps);
+    m.Result = 0;
+}
+
+void TCustomControl::Paint() {
+    canvas_.Brush().SetColor(GetColor());
+    canvas_.FillRect(ClientRect());
+}
+
+}  // namespace vcl

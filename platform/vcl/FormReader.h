@@ -1,0 +1,58 @@
+// The form reader: builds a form and its components from a text form file
+// (the format of FormWriter.h).
+//
+// Every component is created through the class registry, gets csLoading
+// at once, and has its properties read between Updating and Updated.
+// References to other components are resolved once every object exists;
+// then each component's Loaded runs, in the order they were read, the
+// root first. A malformed file or a bad value raises EReadError and
+// leaves nothing of what the reader built.
+#pragma once
+
+#include <string>
+
+#include "platform/vcl/Exception.h"
+
+namespace vcl {
+
+class TComponent;
+class TObject;
+
+class EReadError : public Exception {
+public:
+    // `property` may be empty (a fault of the object structure itself);
+    // `detail` says what was expected and what was found.
+    EReadError(int line, std::string property, std::string detail);
+    int Line() const { return line_; }
+    const std::string& Property() const { return property_; }
+    const std::string& Detail() const { return detail_; }
+
+private:
+    int line_;
+    std::string property_;
+    std::string detail_;
+};
+
+struct TReadOptions {
+    // The form is read for a designer: every component is in design
+    // state before its properties are set.
+    bool designing = false;
+};
+
+// Builds a new root of the class the file names, owned by `owner`.
+TComponent* ReadFormText(const std::string& text, TComponent* owner = nullptr, TReadOptions options = {});
+
+// Reads the file into an existing root of the class the file names (a
+// form that loads its own file). On failure the components created so far
+// are deleted; the root's own properties may have been set.
+void ReadFormTextInto(const std::string& text, TComponent& root, TReadOptions options = {});
+
+// Sets one published property of `object` (the root, a component of it,
+// or an owned persistent of either) from its form-file text, as a
+// designer's property inspector does: "Prop = value" with `property` a
+// name like Constraints.MinWidth. References resolve at once among the
+// root's components; events name the root's methods. Raises EReadError
+// (line 1: the value's only line).
+void SetPropertyText(TComponent& root, TObject& object, const std::string& property, const std::string& value);
+
+}  // namespace vcl

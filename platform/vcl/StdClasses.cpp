@@ -1,0 +1,174 @@
+// Registration of the class library's own classes with their published
+// properties.
+#include "platform/vcl/StdClasses.h"
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+
+namespace vcl {
+namespace published {
+
+const TEnumInfo AlignInfo{"TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}};
+const TEnumInfo AlignmentInfo{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
+const TEnumInfo BevelCutInfo{"TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}};
+const TEnumInfo BorderStyleInfo{"TBorderStyle", {"bsNone", "bsSingle"}};
+const TEnumInfo AnchorKindInfo{"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}};
+
+const TIdentMap ColorIdents{{
+    {clBlack, "clBlack"},
+    {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},
+    {clOlive, "clOlive"},
+    {clNavy, "clNavy"},
+    {clPurple, "clPurple"},
+    {clTeal, "clTeal"},
+    {clGray, "clGray"},
+    {clSilver, "clSilver"},
+    {clRed, "clRed"},
+    {clLime, "clLime"},
+    {clYellow, "clYellow"},
+    {clBlue, "clBlue"},
+    {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},
+    {clWhite, "clWhite"},
+    {clNone, "clNone"},
+    {clScrollBar, "clScrollBar"},
+    {clBackground, "clBackground"},
+    {clActiveCaption, "clActiveCaption"},
+    {clInactiveCaption, "clInactiveCaption"},
+    {clMenu, "clMenu"},
+    {clWindow, "clWindow"},
+    {clWindowFrame, "clWindowFrame"},
+    {clMenuText, "clMenuText"},
+    {clWindowText, "clWindowText"},
+    {clCaptionText, "clCaptionText"},
+    {clActiveBorder, "clActiveBorder"},
+    {clInactiveBorder, "clInactiveBorder"},
+    {clAppWorkSpace, "clAppWorkSpace"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clBtnFace, "clBtnFace"},
+    {clBtnShadow, "clBtnShadow"},
+    {clGrayText, "clGrayText"},
+    {clBtnText, "clBtnText"},
+    {clInactiveCaptionText, "clInactiveCaptionText"},
+    {clBtnHighlight, "clBtnHighlight"},
+    {cl3DDkShadow, "cl3DDkShadow"},
+    {cl3DLight, "cl3DLight"},
+    {clInfoText, "clInfoText"},
+    {clInfoBk, "clInfoBk"},
+}};
+
+const TIdentMap CursorIdents{{
+    {crDefault, "crDefault"},
+    {crNone, "crNone"},
+    {crArrow, "crArrow"},
+    {crCross, "crCross"},
+    {crIBeam, "crIBeam"},
+    {crHourGlass, "crHourGlass"},
+    {crHandPoint, "crHandPoint"},
+    {crSizeAll, "crSizeAll"},
+}};
+
+TAnchors AnchorsOfAlign(TAlign align) {
+    switch (align) {
+        case alTop: return {akLeft, akTop, akRight};
+        case alBottom: return {akLeft, akRight, akBottom};
+        case alLeft: return {akLeft, akTop, akBottom};
+        case alRight: return {akRight, akTop, akBottom};
+        case alClient: return {akLeft, akTop, akRight, akBottom};
+        case alNone: break;
+    }
+    return {akLeft, akTop};
+}
+
+}  // namespace published
+
+// Called by the registry on its first use.
+void RegisterStandardClasses() {
+    using namespace published;
+
+    RegisterRootClass<TPersistent>("TPersistent");
+
+    RegisterClass<TSizeConstraints, TPersistent>("TSizeConstraints")
+        .Integer("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::MaxHeight, 0, "TConstraintSize", 0)
+        .Integer("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::MaxWidth, 0, "TConstraintSize", 0)
+        .Integer("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::MinHeight, 0, "TConstraintSize", 0)
+        .Integer("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::MinWidth, 0, "TConstraintSize", 0);
+
+    // Name is the object's header in a form file, never a line of its own.
+    RegisterClass<TComponent, TPersistent>("TComponent")
+        .String("Name", &TComponent::GetName, &TComponent::SetName)
+        .Stored([](TComponent&) { return false; })
+        .Integer("Tag", &TComponent::GetTag, &TComponent::SetTag, 0, "Longint");
+
+    // Left, Top, Width and Height declare no default: always stored.
+    RegisterClass<TControl, TComponent>("TControl")
+        .Integer("Left", &TControl::GetLeft, &TControl::SetLeft)
+        .Integer("Top", &TControl::GetTop, &TControl::SetTop)
+        .Integer("Width", &TControl::GetWidth, &TControl::SetWidth)
+        .Integer("Height", &TControl::GetHeight, &TControl::SetHeight)
+        .Integer("Cursor", &TControl::GetCursor, &TControl::SetCursor, crDefault, "TCursor", -32768, 32767,
+                 &CursorIdents)
+        .String("Hint", &TControl::GetHint, &TControl::SetHint)
+        .Integer("HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext, 0, "THelpContext");
+
+    RegisterClass<TWinControl, TControl>("TWinControl");
+    RegisterClass<TCustomControl, TWinControl>("TCustomControl");
+    RegisterClass<TPopupMenu, TComponent>("TPopupMenu");
+
+    auto panel = RegisterClass<TPanel, TCustomControl>("TPanel");
+    Align(panel);
+    panel.Enum<TAlignment>("Alignment", AlignmentInfo, &TPanel::GetAlignment, &TPanel::SetAlignment, taCenter);
+    Anchors(panel);
+    panel.Enum<TBevelCut>("BevelInner", BevelCutInfo, &TPanel::GetBevelInner, &TPanel::SetBevelInner, bvNone)
+        .Enum<TBevelCut>("BevelOuter", BevelCutInfo, &TPanel::GetBevelOuter, &TPanel::SetBevelOuter, bvRaised)
+        .Integer("BevelWidth", &TPanel::GetBevelWidth, &TPanel::SetBevelWidth, 1, "TBevelWidth", 1, 32767)
+        .Integer("BorderWidth", &TPanel::GetBorderWidth, &TPanel::SetBorderWidth, 0, "TBorderWidth", 0, 32767)
+        .Enum<TBorderStyle>("BorderStyle", BorderStyleInfo, &TPanel::GetBorderStyle, &TPanel::SetBorderStyle,
+                            bsNone);
+    Caption(panel);
+    Color(panel);
+    Constraints(panel);
+    Enabled(panel);
+    ParentShowHint(panel);
+    PopupMenu(panel);
+    ShowHint(panel);
+    TabOrder(panel);
+    TabStop(panel);
+    Visible(panel);
+    panel.Event("OnCanResize", "TCanResizeEvent", &TControl::OnCanResize)
+        .Event("OnClick", "TNotifyEvent", &TControl::OnClick)
+        .Event("OnContextPopup", "TContextPopupEvent", &TControl::OnContextPopup)
+        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
+        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
+        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
+        .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
+        .Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove)
+        .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp)
+        .Event("OnResize", "TNotifyEvent", &TControl::OnResize);
+
+    // A form's visibility is the application's business, not its file's.
+    auto form = RegisterClass<TForm, TCustomControl>("TForm");
+    form.Reference<TWinControl>("ActiveControl", "TWinControl", &TForm::GetActiveControl, &TForm::SetActiveControl);
+    Caption(form);
+    Color(form);
+    Constraints(form);
+    Enabled(form);
+    PopupMenu(form);
+    ShowHint(form);
+    form.Event("OnCanResize", "TCanResizeEvent", &TControl::OnCanResize)
+        .Event("OnClick", "TNotifyEvent", &TControl::OnClick)
+        .Event("OnClose", "TCloseEvent", &TForm::OnClose)
+        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
+        .Event("OnDestroy", "TNotifyEvent", &TForm::OnDestroy)
+        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
+        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
+        .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
+        .Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove)
+        .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp)
+        .Event("OnResize", "TNotifyEvent", &TControl::OnResize)
+        .Event("OnShow", "TNotifyEvent", &TForm::OnShow);
+}
+
+}  // namespace vcl

@@ -1,0 +1,204 @@
+// The fitted player on a real video device: a clip made by the test plays
+// into a container on a form; after the container is resized through the
+// platform, the panel's pixels show the picture exactly inside the fitted
+// rectangle and the panel's colour around it, in both modes. With
+// PELLAX_SNAPSHOT_DIR set, each fitted frame is also written there as PNG.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "orvpellax/OrvPellax.h"
+#include "platform/mci/Service.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Snapshot.h"
+#include "platform/win/Window.h"
+#include "tests/support/MediaFiles.h"
+
+namespace {
+
+using namespace orvpellax;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kW = 160, kH = 120, kFps = 25, kFrames = 25;
+// The container's colour, which the panel takes over: R 40, G 200, B 40.
+constexpr vcl::TColor kGreen = 0x0028C828;
+
+support::TempDir* gDir = nullptr;
+std::string gClip;
+
+bool Near(win::COLORREF c, win::COLORREF want, int tolerance = 60) {
+    return std::abs(win::GetRValue(c) - win::GetRValue(want)) <= tolerance &&
+           std::abs(win::GetGValue(c) - win::GetGValue(want)) <= tolerance &&
+           std::abs(win::GetBValue(c) - win::GetBValue(want)) <= tolerance;
+}
+
+// Runs the message loop until `done`, at most `timeout`.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        vcl::Application()->ProcessMessages();
+        if (done()) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        win::WaitMessage(std::min(left, std::chrono::milliseconds(20)));
+    }
+}
+
+class FittedVideo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gDir = new support::TempDir;
+        gClip = gDir->File("fitted clip.avi");
+        ASSERT_TRUE(support::MakeTestVideo(gClip, support::Container::Avi, kFrames, kW, kH, kFps));
+    }
+    static void TearDownTestSuite() {
+        delete gDir;
+        gDir = nullptr;
+    }
+
+    void SetUp() override {
+        saved_ = mci::GetServiceSettings();
+        mci::ServiceSettings s = saved_;
+        s.audioOutput = mci::ServiceSettings::AudioOutput::Null;
+        mci::SetServiceSettings(s);
+
+        form = new vcl::TForm(nullptr);
+        form->SetBounds(0, 0, 900, 480);
+        form->Show();
+        container = NewContainer(8, 48, 304, 244);
+        player = new TKorvelMediaPlayer(form);
+        player->SetParent(form);
+        player->SetBounds(8, 8, 253, 30);
+        player->SetFileName(gClip);
+    }
+    void TearDown() override {
+        delete form;
+        vcl::Application()->ProcessMessages();
+        mci::SetServiceSettings(saved_);
+    }
+
+    vcl::TPanel* NewContainer(int left, int top, int width, int height) {
+        auto* p = new vcl::TPanel(form);
+        p->SetBevelOuter(vcl::bvRaised);
+        p->SetBevelInner(vcl::bvLowered);
+        p->SetColor(kGreen);
+        p->SetBounds(left, top, width, height);
+        p->SetParent(form);
+        return p;
+    }
+
+    // The panel the player put into `host`.
+    static vcl::TPanel* PanelIn(vcl::TWinControl* host) {
+        return host->ControlCount() == 1 ? dynamic_cast<vcl::TPanel*>(host->Controls()[0]) : nullptr;
+    }
+
+    // Frame 0 of the clip inside `r` (corner and extent, in the panel's
+    // client coordinates): red above the middle, blue below (away from the
+    // white bar at the left), and the panel's colour just outside.
+    static std::string Mismatches(vcl::TPanel* panel, const win::RECT& r) {
+        win::DC dc = win::GetDC(panel->GetHandle());
+        const int l = r.left, t = r.top, w = r.right, h = r.bottom;
+        const win::COLORREF red = win::RGB(255, 0, 0), blue = win::RGB(0, 0, 255);
+        const win::COLORREF green = vcl::ColorToRGB(kGreen);
+        const struct {
+            int x, y;
+            win::COLORREF want;
+        } probes[] = {
+            {l + 1, t + 1, red},           {l + w - 2, t + 1, red},       {l + w / 2, t + h / 4, red},
+            {l + w - 2, t + h - 2, blue},  {l + w / 2, t + h - 2, blue},  {l + w * 3 / 4, t + h * 3 / 4, blue},
+            {l - 2, t + h / 4, green},     {l + w + 1, t + h / 4, green}, {l + w / 2, t - 2, green},
+            {l + w / 2, t + h + 1, green}, {1, 1, green},
+            {panel->ClientWidth() - 2, panel->ClientHeight() - 2, green},
+        };
+        std::string out;
+        for (const auto& p : probes) {
+            const win::COLORREF c = win::GetPixel(dc, p.x, p.y);
+            if (!Near(c, p.want))
+                out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ") shows 0x" + Hex(c) + "; ";
+        }
+        return out;
+    }
+    static std::string Hex(win::COLORREF c) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(c));
+        return buf;
+    }
+
+    // The container as the form shows it, for a person to look at.
+    void Snapshot(vcl::TWinControl* host, const std::string& name) {
+        const char* dir = std::getenv("PELLAX_SNAPSHOT_DIR");
+        if (!dir) return;
+        win::POINT corner{0, 0};
+        ASSERT_TRUE(win::ClientToTop(host->GetHandle(), &corner));
+        const win::RECT area{corner.x, corner.y, corner.x + host->GetWidth(), corner.y + host->GetHeight()};
+        EXPECT_TRUE(win::SavePng(*win::GetWindowSurface(form->GetHandle()), area, std::string(dir) + "/" + name));
+    }
+
+    mci::ServiceSettings saved_;
+    vcl::TForm* form = nullptr;
+    vcl::TPanel* container = nullptr;
+    TKorvelMediaPlayer* player = nullptr;
+};
+
+TEST_F(FittedVideo, PictureFillsTheFittedRectangleAfterAResize) {
+    const struct {
+        const char* name;
+        TAdvMpAlign align;
+        int zoom;
+        win::RECT rect;  // for a 400 x 300 panel, margin 10
+    } cases[] = {
+        // Aspect 133: inner 380 x 280, height limits, width 372, centred.
+        {"client", alignClient, 100, win::RECT{14, 10, 372, 280}},
+        // 150 percent of 160 x 120, centred.
+        {"none_zoom150", alignNone, 150, win::RECT{80, 60, 240, 180}},
+    };
+    player->SetDisplay(container);
+    vcl::TPanel* panel = PanelIn(container);
+    ASSERT_NE(panel, nullptr);
+    player->Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->SetDisplayAlign(c.align);
+        player->SetDisplayZoom(c.zoom);
+        container->SetBounds(container->GetLeft(), container->GetTop(), 404, 304);
+        ASSERT_EQ(panel->ClientWidth(), 400);
+        ASSERT_EQ(panel->ClientHeight(), 300);
+        const win::RECT dest = player->GetDisplayRect();
+        EXPECT_EQ(dest, c.rect);
+        std::string last;
+        EXPECT_TRUE(PumpUntil([&] { return (last = Mismatches(panel, c.rect)).empty(); })) << last;
+        Snapshot(container, std::string("orvpellax_fit_") + c.name + ".png");
+        container->SetBounds(container->GetLeft(), container->GetTop(), 304, 244);
+        vcl::Application()->ProcessMessages();
+    }
+}
+
+TEST_F(FittedVideo, SecondContainerShowsThePicture) {
+    player->SetDisplay(container);
+    player->SetDisplayAlign(alignClient);
+    player->Open();
+    vcl::TPanel* panel = PanelIn(container);
+    ASSERT_NE(panel, nullptr);
+    // 300 x 240 panel: inner 280 x 220, width limits, height 210.
+    const win::RECT first{10, 15, 280, 210};
+    std::string last;
+    ASSERT_TRUE(PumpUntil([&] { return (last = Mismatches(panel, first)).empty(); })) << last;
+
+    vcl::TPanel* second = NewContainer(330, 48, 504, 404);
+    player->SetDisplay(second);
+    ASSERT_EQ(PanelIn(second), panel);
+    // Wiring does not fit; the next resize of the new container does.
+    second->SetBounds(second->GetLeft(), second->GetTop(), 404, 304);
+    const win::RECT fitted{14, 10, 372, 280};
+    EXPECT_TRUE(PumpUntil([&] { return (last = Mismatches(panel, fitted)).empty(); })) << last;
+    // The first container shows only its own face now.
+    win::DC dc = win::GetDC(container->GetHandle());
+    EXPECT_TRUE(Near(win::GetPixel(dc, 150, 120), vcl::ColorToRGB(kGreen)));
+}
+
+}  // namespace

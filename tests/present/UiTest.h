@@ -1,0 +1,73 @@
+// The fixture of the ui tests: one Xvfb per test program, a presenter per
+// test, and a bounded pump that runs the message loop (sleeping in SDL)
+// until a condition holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "platform/present/Presenter.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Window.h"
+#include "tests/present/XServer.h"
+
+namespace present::test {
+
+class UiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!XServer::Installed()) return;
+        server_ = XServer::Start(&startError_).release();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_NE(server_, nullptr) << startError_;
+        ASSERT_TRUE(Presenter::Available());
+        presenter_ = std::make_unique<Presenter>();
+        ASSERT_TRUE(presenter_->Active());
+    }
+    void TearDown() override {
+        for (vcl::TForm* f : forms_) delete f;
+        forms_.clear();
+        vcl::Application()->ProcessMessages();
+        presenter_.reset();
+    }
+
+    // A form that the fixture deletes.
+    vcl::TForm* NewForm(const std::string& title, int left, int top, int width, int height) {
+        auto* f = new vcl::TForm(nullptr);
+        f->SetCaption(title);
+        f->SetBounds(left, top, width, height);
+        forms_.push_back(f);
+        return f;
+    }
+
+    // Runs the message loop until `done` holds or `limit` passes.
+    static bool PumpUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            vcl::Application()->ProcessMessages();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            win::WaitMessage(std::chrono::milliseconds(20));
+        }
+    }
+
+    XServer& X() { return *server_; }
+    Presenter& P() { return *presenter_; }
+
+    static inline XServer* server_ = nullptr;
+    static inline std::string startError_;
+    std::unique_ptr<Presenter> presenter_;
+    std::vector<vcl::TForm*> forms_;
+};
+
+}  // namespace present::test

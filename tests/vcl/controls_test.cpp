@@ -1,0 +1,202 @@
+// Controls on real windows and messages: sizes and resize events, the
+// panel's client area and face, focus events, keyboard navigation, capture
+// and exceptions from handlers.
+#include <gtest/gtest.h>
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/Window.h"
+
+using namespace vcl;
+
+namespace {
+
+class Events : public TObject {
+public:
+    std::vector<std::string> log;
+    void Resized(TObject* s) { log.push_back("resize " + static_cast<TComponent*>(s)->GetName()); }
+    void Enter(TObject* s) { log.push_back("enter " + static_cast<TComponent*>(s)->GetName()); }
+    void Exit(TObject* s) { log.push_back("exit " + static_cast<TComponent*>(s)->GetName()); }
+    void Refuse(TObject*, int&, int&, bool& resize) { resize = false; }
+    void Down(TObject*, TMouseButton b, TShiftState, int x, int y) {
+        log.push_back("down " + std::to_string(static_cast<int>(b)) + " " + std::to_string(x) + "," +
+                      std::to_string(y));
+    }
+};
+
+// A control whose focus handlers replace the inherited ones, and that
+// claims the arrow keys.
+class Greedy : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int setFocus = 0, killFocus = 0;
+    std::vector<win::WORD> keys;
+
+protected:
+    void Dispatch(TMessage& m) override {
+        switch (m.Msg) {
+            case win::WM_SETFOCUS: ++setFocus; return;
+            case win::WM_KILLFOCUS: ++killFocus; return;
+            case win::WM_GETDLGCODE: m.Result = win::DLGC_WANTARROWS; return;
+            default: TCustomControl::Dispatch(m);
+        }
+    }
+    void KeyDown(win::WORD& key, TShiftState) override { keys.push_back(key); }
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = new TForm(nullptr);
+        form->SetBounds(0, 0, 400, 300);
+    }
+    void TearDown() override {
+        delete form;
+        Application()->ProcessMessages();
+        Application()->OnException = nullptr;
+    }
+    TForm* form = nullptr;
+    Events events;
+};
+
+TEST_F(ControlsTest, ResizeEventsFollowTheWindowButNotWhileLoading) {
+    auto* p = new TPanel(form);
+    p->SetName("P");
+    p->OnResize = TNotifyEvent(&events, &Events::Resized);
+    p->SetParent(form);
+    form->Show();
+    events.log.clear();
+    p->SetBounds(0, 0, 100, 50);
+    EXPECT_EQ(events.log, (std::vector<std::string>{"resize P"}));
+    p->SetLoading(true);
+    p->SetBounds(0, 0, 120, 50);
+    EXPECT_EQ(events.log.size(), 1u);
+    p->Loaded();
+    p->SetBounds(0, 0, 130, 50);
+    EXPECT_EQ(events.log.size(), 2u);
+}
+
+TEST_F(ControlsTest, CanResizeMayRefuseASizeButNotAMove) {
+    auto* p = new TPanel(form);
+    p->SetParent(form);
+    p->SetBounds(0, 0, 100, 50);
+    p->OnCanResize = TCanResizeEvent(&events, &Events::Refuse);
+    p->SetBounds(10, 20, 300, 200);
+    EXPECT_EQ(p->BoundsRect(), (TRect{10, 20, 110, 70}));
+}
+
+TEST_F(ControlsTest, ClientAlignedChildFillsThePanelInsideItsBevels) {
+    auto* container = new TPanel(form);
+    container->SetParent(form);
+    container->SetBevelOuter(bvRaised);
+    container->SetBevelInner(bvLowered);
+    container->SetBounds(0, 0, 304, 244);
+    auto* inner = new TPanel(form);
+    inner->SetBevelOuter(bvNone);
+    inner->SetAlign(alClient);
+    inner->SetParent(container);
+    EXPECT_EQ(inner->BoundsRect(), (TRect{2, 2, 302, 242}));
+    container->SetBounds(0, 0, 504, 404);
+    EXPECT_EQ(inner->BoundsRect(), (TRect{2, 2, 502, 402}));
+    inner->Hide();
+    inner->Show();
+    EXPECT_EQ(inner->GetWidth(), 500);
+}
+
+TEST_F(ControlsTest, PanelPaintsItsFaceAndBevelOnWmPaint) {
+    auto* p = new TPanel(form);
+    p->SetParent(form);
+    p->SetBounds(10, 10, 50, 40);
+    p->SetColor(clTeal);
+    form->Show();
+    Application()->ProcessMessages();
+    auto s = win::GetWindowSurface(form->GetHandle());
+    EXPECT_EQ(win::ColorFromPixel(s->At(10, 10)), win::GetSysColor(win::COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(win::ColorFromPixel(s->At(59, 49)), win::GetSysColor(win::COLOR_BTNSHADOW));
+    EXPECT_EQ(win::ColorFromPixel(s->At(30, 30)), ColorToRGB(clTeal));
+    EXPECT_EQ(win::ColorFromPixel(s->At(5, 5)), ColorToRGB(clBtnFace));
+}
+
+TEST_F(ControlsTest, EnterAndExitFollowFocusEvenWhenHandlersAreReplaced) {
+    auto* a = new Greedy(form);
+    a->SetName("A");
+    a->SetParent(form);
+    auto* b = new TPanel(form);
+    b->SetName("B");
+    b->SetParent(form);
+    a->OnEnter = TNotifyEvent(&events, &Events::Enter);
+    a->OnExit = TNotifyEvent(&events, &Events::Exit);
+    b->OnEnter = TNotifyEvent(&events, &Events::Enter);
+    form->Show();
+    a->SetFocus();
+    b->SetFocus();
+    EXPECT_EQ(events.log, (std::vector<std::string>{"enter A", "exit A", "enter B"}));
+    EXPECT_EQ(a->setFocus, 1);
+    EXPECT_EQ(a->killFocus, 1);
+    EXPECT_EQ(form->GetActiveControl(), b);
+}
+
+TEST_F(ControlsTest, ArrowsGoToTheControlOnlyWhenItAsksForThem) {
+    auto* greedy = new Greedy(form);
+    greedy->SetParent(form);
+    greedy->SetTabStop(true);
+    auto* plain = new Greedy(form);  // claims arrows too, but tab moves on
+    plain->SetParent(form);
+    plain->SetTabStop(true);
+    form->Show();
+    greedy->SetFocus();
+    win::input::KeyDown(win::VK_RIGHT);
+    win::input::KeyDown(win::VK_TAB);
+    Application()->ProcessMessages();
+    EXPECT_EQ(greedy->keys, (std::vector<win::WORD>{win::VK_RIGHT}));
+    EXPECT_TRUE(plain->Focused()) << "tab is not claimed, so the form moves the focus";
+    win::input::KeyUp(win::VK_TAB);
+    win::input::KeyUp(win::VK_RIGHT);
+}
+
+TEST_F(ControlsTest, RightButtonFiresMouseDownAndAnExceptionGoesToTheApplication) {
+    auto* p = new TPanel(form);
+    p->SetParent(form);
+    p->SetBounds(100, 100, 50, 50);
+    p->OnMouseDown = TMouseEvent(&events, &Events::Down);
+    form->Show();
+    win::input::MouseDown(form->GetHandle(), win::input::Button::Right, 110, 120);
+    win::input::MouseUp(form->GetHandle(), win::input::Button::Right, 110, 120);
+    Application()->ProcessMessages();
+    EXPECT_EQ(events.log, (std::vector<std::string>{"down 1 10,20"}));
+
+    std::string caught;
+    Application()->OnException =
+        TExceptionEvent::FromFunction([&](TObject*, const std::exception& e) { caught = e.what(); });
+    p->OnMouseDown = TMouseEvent::FromFunction([](TObject*, TMouseButton, TShiftState, int, int) {
+        throw Exception("handler failed");
+    });
+    win::input::Click(form->GetHandle(), win::input::Button::Right, 110, 120);
+    Application()->ProcessMessages();
+    EXPECT_EQ(caught, "handler failed");
+}
+
+TEST_F(ControlsTest, ReparentingKeepsTheWindowAndMovesItsPixels) {
+    auto* left = new TPanel(form);
+    left->SetParent(form);
+    left->SetBounds(0, 0, 100, 100);
+    auto* right = new TPanel(form);
+    right->SetParent(form);
+    right->SetBounds(200, 0, 100, 100);
+    auto* child = new TPanel(form);
+    child->SetBevelOuter(bvNone);
+    child->SetColor(clRed);
+    child->SetAlign(alClient);
+    child->SetParent(left);
+    form->Show();
+    const win::HWND h = child->GetHandle();
+    child->SetParent(right);
+    Application()->ProcessMessages();
+    EXPECT_EQ(child->GetHandle(), h);
+    auto s = win::GetWindowSurface(form->GetHandle());
+    EXPECT_EQ(win::ColorFromPixel(s->At(250, 50)), ColorToRGB(clRed));
+    EXPECT_NE(win::ColorFromPixel(s->At(50, 50)), ColorToRGB(clRed));
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+// Form files: the writer's text, round trips, loading order, references,
+// events by method name, and the reader's errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/FormReader.h"
+#include "platform/vcl/FormWriter.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/TypeInfo.h"
+
+using namespace vcl;
+
+namespace {
+
+int g_liveProbes = 0;
+
+// A panel that records what state it was in when its properties were
+// set, and when its Loaded ran.
+class TProbe : public TPanel {
+public:
+    explicit TProbe(TComponent* owner) : TPanel(owner) { ++g_liveProbes; }
+    ~TProbe() override { --g_liveProbes; }
+    std::string ClassName() const override { return "TProbe"; }
+
+    int GetValue() const { return value_; }
+    void SetValue(int v) {
+        value_ = v;
+        setWhileLoading = HasState(csLoading);
+        setWhileUpdating = HasState(csUpdating);
+    }
+    TProbe* GetBuddy() const { return buddy_; }
+    void SetBuddy(TProbe* b) {
+        buddy_ = b;
+        buddySetWhileLoading = HasState(csLoading);
+    }
+    void Loaded() override {
+        TPanel::Loaded();
+        loadOrder.push_back(GetName());
+        buddyAtLoaded = buddy_;
+    }
+    void OwnHandler(TObject*) {}
+
+    bool setWhileLoading = false, setWhileUpdating = false, buddySetWhileLoading = false;
+    TProbe* buddyAtLoaded = nullptr;
+    static std::vector<std::string> loadOrder;
+
+private:
+    int value_ = 0;
+    TProbe* buddy_ = nullptr;
+};
+std::vector<std::string> TProbe::loadOrder;
+
+class TTestForm : public TForm {
+public:
+    using TForm::TForm;
+    std::string ClassName() const override { return "TTestForm"; }
+    void Loaded() override {
+        TForm::Loaded();
+        TProbe::loadOrder.push_back(GetName());
+    }
+    void PanelClick(TObject* sender) { clicked = sender; }
+    void PanelMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
+    TObject* clicked = nullptr;
+};
+
+void RegisterTestClasses() {
+    if (classes::Find("TTestForm")) return;
+    RegisterClass<TTestForm, TForm>("TTestForm")
+        .Method("PanelClick", &TTestForm::PanelClick)
+        .Method("PanelMouseDown", &TTestForm::PanelMouseDown);
+    RegisterClass<TProbe, TPanel>("TProbe")
+        .Integer("Value", &TProbe::GetValue, &TProbe::SetValue, 0)
+        .Reference<TProbe>("Buddy", "TProbe", &TProbe::GetBuddy, &TProbe::SetBuddy);
+}
+
+class FormStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestClasses();
+        TProbe::loadOrder.clear();
+    }
+};
+
+// A form with one of everything the writer stores.
+TTestForm* BuildForm() {
+    auto* form = new TTestForm(nullptr);
+    form->SetName("MainForm");
+    form->SetCaption("It's a \"form\"\nsecond line");
+    form->SetBounds(10, 20, 300, 200);
+    auto* menu = new TPopupMenu(form);
+    menu->SetName("Menu1");
+    auto* outer = new TPanel(form);
+    outer->SetName("Outer");
+    outer->SetParent(form);
+    outer->SetBounds(5, 6, 200, 100);
+    outer->SetBevelOuter(bvLowered);
+    outer->SetColor(clRed);
+    outer->SetCursor(crHandPoint);
+    outer->SetAnchors({akLeft, akRight});
+    outer->SetPopupMenu(menu);
+    outer->Constraints().MinWidth = 50;
+    outer->SetTag(-7);
+    outer->OnClick = TNotifyEvent(form, &TTestForm::PanelClick);
+    auto* inner = new TProbe(form);
+    inner->SetName("Inner");
+    inner->SetParent(outer);
+    inner->SetAlign(alClient);
+    inner->SetValue(42);
+    inner->SetBuddy(inner);
+    inner->SetColor(0x123456);
+    inner->OnMouseDown = TMouseEvent(form, &TTestForm::PanelMouseDown);
+    // Handlers that are not methods of the form are not part of its file.
+    inner->OnResize = TNotifyEvent(inner, &TProbe::OwnHandler);
+    inner->OnDblClick = TNotifyEvent::FromFunction([](TObject*) {});
+    form->SetActiveControl(inner);
+    return form;
+}
+
+const char* const kGolden =
+    "object MainForm: TTestForm\n"
+    "  Left = 10\n"
+    "  Top = 20\n"
+    "  Width = 300\n"
+    "  Height = 200\n"
+    "  ActiveControl = Inner\n"
+    "  Caption = 'It''s a \"form\"'#10'second line'\n"
+    "  object Menu1: TPopupMenu\n"
+    "  end\n"
+    "  object Outer: TPanel\n"
+    "    Tag = -7\n"
+    "    Left = 5\n"
+    "    Top = 6\n"
+    "    Width = 200\n"
+    "    Height = 100\n"
+    "    Cursor = crHandPoint\n"
+    "    Anchors = [akLeft, akRight]\n"
+    "    BevelOuter = bvLowered\n"
+    "    Color = clRed\n"
+    "    Constraints.MinWidth = 50\n"
+    "    PopupMenu = Menu1\n"
+    "    TabOrder = 0\n"
+    "    OnClick = PanelClick\n"
+    "    object Inner: TProbe\n"
+    "      Left = 1\n"
+    "      Top = 1\n"
+    "      Width = 198\n"
+    "      Height = 98\n"
+    "      Align = alClient\n"
+    "      Color = 1193046\n"
+    "      TabOrder = 0\n"
+    "      OnMouseDown = PanelMouseDown\n"
+    "      Value = 42\n"
+    "      Buddy = Inner\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+TEST_F(FormStream, WritesOnlyWhatDiffersFromDefaultsAndRoundTrips) {
+    TTestForm* form = BuildForm();
+    const std::string text = WriteFormText(*form);
+    EXPECT_EQ(text, kGolden);
+    delete form;
+
+    TComponent* read = ReadFormText(text);
+    auto* copy = dynamic_cast<TTestForm*>(read);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(WriteFormText(*copy), text);
+
+    auto* outer = dynamic_cast<TPanel*>(copy->FindComponent("Outer"));
+    auto* inner = dynamic_cast<TProbe*>(copy->FindComponent("Inner"));
+    ASSERT_TRUE(outer && inner);
+    EXPECT_EQ(copy->GetCaption(), "It's a \"form\"\nsecond line");
+    EXPECT_EQ(inner->GetParent(), outer);
+    EXPECT_EQ(outer->GetParent(), copy);
+    EXPECT_EQ(outer->GetPopupMenu(), copy->FindComponent("Menu1"));
+    EXPECT_EQ(copy->GetActiveControl(), inner);
+    EXPECT_EQ(inner->GetBuddy(), inner);
+    EXPECT_EQ(outer->Constraints().MinWidth, 50);
+    // The event is bound to the new form's method and fires it.
+    ASSERT_TRUE(outer->OnClick.Assigned());
+    EXPECT_EQ(outer->OnClick.MethodName(), "PanelClick");
+    outer->OnClick(outer);
+    EXPECT_EQ(copy->clicked, outer);
+    delete copy;
+}
+
+TEST_F(FormStream, LoadingOrderAndForwardReferences) {
+    // First refers to Second before Second exists.
+    const std::string text =
+        "object F: TTestForm\n"
+        "  object First: TProbe\n"
+        "    Value = 1\n"
+        "    Buddy = Second\n"
+        "  end\n"
+        "  object Second: TProbe\n"
+        "    Value = 2\n"
+        "    Buddy = F.First\n"
+        "  end\n"
+        "end\n";
+    TComponent* form = ReadFormText(text);
+    auto* first = dynamic_cast<TProbe*>(form->FindComponent("First"));
+    auto* second = dynamic_cast<TProbe*>(form->FindComponent("Second"));
+    ASSERT_TRUE(first && second);
+    for (TProbe* p : {first, second}) {
+        EXPECT_TRUE(p->setWhileLoading);
+        EXPECT_TRUE(p->setWhileUpdating);
+        EXPECT_TRUE(p->buddySetWhileLoading);
+        EXPECT_FALSE(p->HasState(csLoading));
+        EXPECT_FALSE(p->HasState(csUpdating));
+    }
+    // References were resolved before any Loaded ran.
+    EXPECT_EQ(first->buddyAtLoaded, second);
+    EXPECT_EQ(second->buddyAtLoaded, first);
+    EXPECT_EQ(TProbe::loadOrder, (std::vector<std::string>{"F", "First", "Second"}));
+    delete form;
+}
+
+TEST_F(FormStream, DesigningStateForADesigner) {
+    const std::string text = "object F: TTestForm\n  object P: TProbe\n  end\nend\n";
+    TComponent* form = ReadFormText(text, nullptr, TReadOptions{true});
+    EXPECT_TRUE(form->HasState(csDesigning));
+    EXPECT_TRUE(form->FindComponent("P")->HasState(csDesigning));
+    // What a designer adds later is in design state too.
+    auto* added = new TPanel(form);
+    EXPECT_TRUE(added->HasState(csDesigning));
+    delete form;
+}
+
+TEST_F(FormStream, ReadsIntoAnExistingRoot) {
+    auto* form = new TTestForm(nullptr);
+    ReadFormTextInto("object F: TTestForm\n  Caption = 'x'\n  object P: TProbe\n  end\nend\n", *form);
+    EXPECT_EQ(form->GetName(), "F");
+    EXPECT_EQ(form->GetCaption(), "x");
+    EXPECT_NE(form->FindComponent("P"), nullptr);
+    EXPECT_THROW(ReadFormTextInto("object G: TForm\nend\n", *form), EReadError);
+    delete form;
+}
+
+struct BadForm {
+    const char* text;
+    int line;
+    const char* property;
+    const char* detail;  // a part of what the message says
+};
+
+TEST_F(FormStream, BadInputNamesLinePropertyAndExpectation) {
+    const BadForm cases[] = {
+        {"object F: TTestForm\n  Caption = 'x'\n", 3, "", "expected 'end'"},
+        {"object F: TTestForm\n  Left 5\nend\n", 2, "Left", "expected '='"},
+        {"object F: TTestForm\n  Caption = 'open\nend\n", 2, "Caption", "closing quote"},
+        {"thing F: TTestForm\nend\n", 1, "", "expected 'object'"},
+        {"object F: TTestForm\nend\nobject G: TForm\nend\n", 3, "", "end of the file"},
+        {"object F: TNoSuchForm\nend\n", 1, "", "unknown class TNoSuchForm"},
+        {"object F: TTestForm\n  object P: TNoSuchPanel\n  end\nend\n", 2, "", "unknown class TNoSuchPanel"},
+        {"object F: TTestForm\n  Colour = clRed\nend\n", 2, "Colour", "unknown property Colour"},
+        {"object F: TTestForm\n  Constraints.MinSize = 1\nend\n", 2, "Constraints.MinSize", "unknown property MinSize"},
+        {"object F: TTestForm\n  object P: TPanel\n    Align = alMiddle\n  end\nend\n", 3, "Align",
+         "unknown member 'alMiddle' of TAlign"},
+        {"object F: TTestForm\n  object P: TPanel\n    Anchors = [akLeft, akUp]\n  end\nend\n", 3, "Anchors",
+         "unknown set member 'akUp' of TAnchorKind"},
+        {"object F: TTestForm\n  object P: TPanel\n    Anchors = akLeft\n  end\nend\n", 3, "Anchors",
+         "expected a set of TAnchorKind"},
+        {"object F: TTestForm\n  object P: TProbe\n    Buddy = Nobody\n  end\nend\n", 3, "Buddy",
+         "unknown component 'Nobody'"},
+        {"object F: TTestForm\n  object M: TPopupMenu\n  end\n  object P: TProbe\n    Buddy = M\n  end\nend\n", 5,
+         "Buddy", "expected a component of type TProbe"},
+        {"object F: TTestForm\n  OnClick = NoSuchMethod\nend\n", 2, "OnClick", "unknown method 'NoSuchMethod'"},
+        {"object F: TTestForm\n  OnClick = PanelMouseDown\nend\n", 2, "OnClick", "expected a method of type TNotifyEvent"},
+        {"object F: TTestForm\n  object P: TPanel\n    BevelWidth = 0\n  end\nend\n", 3, "BevelWidth",
+         "out of range for TBevelWidth"},
+        {"object F: TTestForm\n  Tag = 3000000000\nend\n", 2, "Tag", "out of range for Longint"},
+        {"object F: TTestForm\n  Left = 99999999999999999999999\nend\n", 2, "Left", "too large"},
+        {"object F: TTestForm\n  Left = 'ten'\nend\n", 2, "Left", "expected an integer"},
+        {"object F: TTestForm\n  Enabled = Yes\nend\n", 2, "Enabled", "expected True or False"},
+        {"object F: TTestForm\n  Cursor = crNoSuch\nend\n", 2, "Cursor", "unknown TCursor name 'crNoSuch'"},
+        {"object F: TTestForm\n  object M: TPopupMenu\n    object P: TPanel\n    end\n  end\nend\n", 3, "",
+         "expected a windowed control to hold TPanel"},
+        {"object F: TTestForm\n  object P: TProbe\n  end\n  object P: TProbe\n  end\nend\n", 4, "",
+         "already exists"},
+    };
+    for (const BadForm& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            delete ReadFormText(c.text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), c.line);
+            EXPECT_EQ(e.Property(), c.property);
+            EXPECT_NE(e.Detail().find(c.detail), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("line " + std::to_string(c.line)), std::string::npos) << e.Message();
+        }
+        // Nothing of the half-built form is left.
+        EXPECT_EQ(g_liveProbes, 0);
+    }
+}
+
+TEST_F(FormStream, DamagedFilesFailCleanly) {
+    // Bytes of a good file changed, dropped or repeated: each either reads
+    // or fails with EReadError, and a failure leaves no component behind.
+    TTestForm* form = BuildForm();
+    const std::string good = WriteFormText(*form);
+    delete form;
+    const std::string alphabet = "=[]:,.'#$+-0123456789aeTx \n";
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    int failures = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = good;
+        for (int edits = 1 + static_cast<int>(next() % 3); edits > 0; --edits) {
+            const std::size_t at = next() % text.size();
+            switch (next() % 3) {
+                case 0: text[at] = alphabet[next() % alphabet.size()]; break;
+                case 1: text.erase(at, 1 + next() % 8); break;
+                default: text.insert(at, text.substr(at, 1 + next() % 12)); break;
+            }
+        }
+        try {
+            delete ReadFormText(text);
+        } catch (const EReadError& e) {
+            ++failures;
+            EXPECT_GE(e.Line(), 1) << text;
+        }
+        ASSERT_EQ(g_liveProbes, 0) << text;
+    }
+    EXPECT_GT(failures, 0);
+}
+
+TEST_F(FormStream, FailedReadIntoARootDeletesWhatItCreated) {
+    auto* form = new TTestForm(nullptr);
+    const char* text =
+        "object F: TTestForm\n"
+        "  object A: TProbe\n"
+        "    object B: TProbe\n"
+        "    end\n"
+        "  end\n"
+        "  object C: TProbe\n"
+        "    Buddy = Z\n"
+        "  end\n"
+        "end\n";
+    EXPECT_THROW(ReadFormTextInto(text, *form), EReadError);
+    EXPECT_EQ(g_liveProbes, 0);
+    EXPECT_EQ(form->ComponentCount(), 0);
+    EXPECT_FALSE(form->HasState(csLoading));
+    EXPECT_FALSE(form->HasState(csUpdating));
+    delete form;
+}
+
+TEST_F(FormStream, SetsOnePropertyFromItsText) {
+    auto* form = new TTestForm(nullptr);
+    auto* a = new TProbe(form);
+    a->SetName("A");
+    auto* b = new TProbe(form);
+    b->SetName("B");
+    SetPropertyText(*form, *a, "Align", "alClient");
+    SetPropertyText(*form, *a, "Buddy", "B");
+    SetPropertyText(*form, *a, "Constraints.MaxHeight", "$40");
+    SetPropertyText(*form, *a, "OnClick", "PanelClick");
+    SetPropertyText(*form, *form, "Caption", "'x'#9'y'");
+    EXPECT_EQ(a->GetAlign(), alClient);
+    EXPECT_EQ(a->GetBuddy(), b);
+    EXPECT_EQ(a->Constraints().MaxHeight, 64);
+    EXPECT_EQ(a->OnClick, TNotifyEvent(form, &TTestForm::PanelClick));
+    EXPECT_EQ(form->GetCaption(), "x\ty");
+    try {
+        SetPropertyText(*form, *a, "Buddy", "Nobody");
+        ADD_FAILURE();
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Property(), "Buddy");
+        EXPECT_NE(e.Detail().find("unknown component 'Nobody'"), std::string::npos);
+    }
+    EXPECT_THROW(SetPropertyText(*form, *a, "Align", "alClient extra"), EReadError);
+    delete form;
+}
+
+TEST_F(FormStream, RegistryResolvesTheMostDerivedPropertyFirst) {
+    const TClassInfo& probe = classes::Get("TProbe");
+    EXPECT_EQ(probe.FindProperty("Value")->typeName, "Integer");
+    EXPECT_EQ(probe.FindProperty("left")->name, "Left");
+    EXPECT_EQ(probe.FindProperty("NoSuch"), nullptr);
+    EXPECT_TRUE(probe.InheritsFrom(classes::Get("TWinControl")));
+    // The nine that every windowed control publishes.
+    std::vector<std::string> names;
+    for (const TPropInfo* p : classes::Get("TWinControl").Properties()) names.push_back(p->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint",
+                                               "HelpContext"}));
+    EXPECT_THROW(classes::Get("TNothing"), EClassNotFound);
+    EXPECT_THROW((RegisterClass<TProbe, TPanel>("TProbe2")), Exception);  // the type is taken
+}
+
+}  // namespace
