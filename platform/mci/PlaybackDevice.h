@@ -12,6 +12,7 @@
 #include "platform/mci/Driver.h"
 #include "platform/mci/MediaSession.h"
 #include "platform/mci/Notifier.h"
+#include "platform/mci/Waker.h"
 
 namespace mci {
 
@@ -86,6 +87,7 @@ protected:
     bool failed_ = false;         // the engine failed under the device
 
 private:
+    MCIERROR Dispatch(UINT command, DWORD flags, void* params);
     MCIERROR Play(DWORD flags, MCI_PLAY_PARMS* p);
     MCIERROR Seek(DWORD flags, MCI_SEEK_PARMS* p);
     MCIERROR Stop(DWORD flags, void* p);
@@ -96,6 +98,13 @@ private:
     MCIERROR Set(DWORD flags, MCI_SET_PARMS* p);
     MCIERROR Close(DWORD flags, void* p);
     bool WaitSettled();
+    // The engine may drop the end of stream: a play that has stood at its
+    // end for a while is over all the same.
+    bool StuckAtEnd();
+
+    Waker::Ticket ticket_;        // held while playing or recording
+    std::chrono::steady_clock::time_point atEndSince_{};
+    bool atEnd_ = false;
 };
 
 }  // namespace mci

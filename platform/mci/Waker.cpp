@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/mci/Service.h"
 #include "platform/win/Message.h"
@@ -15,22 +16,70 @@ namespace {
 
 constexpr win::UINT kWakeMessage = win::WM_APP + 0x3B9;
 
-std::mutex gLock;
-std::condition_variable gChanged;
-std::uint64_t gSequence = 0;
+// Never destroyed: the ticker thread may still wake while the process ends.
+struct WakeCount {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::uint64_t value = 0;
+};
+WakeCount& Seq() {
+    static WakeCount* seq = new WakeCount;
+    return *seq;
+}
 // The hidden window, as a word so that streaming threads can read it.
 std::atomic<std::uint32_t> gWindow{0};
 // One wake message in the queue is enough: the handler takes everything.
 std::atomic<bool> gPosted{false};
 
+// The ticker thread runs until the process ends; its state is never
+// destroyed, because a condition variable must not go while a thread waits.
+struct Ticker {
+    std::mutex lock;
+    std::condition_variable changed;
+    int tickets = 0;
+};
+
+Ticker& TheTicker() {
+    static Ticker* ticker = new Ticker;
+    return *ticker;
+}
+
+void TickerLoop() {
+    Ticker& t = TheTicker();
+    std::unique_lock lock(t.lock);
+    for (;;) {
+        t.changed.wait(lock, [&] { return t.tickets > 0; });
+        t.changed.wait_for(lock, Waker::kTick, [&] { return t.tickets == 0; });
+        if (t.tickets > 0) {
+            lock.unlock();
+            Waker::Wake();
+            lock.lock();
+        }
+    }
+}
+
 }  // namespace
 
-void Waker::Wake() {
+void Waker::Ticket::Set(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    static std::once_flag started;
+    std::call_once(started, [] { std::thread(TickerLoop).detach(); });
+    Ticker& t = TheTicker();
     {
-        std::lock_guard lock(gLock);
-        ++gSequence;
+        std::lock_guard lock(t.lock);
+        t.tickets += on ? 1 : -1;
     }
-    gChanged.notify_all();
+    t.changed.notify_all();
+}
+
+void Waker::Wake() {
+    WakeCount& seq = Seq();
+    {
+        std::lock_guard lock(seq.lock);
+        ++seq.value;
+    }
+    seq.changed.notify_all();
     const std::uint32_t window = gWindow.load();
     if (window != 0 && !gPosted.exchange(true)) {
         if (!win::PostMessage(win::HWND{window}, kWakeMessage)) gPosted = false;
@@ -57,13 +106,15 @@ void Waker::EnsureWindow() {
 }
 
 std::uint64_t Waker::Sequence() {
-    std::lock_guard lock(gLock);
-    return gSequence;
+    WakeCount& seq = Seq();
+    std::lock_guard lock(seq.lock);
+    return seq.value;
 }
 
 void Waker::WaitFor(std::uint64_t seen, std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(gLock);
-    gChanged.wait_until(lock, deadline, [&] { return gSequence != seen; });
+    WakeCount& seq = Seq();
+    std::unique_lock lock(seq.lock);
+    seq.changed.wait_until(lock, deadline, [&] { return seq.value != seen; });
 }
 
 }  // namespace mci
