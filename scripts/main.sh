@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the main job.
+# Sets everything up, builds, and runs the main job: the player on a sample
+# clip it makes on first use (or on the file given as the first argument).
+# With a display it opens a window (click Play); without one it plays the
+# clip headless to its end, writes snapshots to out/, and prints every
+# notification and what reached the outputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
+player="$BUILD_DIR/apps/player/pellax_player"
 mkdir -p out
-"$BUILD_DIR"/apps/demo/demo_form out/demo_form.png
+if [ -n "${DISPLAY:-}" ] && [ -z "${PELLAX_HEADLESS:-}" ]; then
+  exec "$player" "$@"
+fi
+exec "$player" --headless --play --until-end \
+  --snapshot 1000:out/player-1s.png --snapshot 3000:out/player-3s.png "$@"

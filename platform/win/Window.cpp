@@ -767,7 +767,8 @@ namespace {
 BOOL WaitInWaiter(MessageWaiter& waiter, std::chrono::milliseconds timeout) {
     using Clock = std::chrono::steady_clock;
     auto& s = S();
-    const bool forever = timeout == std::chrono::milliseconds::max();
+    // Beyond a year the deadline arithmetic could overflow; that is forever.
+    const bool forever = timeout > std::chrono::hours(24 * 365);
     const Clock::time_point deadline = forever ? Clock::time_point::max() : Clock::now() + timeout;
     bool waited = false;
     for (;;) {

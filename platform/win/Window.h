@@ -115,6 +115,8 @@ BOOL GetMessage(MSG* msg);
 // remove: take the message off the queue. False when none is there.
 BOOL PeekMessage(MSG* msg, BOOL remove = 1);
 // Sleeps until a message is queued or `timeout` has passed; true when one is.
+// With a MessageWaiter installed (MessageWaiter.h) the sleep happens there,
+// and PeekMessage lets it hand over its input first.
 BOOL WaitMessage(std::chrono::milliseconds timeout = std::chrono::milliseconds::max());
 LRESULT DispatchMessage(const MSG& msg);
 // Wakes a waiting loop without queuing anything (any thread).

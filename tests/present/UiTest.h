@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/present/Presenter.h"
 #include "platform/vcl/Forms.h"

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/present/MessageForm.h"
 #include "platform/win/Rect.h"
+#include "platform/win/Text.h"
 #include "tests/present/UiTest.h"
 
 using namespace vcl;
