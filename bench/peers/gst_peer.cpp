@@ -1,0 +1,244 @@
+// The bare pipeline the benchmarks compare the player with: playbin with a
+// clocked null audio output and a video output that converts and scales to
+// W x H in BGRx into an appsink, nothing else. No window system, no
+// components: what the engine costs on its own.
+//
+//   gst_peer play FILE W H         real-time playback to the end; prints "frames N"
+//   gst_peer open FILE W H N       N opens (after one warm-up): ms to the preroll
+//   gst_peer seek FILE W H N FPS   N accurate seeks while paused: ms to the new frame
+//   gst_peer step FILE W H N FPS   N one-frame steps while paused: ms to the new frame
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Frames that reached the appsink, counted on the streaming thread; the
+// main thread waits on the count.
+struct Frames {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::uint64_t count = 0;
+    std::int64_t lastPts = -1;
+
+    void Add(GstSample* sample) {
+        GstBuffer* b = gst_sample_get_buffer(sample);
+        std::lock_guard g(lock);
+        ++count;
+        lastPts = b && GST_BUFFER_PTS_IS_VALID(b) ? static_cast<std::int64_t>(GST_BUFFER_PTS(b)) : -1;
+        changed.notify_all();
+    }
+    bool WaitBeyond(std::uint64_t seen, std::chrono::milliseconds timeout) {
+        std::unique_lock g(lock);
+        return changed.wait_for(g, timeout, [&] { return count > seen; });
+    }
+    std::uint64_t Count() {
+        std::lock_guard g(lock);
+        return count;
+    }
+};
+
+GstFlowReturn OnPreroll(GstAppSink* sink, gpointer data) {
+    if (GstSample* s = gst_app_sink_pull_preroll(sink)) {
+        static_cast<Frames*>(data)->Add(s);
+        gst_sample_unref(s);
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
+    if (GstSample* s = gst_app_sink_pull_sample(sink)) {
+        static_cast<Frames*>(data)->Add(s);
+        gst_sample_unref(s);
+    }
+    return GST_FLOW_OK;
+}
+
+GstElement* Make(const char* factory) {
+    GstElement* e = gst_element_factory_make(factory, nullptr);
+    if (!e) {
+        std::fprintf(stderr, "gst_peer: no element %s\n", factory);
+        std::exit(1);
+    }
+    return e;
+}
+
+struct Pipeline {
+    GstElement* playbin = nullptr;
+    GstElement* appsink = nullptr;
+    Frames frames;
+
+    Pipeline(const std::string& path, int w, int h) {
+        playbin = Make("playbin");
+        GstElement* bin = gst_bin_new("videoout");
+        GstElement* convert = Make("videoconvert");
+        GstElement* scale = Make("videoscale");
+        GstElement* filter = Make("capsfilter");
+        appsink = Make("appsink");
+        g_object_set(scale, "add-borders", FALSE, nullptr);
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, w,
+                                            "height", G_TYPE_INT, h, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1,
+                                            nullptr);
+        g_object_set(filter, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+        g_object_set(appsink, "max-buffers", 2u, "drop", TRUE, "sync", TRUE, "wait-on-eos", FALSE,
+                     "enable-last-sample", FALSE, nullptr);
+        GstAppSinkCallbacks cb{};
+        cb.new_preroll = &OnPreroll;
+        cb.new_sample = &OnSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &cb, &frames, nullptr);
+        gst_bin_add_many(GST_BIN(bin), convert, scale, filter, appsink, nullptr);
+        gst_element_link_many(convert, scale, filter, appsink, nullptr);
+        GstPad* target = gst_element_get_static_pad(convert, "sink");
+        gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
+        gst_object_unref(target);
+
+        GstElement* audio = Make("fakesink");
+        g_object_set(audio, "sync", TRUE, nullptr);
+        GError* err = nullptr;
+        gchar* uri = gst_filename_to_uri(path.c_str(), &err);
+        if (!uri) {
+            std::fprintf(stderr, "gst_peer: %s\n", err ? err->message : "bad file name");
+            std::exit(1);
+        }
+        // Video, audio and software volume, as the player asks for.
+        g_object_set(playbin, "uri", uri, "flags", 0x1 | 0x2 | 0x10, "audio-sink", audio, "video-sink", bin, nullptr);
+        g_free(uri);
+    }
+    ~Pipeline() {
+        gst_element_set_state(playbin, GST_STATE_NULL);
+        gst_object_unref(playbin);
+    }
+
+    // Waits for the pipeline's ASYNC_DONE or an error.
+    bool WaitAsyncDone() {
+        GstBus* bus = gst_element_get_bus(playbin);
+        bool ok = false;
+        for (;;) {
+            GstMessage* m = gst_bus_timed_pop_filtered(
+                bus, 10 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+            if (!m) break;
+            const bool error = GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR;
+            const bool mine = GST_MESSAGE_SRC(m) == GST_OBJECT(playbin);
+            gst_message_unref(m);
+            if (error) break;
+            if (mine) {
+                ok = true;
+                break;
+            }
+        }
+        gst_object_unref(bus);
+        return ok;
+    }
+
+    bool Preroll() {
+        const auto r = gst_element_set_state(playbin, GST_STATE_PAUSED);
+        if (r == GST_STATE_CHANGE_FAILURE) return false;
+        return r == GST_STATE_CHANGE_SUCCESS || WaitAsyncDone();
+    }
+
+    bool PlayToEnd() {
+        if (gst_element_set_state(playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return false;
+        GstBus* bus = gst_element_get_bus(playbin);
+        GstMessage* m = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND,
+                                                   static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        const bool ok = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
+        if (m) gst_message_unref(m);
+        gst_object_unref(bus);
+        return ok;
+    }
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: gst_peer play|open|seek|step FILE W H [N [FPS]]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gst_init(&argc, &argv);
+    if (argc < 5) return Usage();
+    const std::string mode = argv[1], file = argv[2];
+    const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+    const int n = argc > 5 ? std::atoi(argv[5]) : 5;
+    const int fps = argc > 6 ? std::atoi(argv[6]) : 30;
+    if (w <= 0 || h <= 0 || n <= 0 || fps <= 0) return Usage();
+
+    if (mode == "play") {
+        Pipeline p(file, w, h);
+        if (!p.Preroll() || !p.PlayToEnd()) {
+            std::fprintf(stderr, "gst_peer: playback failed\n");
+            return 1;
+        }
+        std::printf("frames %llu\n", static_cast<unsigned long long>(p.frames.Count()));
+        return 0;
+    }
+    if (mode == "open") {
+        // The first open in a process loads the plugins; it is not counted.
+        for (int i = 0; i <= n; ++i) {
+            const auto t0 = Clock::now();
+            Pipeline p(file, w, h);
+            if (!p.Preroll() || !p.frames.WaitBeyond(0, std::chrono::seconds(10))) {
+                std::fprintf(stderr, "gst_peer: no preroll\n");
+                return 1;
+            }
+            const double ms = MsSince(t0);
+            if (i > 0) std::printf("open_ms %.3f\n", ms);
+        }
+        return 0;
+    }
+    if (mode == "seek" || mode == "step") {
+        Pipeline p(file, w, h);
+        if (!p.Preroll()) return 1;
+        gint64 duration = 0;
+        gst_element_query_duration(p.playbin, GST_FORMAT_TIME, &duration);
+        const gint64 frameNs = GST_SECOND / fps;
+        const int frames = static_cast<int>(duration / frameNs);
+        for (int i = 0; i < n; ++i) {
+            // Each target lands in the middle of a frame spread over the clip.
+            const int frame = (frames / 7 + i * (frames * 3 / 7)) % (frames - 2) + 1;
+            const std::uint64_t seen = p.frames.Count();
+            if (mode == "seek") {
+                const auto t0 = Clock::now();
+                gst_element_seek(p.playbin, 1.0, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 GST_SEEK_TYPE_SET, frame * frameNs + frameNs / 2, GST_SEEK_TYPE_NONE, -1);
+                if (!p.frames.WaitBeyond(seen, std::chrono::seconds(10)) || !p.WaitAsyncDone()) return 1;
+                std::printf("seek_ms %.3f\n", MsSince(t0));
+            } else {
+                // Step from a frame reached by a seek first (not timed).
+                gst_element_seek(p.playbin, 1.0, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 GST_SEEK_TYPE_SET, frame * frameNs + frameNs / 2, GST_SEEK_TYPE_NONE, -1);
+                if (!p.frames.WaitBeyond(seen, std::chrono::seconds(10)) || !p.WaitAsyncDone()) return 1;
+                const std::uint64_t before = p.frames.Count();
+                GstElement* vsink = nullptr;
+                g_object_get(p.playbin, "video-sink", &vsink, nullptr);
+                const auto t0 = Clock::now();
+                gst_element_send_event(vsink, gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+                const bool got = p.frames.WaitBeyond(before, std::chrono::seconds(10));
+                const double ms = MsSince(t0);
+                gst_object_unref(vsink);
+                if (!got) return 1;
+                std::printf("step_ms %.3f\n", ms);
+            }
+        }
+        return 0;
+    }
+    return Usage();
+}

@@ -1,0 +1,145 @@
+// The peer a C++ developer would otherwise pick: a media player object of
+// the Qt 6 multimedia module, offscreen, whose video sink converts every
+// frame to a 32-bit RGB image and scales it to W x H, as our panel gets it.
+// No audio output is attached (there is no sound device here).
+//
+//   qt_peer play FILE W H         real-time playback to the end; prints "frames N"
+//   qt_peer open FILE W H N       N loads (after one warm-up): ms from setSource to the first frame
+//   qt_peer seek FILE W H N FPS   N paused setPosition calls: ms to the new frame
+//   qt_peer step FILE W H N FPS   N paused one-frame moves (a setPosition: there is no frame step)
+#include <QGuiApplication>
+#include <QImage>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+struct Peer {
+    QMediaPlayer player;
+    QVideoSink sink;
+    int w, h;
+    std::uint64_t frames = 0;
+    std::uint64_t checksum = 0;  // keeps the conversion from being optimised away
+    std::function<void()> onFrame;
+
+    Peer(int width, int height) : w(width), h(height) {
+        player.setVideoSink(&sink);
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, [this](const QVideoFrame& frame) {
+            if (!frame.isValid()) return;
+            const QImage image = frame.toImage()
+                                     .convertToFormat(QImage::Format_RGB32)
+                                     .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            checksum += image.constBits()[image.sizeInBytes() / 2];
+            ++frames;
+            if (onFrame) onFrame();
+        });
+    }
+};
+
+// Runs the event loop until `done` or the timeout.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: qt_peer play|open|seek|step FILE W H [N [FPS]]\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const QUrl url = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2]));
+    const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+    const int n = argc > 5 ? std::atoi(argv[5]) : 5;
+    const int fps = argc > 6 ? std::atoi(argv[6]) : 30;
+
+    if (mode == "play") {
+        Peer p(w, h);
+        bool ended = false, failed = false;
+        QObject::connect(&p.player, &QMediaPlayer::mediaStatusChanged, [&](QMediaPlayer::MediaStatus s) {
+            if (s == QMediaPlayer::EndOfMedia) ended = true;
+            if (s == QMediaPlayer::InvalidMedia) failed = true;
+        });
+        QObject::connect(&p.player, &QMediaPlayer::errorOccurred, [&] { failed = true; });
+        p.player.setSource(url);
+        p.player.play();
+        if (!RunUntil([&] { return ended || failed; }, 120000) || failed) {
+            std::fprintf(stderr, "qt_peer: playback failed: %s\n", p.player.errorString().toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("frames %llu\n", static_cast<unsigned long long>(p.frames));
+        return p.checksum == 0xFFFFFFFFFFFFFFFFull;  // never: only uses the value
+    }
+    if (mode == "open") {
+        for (int i = 0; i <= n; ++i) {
+            const auto t0 = Clock::now();
+            auto p = std::make_unique<Peer>(w, h);
+            p->player.setSource(url);
+            p->player.pause();
+            if (!RunUntil([&] { return p->frames > 0; }, 10000)) {
+                std::fprintf(stderr, "qt_peer: no first frame\n");
+                return 1;
+            }
+            const double ms = MsSince(t0);
+            if (i > 0) std::printf("open_ms %.3f\n", ms);
+        }
+        return 0;
+    }
+    if (mode == "seek" || mode == "step") {
+        Peer p(w, h);
+        p.player.setSource(url);
+        p.player.pause();
+        if (!RunUntil([&] { return p.frames > 0 && p.player.duration() > 0; }, 10000)) return 1;
+        const qint64 frameUs = 1000000 / fps;
+        const int frames = static_cast<int>(p.player.duration() * 1000 / frameUs);
+        for (int i = 0; i < n; ++i) {
+            const int frame = (frames / 7 + i * (frames * 3 / 7)) % (frames - 2) + 1;
+            const qint64 ms = (frame * frameUs + frameUs / 2) / 1000;
+            // Paused, nothing else is in flight: the next frame the sink
+            // gets is the one the seek produced. (Its time stamps are the
+            // buffers' own, not media time, so they are not compared.)
+            auto seekTo = [&](qint64 targetMs) {
+                const std::uint64_t seen = p.frames;
+                const auto t0 = Clock::now();
+                p.player.setPosition(targetMs);
+                const bool ok = RunUntil([&] { return p.frames > seen; }, 10000);
+                return ok ? MsSince(t0) : -1.0;
+            };
+            double t = seekTo(ms);
+            if (t < 0) return 1;
+            if (mode == "step") {
+                t = seekTo(ms + frameUs / 1000);
+                if (t < 0) return 1;
+                std::printf("step_ms %.3f\n", t);
+            } else {
+                std::printf("seek_ms %.3f\n", t);
+            }
+        }
+        return 0;
+    }
+    return 2;
+}
