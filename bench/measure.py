@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+"""Runs every comparison of bench/run.sh side by side, prints one table and
+writes it, with the date and the machine line, to bench/RESULTS.md.
+
+Each row runs at least --runs times, interleaved with its peers so that the
+machine's noise falls on every column alike; a row reports the median and
+the spread (min-max) and the ratio of the medians. A slow figure never
+fails the run: only a program that cannot measure does."""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import threading
+
+MEDIA_SECONDS = 10.0
+FPS = 30
+
+
+class CannotMeasure(Exception):
+    pass
+
+
+def run(cmd, env=None, timeout=180):
+    """Runs cmd and returns its standard output."""
+    full_env = dict(os.environ)
+    if env:
+        full_env.update(env)
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=full_env, text=True)
+    try:
+        out, err = p.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
+        raise CannotMeasure("timed out: " + " ".join(cmd))
+    if p.returncode != 0:
+        raise CannotMeasure("failed (%d): %s\n%s" % (p.returncode, " ".join(cmd), err[-2000:]))
+    return out
+
+
+def run_usage(cmd, env=None):
+    """Runs cmd and returns (stdout, user+sys CPU seconds, peak RSS in MiB)
+    of that child alone (wait4), its pipes drained by threads meanwhile."""
+    full_env = dict(os.environ)
+    if env:
+        full_env.update(env)
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=full_env, text=True)
+    res = {}
+
+    def reader(stream, key):
+        res[key] = stream.read()
+
+    threads = [threading.Thread(target=reader, args=(p.stdout, "out")),
+               threading.Thread(target=reader, args=(p.stderr, "err"))]
+    for t in threads:
+        t.start()
+    _, status, usage = os.wait4(p.pid, 0)
+    for t in threads:
+        t.join()
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise CannotMeasure("failed (%d): %s\n%s" % (p.returncode, " ".join(cmd), res.get("err", "")[-2000:]))
+    return res["out"], usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+
+
+def values(out, key):
+    v = [float(line.split()[1]) for line in out.splitlines() if line.startswith(key + " ")]
+    if not v:
+        raise CannotMeasure("no %s in the output:\n%s" % (key, out[-1000:]))
+    return v
+
+
+def frames_drawn(out):
+    for line in out.splitlines():
+        if line.startswith("frames drawn:"):
+            return int(line.split(":")[1].split(";")[0])
+    raise CannotMeasure("no frame count in the player's output")
+
+
+def fmt(vals, unit="", digits=2):
+    if not vals:
+        return "not measured"
+    m = statistics.median(vals)
+    return "%.*f%s (%.*f-%.*f)" % (digits, m, unit, digits, min(vals), digits, max(vals))
+
+
+def ratio(a, b):
+    if not a or not b:
+        return None
+    return statistics.median(a) / statistics.median(b)
+
+
+def fratio(r):
+    return "-" if r is None else "%.2fx" % r
+
+
+def machine_line():
+    model = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    mem = ""
+    try:
+        with open("/proc/meminfo") as f:
+            kb = int(f.readline().split()[1])
+            mem = ", %.0f GiB RAM" % (kb / 1024 / 1024)
+    except (OSError, ValueError, IndexError):
+        pass
+    return "%d cores, %s%s, %s %s" % (os.cpu_count() or 0, model, mem, platform.system(), platform.release())
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--runs", type=int, default=5)
+    args = ap.parse_args()
+    runs = max(5, args.runs)
+    b = args.build
+    player = os.path.join(b, "apps/player/pellax_player")
+    harness = os.path.join(b, "bench/pellax_harness")
+    gst = os.path.join(b, "bench/gst_peer")
+    qt = os.path.join(b, "bench/qt_peer")
+    micro = os.path.join(b, "bench/bench_micro")
+    have_qt = os.path.exists(qt)
+    clips = {"720p30": os.path.join(b, "clips/clip720p30.mp4"), "1080p30": os.path.join(b, "clips/clip1080p30.mp4")}
+    null_audio = {"PELLAX_AUDIO": "null"}
+    qt_env = {"QT_QPA_PLATFORM": "offscreen", "XDG_RUNTIME_DIR": "/tmp"}
+    rows = []      # (row, case, ours, peer name, peer, ratio, target, met)
+    notes = []
+
+    def add(row, case, ours, peer_name, peer, r, target="", met=None):
+        mark = "" if met is None else ("yes" if met else "NO")
+        rows.append((row, case, ours, peer_name, peer, fratio(r) if isinstance(r, (float, type(None))) else r,
+                     target, mark))
+        print(" | ".join(str(x) for x in rows[-1]), flush=True)
+
+    # The picture's destination size in the 640 x 480 panel: every peer
+    # scales to exactly this.
+    dest = {}
+    for name, clip in clips.items():
+        out = run([harness, "dest", clip])
+        w, h = values(out, "dest")[0], float(out.split()[2])
+        dest[name] = (int(w), int(h))
+    print("destination sizes:", dest, flush=True)
+
+    # 1 and 4: playback cost and peak memory, whole processes.
+    for name, clip in clips.items():
+        w, h = dest[name]
+        cpu = {"ours": [], "bare": [], "qt": [], "ffmpeg": []}
+        rss = {"ours": [], "bare": [], "qt": []}
+        for _ in range(runs):
+            out, c, m = run_usage([player, "--headless", "--play", "--until-end", "--size", "640x516", clip],
+                                  env=null_audio)
+            if frames_drawn(out) < FPS * MEDIA_SECONDS * 0.5:
+                raise CannotMeasure("our player drew only %d frames" % frames_drawn(out))
+            cpu["ours"].append(c / MEDIA_SECONDS)
+            rss["ours"].append(m)
+            out, c, m = run_usage([gst, "play", clip, str(w), str(h)])
+            cpu["bare"].append(c / MEDIA_SECONDS)
+            rss["bare"].append(m)
+            if have_qt:
+                out, c, m = run_usage([qt, "play", clip, str(w), str(h)], env=qt_env)
+                cpu["qt"].append(c / MEDIA_SECONDS)
+                rss["qt"].append(m)
+            out, c, m = run_usage(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", clip, "-vf",
+                                   "scale=%d:%d:flags=bilinear" % (w, h), "-pix_fmt", "bgr0", "-f", "null", "-"])
+            cpu["ffmpeg"].append(c / MEDIA_SECONDS)
+        r = ratio(cpu["ours"], cpu["bare"])
+        rq = ratio(cpu["qt"], cpu["bare"])
+        add("1 playback CPU-s per media s", name + " ours vs bare", fmt(cpu["ours"], "", 3), "bare pipeline",
+            fmt(cpu["bare"], "", 3), r, "<= 1.05", r is not None and r <= 1.05)
+        add("1 playback CPU-s per media s", name + " ours vs Qt", fmt(cpu["ours"], "", 3), "Qt 6 player",
+            fmt(cpu["qt"], "", 3), ratio(cpu["ours"], cpu["qt"]), "clearly below Qt",
+            (ratio(cpu["ours"], cpu["qt"]) or 9) < 0.9 if have_qt else None)
+        add("1 playback CPU-s per media s", name + " Qt vs bare", fmt(cpu["qt"], "", 3), "bare pipeline",
+            fmt(cpu["bare"], "", 3), rq, "", None)
+        add("1 playback CPU-s per media s", name + " floor: ffmpeg as fast as it can", fmt(cpu["ffmpeg"], "", 3),
+            "bare pipeline", fmt(cpu["bare"], "", 3), ratio(cpu["ffmpeg"], cpu["bare"]), "", None)
+        diff = statistics.median(rss["ours"]) - statistics.median(rss["bare"])
+        add("4 peak RSS", name, fmt(rss["ours"], " MiB", 1), "bare pipeline", fmt(rss["bare"], " MiB", 1),
+            "+%.1f MiB" % diff, "<= bare + 15 MiB", diff <= 15)
+        if have_qt:
+            add("4 peak RSS", name + " (Qt, for reference)", fmt(rss["qt"], " MiB", 1), "bare pipeline",
+                fmt(rss["bare"], " MiB", 1), "+%.1f MiB" % (statistics.median(rss["qt"]) -
+                                                            statistics.median(rss["bare"])), "", None)
+
+    # 2 and 3: latencies; each program measures `runs` times in one process
+    # after a warm-up open.
+    for name, clip in clips.items():
+        w, h = dest[name]
+        for kind, key, label, tgt in (("open", "open_ms", "2 open to first frame", 1.2),
+                                      ("seek", "seek_ms", "3 paused accurate seek", 1.2),
+                                      ("step", "step_ms", "3 paused step", 1.2)):
+            extra = [] if kind == "open" else [str(FPS)]
+            ours = values(run([harness, kind, clip, str(runs)]), key)
+            bare = values(run([gst, kind, clip, str(w), str(h), str(runs)] + extra), key)
+            qtv = values(run([qt, kind, clip, str(w), str(h), str(runs)] + extra, env=qt_env), key) \
+                if have_qt else []
+            r = ratio(ours, bare)
+            add(label, name + " ours vs bare", fmt(ours, " ms", 1), "bare pipeline", fmt(bare, " ms", 1), r,
+                "<= %.1f" % tgt, r <= tgt)
+            if have_qt:
+                add(label, name + " ours vs Qt", fmt(ours, " ms", 1),
+                    "Qt 6 player" + (" (a seek)" if kind == "step" else ""), fmt(qtv, " ms", 1),
+                    ratio(ours, qtv), "", None)
+
+    # 5: real-time 1080p30 on two cores.
+    clip = clips["1080p30"]
+    w, h = dest["1080p30"]
+    cores = "0,1"
+    expected = int(FPS * MEDIA_SECONDS)
+    ours_drop, bare_drop = [], []
+    for _ in range(runs):
+        ours_drop.append(expected - values(run(["taskset", "-c", cores, harness, "play", clip]), "frames")[0])
+        bare_drop.append(expected - values(run(["taskset", "-c", cores, gst, "play", clip, str(w), str(h)]),
+                                           "frames")[0])
+    add("5 frames not drawn, 1080p30 on 2 cores", "of %d" % expected, fmt(ours_drop, "", 0), "bare pipeline",
+        fmt(bare_drop, "", 0), "-", "0", statistics.median(ours_drop) <= 0 and max(ours_drop) <= 0)
+
+    # 6: input to handler while 1080p plays.
+    p50s, p99s, counts = [], [], []
+    for _ in range(runs):
+        lat = sorted(values(run([harness, "resp", clip]), "resp_ms"))
+        p50s.append(lat[len(lat) // 2])
+        p99s.append(lat[min(len(lat) - 1, int(len(lat) * 0.99))])
+        counts.append(len(lat))
+    add("6 input to handler, 1080p playing", "p50 (%d events a run)" % statistics.median(counts),
+        fmt(p50s, " ms", 3), "", "", "-", "", None)
+    add("6 input to handler, 1080p playing", "p99", fmt(p99s, " ms", 3), "", "", "-", "<= 5 ms",
+        statistics.median(p99s) <= 5.0)
+
+    # 7: micro benchmarks.
+    out = run([micro, "--benchmark_repetitions=%d" % runs, "--benchmark_format=json",
+               "--benchmark_min_time=0.2"], timeout=300)
+    data = json.loads(out)
+    per = {}
+    for bm in data["benchmarks"]:
+        if bm.get("run_type") == "iteration":
+            per.setdefault(bm["run_name"], []).append(bm["real_time"] if bm["time_unit"] == "ns"
+                                                       else bm["real_time"] * {"us": 1e3, "ms": 1e6}[bm["time_unit"]])
+    for nm, vals in per.items():
+        add("7 micro", nm, fmt([v / 1000 for v in vals], " us", 3), "", "", "-", "", None)
+
+    # The table.
+    stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+    header = ["row", "case", "ours: median (min-max)", "peer", "peer: median (min-max)", "ratio", "target", "met"]
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    for r in rows:
+        lines.append("| " + " | ".join(str(x) for x in r) + " |")
+    text = ["# Benchmark results", "",
+            "Run of `bench/run.sh` on %s." % stamp, "",
+            "Machine: " + machine_line(), "",
+            "Clips: H.264 + AAC, 10 s, 30 fps, made by ffmpeg; picture fitted into a 640 x 480 panel, "
+            "which gives a destination of %s; every peer scales to exactly that size in 32-bit BGRx/RGB." %
+            ", ".join("%s %dx%d" % (k, v[0], v[1]) for k, v in dest.items()),
+            "%d runs a row, interleaved with the peers; ratio = our median / the peer's median." % runs, ""]
+    text += lines
+    text += [""] + notes
+    table = "\n".join(text) + "\n"
+    print()
+    print(table)
+    with open(args.out, "w") as f:
+        f.write(table)
+    if not have_qt:
+        print("bench: the Qt peer was not built; its figures are missing", file=sys.stderr)
+        return 3
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except CannotMeasure as e:
+        print("bench: cannot measure: %s" % e, file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds the player, our harness and the peers in Release, makes the clips,
+# runs every comparison side by side and writes bench/RESULTS.md.
+#   bash bench/run.sh [--runs N]
+# Exits non-zero only when something cannot be measured.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build-bench"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+# What the project needs to build, plus the clip maker and floor (ffmpeg)
+# and the CPU pinning of the dropped-frames row (util-linux's taskset).
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config python3
+  libbenchmark-dev libpng-dev libfreetype-dev fonts-dejavu-core libsdl2-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  ffmpeg util-linux
+)
+# The Qt peer; large, so only what it needs.
+QT_PACKAGES=(qt6-multimedia-dev qt6-base-dev)
+
+missing() {
+  local out=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || out+=("$p")
+  done
+  echo "${out[@]:-}"
+}
+
+need=$(missing "${PACKAGES[@]}")
+needqt=$(missing "${QT_PACKAGES[@]}")
+if [ -n "$need$needqt" ]; then
+  echo "installing: $need $needqt"
+  $SUDO apt-get update -qq
+fi
+if [ -n "$need" ]; then
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $need >/dev/null
+fi
+if [ -n "$needqt" ]; then
+  if apt-cache policy qt6-multimedia-dev | grep -q "Candidate: [0-9]"; then
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $needqt >/dev/null ||
+      echo "bench: the Qt peer's packages did not install; its column stays empty"
+  else
+    echo "bench: no Qt 6 multimedia package here; its column stays empty"
+  fi
+fi
+
+echo "building in $BUILD"
+mkdir -p "$BUILD"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLAX_TESTS=OFF >"$BUILD/bench-cmake.log" 2>&1 ||
+  { cat "$BUILD/bench-cmake.log"; exit 1; }
+targets=(pellax_player pellax_harness gst_peer bench_micro)
+# (Not `ninja | grep -q`: under pipefail grep's early exit fails the pipe.)
+all_targets=$(ninja -C "$BUILD" -t targets all 2>/dev/null || true)
+if grep -q '^qt_peer:' <<<"$all_targets"; then targets+=(qt_peer); fi
+ninja -C "$BUILD" "${targets[@]}" >"$BUILD/bench-ninja.log" 2>&1 || { tail -50 "$BUILD/bench-ninja.log"; exit 1; }
+
+# Ten seconds of a moving test picture with a tone, in H.264 and AAC.
+mkdir -p "$BUILD/clips"
+for spec in 1280x720:720 1920x1080:1080; do
+  size=${spec%%:*}
+  name="$BUILD/clips/clip${spec##*:}p30.mp4"
+  if [ ! -s "$name" ]; then
+    echo "making $name"
+    ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=30:duration=10" \
+      -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" \
+      -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -c:a aac -b:a 128k -shortest "$name.part.mp4"
+    mv "$name.part.mp4" "$name"
+  fi
+done
+
+exec python3 "$ROOT/bench/measure.py" --build "$BUILD" --out "$ROOT/bench/RESULTS.md" "$@"
