@@ -15,6 +15,7 @@ import platform
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 
 MEDIA_SECONDS = 10.0
@@ -134,7 +135,8 @@ def main():
     have_qt = os.path.exists(qt)
     clips = {"720p30": os.path.join(b, "clips/clip720p30.mp4"), "1080p30": os.path.join(b, "clips/clip1080p30.mp4")}
     null_audio = {"PELLAX_AUDIO": "null"}
-    qt_env = {"QT_QPA_PLATFORM": "offscreen", "XDG_RUNTIME_DIR": "/tmp"}
+    # Qt wants a private runtime folder (0700); mkdtemp makes one.
+    qt_env = {"QT_QPA_PLATFORM": "offscreen", "XDG_RUNTIME_DIR": tempfile.mkdtemp(prefix="pellax-bench-")}
     rows = []      # (row, case, ours, peer name, peer, ratio, target, met)
     notes = []
 

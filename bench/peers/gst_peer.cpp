@@ -3,7 +3,8 @@
 // W x H in BGRx into an appsink, nothing else. No window system, no
 // components: what the engine costs on its own.
 //
-//   gst_peer play FILE W H         real-time playback to the end; prints "frames N"
+//   gst_peer play FILE W H         real-time playback to the end; prints "frames N", the
+//                                  frames that reached the sink while playing
 //   gst_peer open FILE W H N       N opens (after one warm-up): ms to the preroll
 //   gst_peer seek FILE W H N FPS   N accurate seeks while paused: ms to the new frame
 //   gst_peer step FILE W H N FPS   N one-frame steps while paused: ms to the new frame
@@ -32,13 +33,15 @@ double MsSince(Clock::time_point t) {
 struct Frames {
     std::mutex lock;
     std::condition_variable changed;
-    std::uint64_t count = 0;
+    std::uint64_t count = 0;    // prerolls and samples: every frame handed over
+    std::uint64_t played = 0;   // samples only: the preroll frame comes again as the first
     std::int64_t lastPts = -1;
 
-    void Add(GstSample* sample) {
+    void Add(GstSample* sample, bool preroll) {
         GstBuffer* b = gst_sample_get_buffer(sample);
         std::lock_guard g(lock);
         ++count;
+        if (!preroll) ++played;
         lastPts = b && GST_BUFFER_PTS_IS_VALID(b) ? static_cast<std::int64_t>(GST_BUFFER_PTS(b)) : -1;
         changed.notify_all();
     }
@@ -50,11 +53,15 @@ struct Frames {
         std::lock_guard g(lock);
         return count;
     }
+    std::uint64_t Played() {
+        std::lock_guard g(lock);
+        return played;
+    }
 };
 
 GstFlowReturn OnPreroll(GstAppSink* sink, gpointer data) {
     if (GstSample* s = gst_app_sink_pull_preroll(sink)) {
-        static_cast<Frames*>(data)->Add(s);
+        static_cast<Frames*>(data)->Add(s, true);
         gst_sample_unref(s);
     }
     return GST_FLOW_OK;
@@ -62,7 +69,7 @@ GstFlowReturn OnPreroll(GstAppSink* sink, gpointer data) {
 
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data) {
     if (GstSample* s = gst_app_sink_pull_sample(sink)) {
-        static_cast<Frames*>(data)->Add(s);
+        static_cast<Frames*>(data)->Add(s, false);
         gst_sample_unref(s);
     }
     return GST_FLOW_OK;
@@ -185,7 +192,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "gst_peer: playback failed\n");
             return 1;
         }
-        std::printf("frames %llu\n", static_cast<unsigned long long>(p.frames.Count()));
+        std::printf("frames %llu\n", static_cast<unsigned long long>(p.frames.Played()));
         return 0;
     }
     if (mode == "open") {

@@ -7,6 +7,7 @@
 //   qt_peer open FILE W H N       N loads (after one warm-up): ms from setSource to the first frame
 //   qt_peer seek FILE W H N FPS   N paused setPosition calls: ms to the new frame
 //   qt_peer step FILE W H N FPS   N paused one-frame moves (a setPosition: there is no frame step)
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMediaPlayer>
@@ -30,6 +31,18 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// The wait of RunUntil: every signal the peer listens to calls Check, which
+// ends the loop once the awaited state is there. The loop sleeps in between
+// (a polling loop would spend the CPU this peer is measured on).
+struct Waiter {
+    QEventLoop* loop = nullptr;
+    std::function<bool()> done;
+    void Check() const {
+        if (loop && done && done()) loop->quit();
+    }
+};
+Waiter waiter;
+
 struct Peer {
     QMediaPlayer player;
     QVideoSink sink;
@@ -48,18 +61,28 @@ struct Peer {
             checksum += image.constBits()[image.sizeInBytes() / 2];
             ++frames;
             if (onFrame) onFrame();
+            waiter.Check();
         });
+        QObject::connect(&player, &QMediaPlayer::durationChanged, [] { waiter.Check(); });
+        QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, [] { waiter.Check(); });
+        QObject::connect(&player, &QMediaPlayer::errorOccurred, [] { waiter.Check(); });
     }
 };
 
 // Runs the event loop until `done` or the timeout.
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(timeoutMs);
+    waiter.loop = &loop;
+    waiter.done = done;
+    loop.exec();
+    waiter.loop = nullptr;
+    waiter.done = nullptr;
+    return done();
 }
 
 }  // namespace
@@ -83,8 +106,12 @@ int main(int argc, char** argv) {
         QObject::connect(&p.player, &QMediaPlayer::mediaStatusChanged, [&](QMediaPlayer::MediaStatus s) {
             if (s == QMediaPlayer::EndOfMedia) ended = true;
             if (s == QMediaPlayer::InvalidMedia) failed = true;
+            waiter.Check();
         });
-        QObject::connect(&p.player, &QMediaPlayer::errorOccurred, [&] { failed = true; });
+        QObject::connect(&p.player, &QMediaPlayer::errorOccurred, [&] {
+            failed = true;
+            waiter.Check();
+        });
         p.player.setSource(url);
         p.player.play();
         if (!RunUntil([&] { return ended || failed; }, 120000) || failed) {
