@@ -273,6 +273,14 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
                             GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop < 0 ? -1 : stop) != 0;
 }
 
+bool MediaSession::StepVideo(int frames) {
+    if (!pipeline_ || !appsink_ || frames <= 0) return false;
+    // The sink takes the event itself: it drops the frame it holds, lets
+    // `frames - 1` more pass unshown and prerolls on the next one.
+    return gst_element_send_event(appsink_.get(), gst_event_new_step(GST_FORMAT_BUFFERS, static_cast<guint64>(frames),
+                                                                     1.0, TRUE, FALSE)) != 0;
+}
+
 bool MediaSession::Play() {
     return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }

@@ -60,6 +60,11 @@ public:
 
     // A flushing, frame-accurate seek; `stop` -1 plays to the end.
     bool Seek(std::int64_t start, std::int64_t stop);
+    // Video, prerolled and paused: moves the picture `frames` frames on by
+    // a step of the video sink, which decodes only those frames. The audio
+    // stays where it was, so a seek must bring both together before the
+    // pipeline plays again.
+    bool StepVideo(int frames);
     bool Play();
     bool Pause();
     // No state change or seek is still under way.

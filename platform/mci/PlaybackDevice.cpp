@@ -112,6 +112,7 @@ void PlaybackDevice::SeekStopped(std::int64_t ns) {
     position_ = ns;
     playStop_ = -1;
     needSeek_ = false;
+    stepped_ = false;
     if (session_) session_->Seek(SeekPoint(ns), -1);
 }
 
@@ -234,10 +235,11 @@ MCIERROR PlaybackDevice::Play(DWORD flags, MCI_PLAY_PARMS* p) {
         notifier_.Complete();
         return 0;
     }
-    if ((flags & MCI_FROM) || stopNs != playStop_ || needSeek_) {
+    if ((flags & MCI_FROM) || stopNs != playStop_ || needSeek_ || stepped_) {
         session_->Seek(startNs, stopNs);
         playStop_ = stopNs;
         needSeek_ = false;
+        stepped_ = false;
     }
     position_ = startNs;
     if (!session_->Play()) {
@@ -318,13 +320,17 @@ MCIERROR PlaybackDevice::Resume(DWORD flags, void* p) {
     if (mode_ == Mode::Stopped) return MCIERR_NONAPPLICABLE_FUNCTION;
     if (mode_ == Mode::Paused) {
         notifier_.Begin(flags, CallbackOf(p));
-        if (ResumeRecording()) {
-        } else if (session_ && session_->Play()) {
+        if (!ResumeRecording()) {
+            if (session_ && stepped_) {
+                session_->Seek(position_, playStop_);
+                stepped_ = false;
+            }
+            if (!session_ || !session_->Play()) {
+                notifier_.Fail();
+                return MCIERR_HARDWARE;
+            }
             mode_ = Mode::Playing;
             StartedPlaying();
-        } else {
-            notifier_.Fail();
-            return MCIERR_HARDWARE;
         }
     } else {
         notifier_.Begin(flags, CallbackOf(p));

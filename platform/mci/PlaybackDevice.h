@@ -83,6 +83,7 @@ protected:
     std::int64_t position_ = 0;   // ns, whenever not playing
     std::int64_t playStop_ = -1;  // ns; the stop of the pipeline's segment, -1 the end
     bool needSeek_ = false;       // the pipeline went past position_ (end of stream)
+    bool stepped_ = false;        // the video sink stepped alone: seek to position_ before playing
     bool seeking_ = false;        // a seek without MCI_WAIT still running
     bool failed_ = false;         // the engine failed under the device
 

@@ -23,6 +23,12 @@ bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | kCommon
 // A stream that states no frame rate still needs frames to count in.
 constexpr int kNominalFps = 25;
 
+// Up to this many frames a step goes through the video sink, which decodes
+// and converts just those frames; further, an accurate seek is cheaper, as
+// it decodes from the key frame before the target and converts only the
+// target.
+constexpr std::int64_t kMaxSinkStep = 8;
+
 }  // namespace
 
 VideoDriver::VideoDriver(DeviceContext& context)
@@ -96,7 +102,14 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
         (flags & MCI_ANIM_STEP_REVERSE) ? std::max<std::int64_t>(0, here - n) : std::min(lastFrame, here + n);
     const bool running = mode_ == Mode::Playing || mode_ == Mode::Paused;
     notifier_.Abort();
-    SeekStopped(FrameStart(target));
+    if (target > here && target - here <= kMaxSinkStep && ShowsSettledFrame(here)) {
+        // The picture stands on `here`: the sink steps on from it.
+        session_->StepVideo(static_cast<int>(target - here));
+        position_ = FrameStart(target);
+        stepped_ = true;
+    } else {
+        SeekStopped(FrameStart(target));
+    }
     if (running) mode_ = Mode::Paused;
     EnsureWindow();
     if (flags & MCI_WAIT) {
@@ -107,6 +120,18 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
         notifier_.Begin(flags, CallbackOf(p));
     }
     return 0;
+}
+
+bool VideoDriver::ShowsSettledFrame(std::int64_t frame) {
+    if (mode_ == Mode::Playing || seeking_ || needSeek_ || !session_->Settled()) return false;
+    // A paused pipeline can stand a frame past the position read when it
+    // paused; only the frame it holds tells.
+    VideoFrame newer;
+    if (session_->TakeFrame(newer)) {
+        last_ = std::move(newer);
+        InvalidateDest();
+    }
+    return last_.sample && last_.time >= 0 && FrameOf(last_.time) == frame;
 }
 
 MCIERROR VideoDriver::Window(DWORD flags, MCI_ANIM_WINDOW_PARMS* p) {
@@ -144,6 +169,7 @@ MCIERROR VideoDriver::Put(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
         if (mode_ != Mode::Playing && position_ < LengthNs()) {
             session_->Seek(SeekPoint(position_), playStop_);
             needSeek_ = false;
+            stepped_ = false;
         }
     }
     notifier_.Immediate(flags, p->dwCallback);

@@ -46,6 +46,9 @@ private:
     // Draws the kept frame now, without waiting for a paint (MCI_WAIT).
     void DrawDirect() const;
     void PaintFrame(const win::DC& dc) const;
+    // The pipeline is paused, settled, and holds frame `frame` (taking a
+    // frame it handed over meanwhile).
+    bool ShowsSettledFrame(std::int64_t frame);
     std::int64_t FrameOf(std::int64_t ns) const;
     std::int64_t FrameStart(std::int64_t frame) const;
 

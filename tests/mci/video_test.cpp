@@ -3,8 +3,10 @@
 // drawing while a waiting command blocks, and the device's own window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "platform/mci/Statistics.h"
 #include "platform/win/Gdi.h"
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
@@ -16,12 +18,14 @@ using support::TempDir;
 namespace {
 
 constexpr int kW = 160, kH = 120, kFps = 25, kFrames = 50;
+constexpr int kWideW = 480;
 constexpr win::COLORREF kBackground = win::RGB(40, 200, 40);
 
 struct Clips {
     TempDir dir;
     std::string avi = dir.File("moving pattern #1.avi");
     std::string mkv = dir.File("moving pattern 100%.mkv");
+    std::string sound = dir.File("wide pattern with sound.mkv");  // kWideW wide, a tone under it
 };
 Clips* gClips = nullptr;
 
@@ -61,6 +65,7 @@ protected:
         gClips = new Clips;
         ASSERT_TRUE(support::MakeTestVideo(gClips->avi, Container::Avi, kFrames, kW, kH, kFps));
         ASSERT_TRUE(support::MakeTestVideo(gClips->mkv, Container::Matroska, kFrames, kW, kH, kFps));
+        ASSERT_TRUE(support::MakeTestVideo(gClips->sound, Container::Matroska, kFrames, kWideW, kH, kFps, true));
     }
     static void TearDownTestSuite() {
         delete gClips;
@@ -182,6 +187,70 @@ TEST_F(VideoTest, StepMovesOneFrameAndChangesThePixels) {
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 0u);
     ASSERT_EQ(Step(500), 0u);
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(kFrames - 1));
+}
+
+// Frame f of a clip shows a white bar 16 pixels wide from BarX(f), blue
+// beside it in the lower half.
+bool ShowsFrame(const Screen& screen, int frame, int width) {
+    const int x = support::BarX(frame, width);
+    return x >= 4 && x + 20 < width && Near(screen.At(x - 4, 100), 0, 0, 255) &&
+           Near(screen.At(x + 4, 100), 255, 255, 255) && Near(screen.At(x + 12, 100), 255, 255, 255) &&
+           Near(screen.At(x + 20, 100), 0, 0, 255);
+}
+
+TEST_F(VideoTest, StepsFromAPauseShowEachNextFrameAndResumeGoesOnFromTheLast) {
+    Screen screen(kWideW, kH);
+    ASSERT_EQ(Open(gClips->sound, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    // Paused mid-play, the pipeline may hold a frame past the position it
+    // reported; the first step has to start from the position all the same.
+    ASSERT_EQ(Play(id_, MCI_FROM, 0, 5), 0u);
+    ASSERT_TRUE(RunLoopUntil([&] { return Status(id_, MCI_STATUS_POSITION) >= 12; }, std::chrono::seconds(5)));
+    ASSERT_EQ(Simple(id_, MCI_PAUSE), 0u);
+    const int here = static_cast<int>(Status(id_, MCI_STATUS_POSITION));
+    ASSERT_LT(here, 30);
+    const struct {
+        DWORD frames;
+        int at;
+    } steps[] = {{1, here + 1}, {1, here + 2}, {1, here + 3}, {3, here + 6}, {1, here + 7}};
+    for (const auto& step : steps) {
+        ASSERT_EQ(Step(step.frames), 0u);
+        EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(step.at));
+        EXPECT_TRUE(ShowsFrame(screen, step.at, kWideW)) << "frame " << step.at;
+    }
+    // Sound and picture play on together from the last frame stepped to:
+    // the sound that reaches the null output to the end is that of the
+    // frames left, not of the ones stepped over.
+    const int stepped = here + 7;
+    const std::uint64_t before = GetPlaybackStatistics().audioSamples;
+    ASSERT_EQ(Simple(id_, MCI_RESUME, MCI_WAIT), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(kFrames));
+    const double heardFrames =
+        static_cast<double>(GetPlaybackStatistics().audioSamples - before) * kFps / support::kTestVideoRate;
+    EXPECT_NEAR(heardFrames, kFrames - stepped, 2.0);
+}
+
+// A step with notification reports its end once, after the frame is there.
+TEST_F(VideoTest, AStepWithNotifyEndsOnceWithItsFrameShown) {
+    Screen screen;
+    NoticeWindow w;
+    ASSERT_EQ(Open(gClips->mkv, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    ASSERT_EQ(SeekTo(id_, 6), 0u);
+    for (int frame = 7; frame <= 9; ++frame) {
+        MCI_ANIM_STEP_PARMS p;
+        p.dwFrames = 1;
+        p.dwCallback = w.Callback();
+        const std::size_t before = w.notices.size();
+        ASSERT_EQ(mciSendCommandA(id_, MCI_STEP, MCI_NOTIFY | MCI_ANIM_STEP_FRAMES, &p), 0u);
+        ASSERT_TRUE(w.WaitFor(before + 1, std::chrono::seconds(3))) << "frame " << frame;
+        EXPECT_EQ(w.notices.back().code, MCI_NOTIFY_SUCCESSFUL);
+        ASSERT_TRUE(RunLoopUntil([&] { return ShowsFrame(screen, frame, kW); }, std::chrono::seconds(2)))
+            << "frame " << frame;
+        EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(frame));
+    }
+    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(w.notices.size(), 3u);
 }
 
 // Records when the window system is asked to show a surface.

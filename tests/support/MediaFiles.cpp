@@ -114,7 +114,7 @@ bool MakeTestVideo(const std::string& path, Container container, int frames, int
         "appsrc name=src format=time ! videoconvert ! jpegenc quality=90 ! queue ! " +
         std::string(container == Container::Avi ? "avimux" : "matroskamux") + " name=mux ! filesink name=out";
     if (withAudio) {
-        const int rate = 22050;
+        const int rate = kTestVideoRate;
         desc += " audiotestsrc num-buffers=" + std::to_string(frames) + " samplesperbuffer=" +
                 std::to_string(rate / fps) + " freq=330 ! audio/x-raw,format=S16LE,rate=" + std::to_string(rate) +
                 ",channels=1 ! queue ! mux.";

@@ -39,6 +39,9 @@ bool ReadWav(const std::string& path, WavData& out);
 // The frequency of a clean tone, from its zero crossings (first channel).
 double ToneFrequency(const WavData& wav);
 
+// The sample rate of the tone that MakeTestVideo puts under its pictures.
+constexpr int kTestVideoRate = 22050;
+
 // The picture of frame `index` of the test video: the top half red, the
 // bottom half blue with a white bar 16 pixels wide at x = (8 * index) mod
 // width, so that every frame differs from the one before.
