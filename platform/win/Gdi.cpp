@@ -244,11 +244,15 @@ void DrawImage(const DC& dc, const RECT& dst, const Pixel* pixels, int width, in
     if (!IntersectRect(&c, &target, &clip)) return;
     const int dw = target.Width(), dh = target.Height();
     if (dw == width && dh == height) {
-        // The usual case: the engine already scaled the frame.
+        // The usual case: the engine already scaled the frame. The row
+        // length is held in a local so that the stores, which the compiler
+        // cannot tell apart from `c`, do not reload it: the loop then
+        // vectorises.
+        const int n = c.right - c.left;
         for (int y = c.top; y < c.bottom; ++y) {
             const Pixel* srow = pixels + static_cast<std::size_t>(y - target.top) * stride + (c.left - target.left);
             Pixel* drow = s->Row(y) + c.left;
-            for (int x = 0; x < c.right - c.left; ++x) drow[x] = srow[x] | 0xFF000000u;
+            for (int x = 0; x < n; ++x) drow[x] = srow[x] | 0xFF000000u;
         }
         s->MarkDirty(c);
         return;
