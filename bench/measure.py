@@ -20,6 +20,7 @@ import threading
 
 MEDIA_SECONDS = 10.0
 FPS = 30
+TARGETS = 5  # seek targets a round (the harness's and the peers' five frames)
 
 
 class CannotMeasure(Exception):
@@ -196,25 +197,54 @@ def main():
                 fmt(rss["bare"], " MiB", 1), "+%.1f MiB" % (statistics.median(rss["qt"]) -
                                                             statistics.median(rss["bare"])), "", None)
 
-    # 2 and 3: latencies; each program measures `runs` times in one process
-    # after a warm-up open.
+    # 2 and 3: latencies. Each program measures in one process, after an
+    # untimed warm-up. Opens: one figure per open. Seeks and steps visit the
+    # same five frames in turn; one figure is the mean of such a round of
+    # five, so that every figure costs alike and the rounds can be compared.
+    def rounds(vals):
+        return [statistics.mean(vals[i:i + TARGETS]) for i in range(0, len(vals) - TARGETS + 1, TARGETS)]
+
     for name, clip in clips.items():
         w, h = dest[name]
-        for kind, key, label, tgt in (("open", "open_ms", "2 open to first frame", 1.2),
-                                      ("seek", "seek_ms", "3 paused accurate seek", 1.2),
-                                      ("step", "step_ms", "3 paused step", 1.2)):
-            extra = [] if kind == "open" else [str(FPS)]
-            ours = values(run([harness, kind, clip, str(runs)]), key)
-            bare = values(run([gst, kind, clip, str(w), str(h), str(runs)] + extra), key)
-            qtv = values(run([qt, kind, clip, str(w), str(h), str(runs)] + extra, env=qt_env), key) \
-                if have_qt else []
+        ours = values(run([harness, "open", clip, str(runs)]), "open_ms")
+        bare = values(run([gst, "open", clip, str(w), str(h), str(runs)]), "open_ms")
+        qtv = values(run([qt, "open", clip, str(w), str(h), str(runs)], env=qt_env), "open_ms") if have_qt else []
+        r = ratio(ours, bare)
+        add("2 open to first frame", name + " ours vs bare", fmt(ours, " ms", 1), "bare pipeline (preroll)",
+            fmt(bare, " ms", 1), r, "<= 1.2", r <= 1.2)
+        if have_qt:
+            add("2 open to first frame", name + " ours vs Qt", fmt(ours, " ms", 1), "Qt 6 player", fmt(qtv, " ms", 1),
+                ratio(ours, qtv), "", None)
+
+        n = runs * TARGETS
+        ours = rounds(values(run([harness, "seek", clip, str(n)]), "seek_ms"))
+        bare = rounds(values(run([gst, "seek", clip, str(w), str(h), str(n), str(FPS)]), "seek_ms"))
+        qtv = rounds(values(run([qt, "seek", clip, str(w), str(h), str(n), str(FPS)], env=qt_env), "seek_ms")) \
+            if have_qt else []
+        r = ratio(ours, bare)
+        add("3 paused accurate seek", name + " ours vs bare", fmt(ours, " ms", 1), "bare pipeline",
+            fmt(bare, " ms", 1), r, "<= 1.2", r <= 1.2)
+        if have_qt:
+            add("3 paused accurate seek", name + " ours vs Qt", fmt(ours, " ms", 1), "Qt 6 player",
+                fmt(qtv, " ms", 1), ratio(ours, qtv), "", None)
+
+        # The bar's Step moves StepFrames, a tenth of the length; a step of
+        # one frame is the frame-by-frame case. The peers move as far.
+        for frames in (None, 1):
+            out = run([harness, "step", clip, str(n)] + ([] if frames is None else [str(frames)]))
+            k = int(values(out, "step_frames")[0])
+            ours = rounds(values(out, "step_ms"))
+            bare = rounds(values(run([gst, "step", clip, str(w), str(h), str(n), str(FPS), str(k)]), "step_ms"))
+            qtv = rounds(values(run([qt, "step", clip, str(w), str(h), str(n), str(FPS), str(k)], env=qt_env),
+                                "step_ms")) if have_qt else []
+            label = "%s step of %d frame%s%s" % (name, k, "" if k == 1 else "s",
+                                                " (the bar's StepFrames)" if frames is None else "")
             r = ratio(ours, bare)
-            add(label, name + " ours vs bare", fmt(ours, " ms", 1), "bare pipeline", fmt(bare, " ms", 1), r,
-                "<= %.1f" % tgt, r <= tgt)
+            add("3 paused step", label + " ours vs bare", fmt(ours, " ms", 1), "bare pipeline (step event)",
+                fmt(bare, " ms", 1), r, "<= 1.2", r <= 1.2)
             if have_qt:
-                add(label, name + " ours vs Qt", fmt(ours, " ms", 1),
-                    "Qt 6 player" + (" (a seek)" if kind == "step" else ""), fmt(qtv, " ms", 1),
-                    ratio(ours, qtv), "", None)
+                add("3 paused step", label + " ours vs Qt", fmt(ours, " ms", 1), "Qt 6 player (a seek)",
+                    fmt(qtv, " ms", 1), ratio(ours, qtv), "", None)
 
     # 5: real-time 1080p30 on two cores.
     clip = clips["1080p30"]

@@ -5,7 +5,8 @@
 //   pellax_harness dest FILE          the destination size the picture gets: "dest W H"
 //   pellax_harness open FILE N        N opens (after one warm-up): ms from Open to the first frame drawn
 //   pellax_harness seek FILE N        N paused seeks (Position := frame): ms to the new frame drawn
-//   pellax_harness step FILE N        N paused steps: ms to the next frame drawn
+//   pellax_harness step FILE N [K]    N paused steps of K frames (default: the bar's own
+//                                     StepFrames, a tenth of the length): ms to the frame drawn
 //   pellax_harness play FILE          real time to the end: frames drawn while playing
 //   pellax_harness resp FILE          while playing: ms from a button press and release
 //                                     posted to the bar (from another thread) to its OnClick
@@ -52,13 +53,22 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     }
 }
 
+// The fitted player with its step size open to the benchmark (the bar sets
+// it to a tenth of the length at each open).
+class BenchPlayer : public TKorvelMediaPlayer {
+public:
+    using TKorvelMediaPlayer::TKorvelMediaPlayer;
+    int GetStepFrames() const { return StepFrames; }
+    void SetStepFrames(int frames) { StepFrames = frames; }
+};
+
 // The bar, with its click handler counting presses that the benchmark
 // itself posted.
 class Bench : public vcl::TObject {
 public:
     vcl::TForm* form = nullptr;
     vcl::TPanel* screen = nullptr;
-    TKorvelMediaPlayer* player = nullptr;
+    BenchPlayer* player = nullptr;
     bool ended = false;
 
     explicit Bench(const std::string& file) {
@@ -76,7 +86,7 @@ public:
         controls->SetHeight(36);
         controls->SetBevelOuter(vcl::TBevelCut::bvNone);
         controls->SetCaption("");
-        player = new TKorvelMediaPlayer(form);
+        player = new BenchPlayer(form);
         player->SetParent(controls);
         player->SetBounds(4, 3, 253, 30);
         player->SetDisplayAlign(alignClient);
@@ -140,8 +150,11 @@ public:
     }
 };
 
-// Seek targets spread over the clip, each a frame in its middle part.
-int TargetFrame(int i, int frames) { return (frames / 7 + i * (frames * 3 / 7)) % (frames - 2) + 1; }
+// Seek targets: five frames spread over the clip, visited in turn, so that
+// every five seeks cost alike from one round to the next. The peers use the
+// same five.
+constexpr int kTargets = 5;
+int TargetFrame(int i, int frames) { return (frames / 7 + (i % kTargets) * (frames * 3 / 7)) % (frames - 2) + 1; }
 
 int Usage() {
     std::fprintf(stderr, "usage: pellax_harness dest|open|seek|step|play|resp FILE [N]\n");
@@ -192,6 +205,13 @@ int main(int argc, char** argv) {
         b.player->SetTimeFormat(mplayer2::tfFrames);
         const int frames = b.player->GetLength();
         if (frames < 10 || !b.PlayThenPause()) return 1;
+        if (mode == "step") {
+            if (argc > 4) b.player->SetStepFrames(std::atoi(argv[4]));
+            std::printf("step_frames %d\n", b.player->GetStepFrames());
+        }
+        // One seek first, not counted: the first in a process is slower.
+        if (b.UntilNewFrame([&] { b.player->SetPosition(frames / 2); }) < 0) return 1;
+        PumpUntil([] { return false; }, std::chrono::milliseconds(50));
         for (int i = 0; i < n; ++i) {
             const int frame = TargetFrame(i, frames);
             double ms = b.UntilNewFrame([&] { b.player->SetPosition(frame); });

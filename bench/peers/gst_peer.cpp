@@ -7,7 +7,7 @@
 //                                  frames that reached the sink while playing
 //   gst_peer open FILE W H N       N opens (after one warm-up): ms to the preroll
 //   gst_peer seek FILE W H N FPS   N accurate seeks while paused: ms to the new frame
-//   gst_peer step FILE W H N FPS   N one-frame steps while paused: ms to the new frame
+//   gst_peer step FILE W H N FPS [K]  N steps of K frames (default 1) while paused: ms to the new frame
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
@@ -171,7 +171,7 @@ struct Pipeline {
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: gst_peer play|open|seek|step FILE W H [N [FPS]]\n");
+    std::fprintf(stderr, "usage: gst_peer play|open|seek|step FILE W H [N [FPS [K]]]\n");
     return 2;
 }
 
@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
     const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
     const int n = argc > 5 ? std::atoi(argv[5]) : 5;
     const int fps = argc > 6 ? std::atoi(argv[6]) : 30;
-    if (w <= 0 || h <= 0 || n <= 0 || fps <= 0) return Usage();
+    const int stepFrames = argc > 7 ? std::atoi(argv[7]) : 1;
+    if (w <= 0 || h <= 0 || n <= 0 || fps <= 0 || stepFrames <= 0) return Usage();
 
     if (mode == "play") {
         Pipeline p(file, w, h);
@@ -216,9 +217,17 @@ int main(int argc, char** argv) {
         gst_element_query_duration(p.playbin, GST_FORMAT_TIME, &duration);
         const gint64 frameNs = GST_SECOND / fps;
         const int frames = static_cast<int>(duration / frameNs);
+        // One seek first, not counted: the first in a process is slower.
+        {
+            const std::uint64_t seen = p.frames.Count();
+            gst_element_seek(p.playbin, 1.0, GST_FORMAT_TIME,
+                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                             GST_SEEK_TYPE_SET, frames / 2 * frameNs + frameNs / 2, GST_SEEK_TYPE_NONE, -1);
+            if (!p.frames.WaitBeyond(seen, std::chrono::seconds(10)) || !p.WaitAsyncDone()) return 1;
+        }
         for (int i = 0; i < n; ++i) {
-            // Each target lands in the middle of a frame spread over the clip.
-            const int frame = (frames / 7 + i * (frames * 3 / 7)) % (frames - 2) + 1;
+            // The middle of one of the harness's five frames, in turn.
+            const int frame = (frames / 7 + (i % 5) * (frames * 3 / 7)) % (frames - 2) + 1;
             const std::uint64_t seen = p.frames.Count();
             if (mode == "seek") {
                 const auto t0 = Clock::now();
@@ -237,7 +246,7 @@ int main(int argc, char** argv) {
                 GstElement* vsink = nullptr;
                 g_object_get(p.playbin, "video-sink", &vsink, nullptr);
                 const auto t0 = Clock::now();
-                gst_element_send_event(vsink, gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+                gst_element_send_event(vsink, gst_event_new_step(GST_FORMAT_BUFFERS, static_cast<guint64>(stepFrames), 1.0, TRUE, FALSE));
                 const bool got = p.frames.WaitBeyond(before, std::chrono::seconds(10));
                 const double ms = MsSince(t0);
                 gst_object_unref(vsink);

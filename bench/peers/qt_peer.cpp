@@ -6,7 +6,8 @@
 //   qt_peer play FILE W H         real-time playback to the end; prints "frames N"
 //   qt_peer open FILE W H N       N loads (after one warm-up): ms from setSource to the first frame
 //   qt_peer seek FILE W H N FPS   N paused setPosition calls: ms to the new frame
-//   qt_peer step FILE W H N FPS   N paused one-frame moves (a setPosition: there is no frame step)
+//   qt_peer step FILE W H N FPS [K]  N paused moves of K frames (default 1): a setPosition, as
+//                                  there is no frame step
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
     const int n = argc > 5 ? std::atoi(argv[5]) : 5;
     const int fps = argc > 6 ? std::atoi(argv[6]) : 30;
+    const int stepFrames = argc > 7 ? std::atoi(argv[7]) : 1;
 
     if (mode == "play") {
         Peer p(w, h);
@@ -143,8 +145,10 @@ int main(int argc, char** argv) {
         if (!RunUntil([&] { return p.frames > 0 && p.player.duration() > 0; }, 10000)) return 1;
         const qint64 frameUs = 1000000 / fps;
         const int frames = static_cast<int>(p.player.duration() * 1000 / frameUs);
-        for (int i = 0; i < n; ++i) {
-            const int frame = (frames / 7 + i * (frames * 3 / 7)) % (frames - 2) + 1;
+        for (int i = -1; i < n; ++i) {
+            // The harness's five frames in turn, after one seek not counted
+            // (the first in a process is slower).
+            const int frame = i < 0 ? frames / 2 : (frames / 7 + (i % 5) * (frames * 3 / 7)) % (frames - 2) + 1;
             const qint64 ms = (frame * frameUs + frameUs / 2) / 1000;
             // Paused, nothing else is in flight: the next frame the sink
             // gets is the one the seek produced. (Its time stamps are the
@@ -158,8 +162,9 @@ int main(int argc, char** argv) {
             };
             double t = seekTo(ms);
             if (t < 0) return 1;
+            if (i < 0) continue;
             if (mode == "step") {
-                t = seekTo(ms + frameUs / 1000);
+                t = seekTo(ms + stepFrames * frameUs / 1000);
                 if (t < 0) return 1;
                 std::printf("step_ms %.3f\n", t);
             } else {
