@@ -21,6 +21,7 @@ import threading
 MEDIA_SECONDS = 10.0
 FPS = 30
 TARGETS = 5  # seek targets a round (the harness's and the peers' five frames)
+OPENS = 3    # opens a round
 
 
 class CannotMeasure(Exception):
@@ -197,54 +198,53 @@ def main():
                 fmt(rss["bare"], " MiB", 1), "+%.1f MiB" % (statistics.median(rss["qt"]) -
                                                             statistics.median(rss["bare"])), "", None)
 
-    # 2 and 3: latencies. Each program measures in one process, after an
-    # untimed warm-up. Opens: one figure per open. Seeks and steps visit the
-    # same five frames in turn; one figure is the mean of such a round of
-    # five, so that every figure costs alike and the rounds can be compared.
-    def rounds(vals):
-        return [statistics.mean(vals[i:i + TARGETS]) for i in range(0, len(vals) - TARGETS + 1, TARGETS)]
+    # 2 and 3: latencies. A run of a program is one process: an untimed
+    # warm-up (the first open or seek in a process loads and primes the
+    # engine), then a round whose mean is that run's figure: OPENS opens, or
+    # seeks and steps over the same five frames in turn, so that every
+    # round costs alike. The programs take turns run by run, so that the
+    # machine's noise falls on every column alike.
+    def latency_rows(name, row, label, target, cmds, key, peer_names):
+        got = {who: [] for who in cmds}
+        for _ in range(runs):
+            for who, (cmd, env) in cmds.items():
+                got[who].append(statistics.mean(values(run(cmd, env=env), key)))
+        ours = got.pop("ours")
+        for who, vals in got.items():
+            r = ratio(ours, vals)
+            is_bare = who == "bare"
+            add(row, " ".join(x for x in (name, label, "ours vs " + ("bare" if is_bare else "Qt")) if x), fmt(ours, " ms", 1),
+                peer_names[who], fmt(vals, " ms", 1), r, "<= %.1f" % target if is_bare else "",
+                (r <= target) if is_bare else None)
 
     for name, clip in clips.items():
         w, h = dest[name]
-        ours = values(run([harness, "open", clip, str(runs)]), "open_ms")
-        bare = values(run([gst, "open", clip, str(w), str(h), str(runs)]), "open_ms")
-        qtv = values(run([qt, "open", clip, str(w), str(h), str(runs)], env=qt_env), "open_ms") if have_qt else []
-        r = ratio(ours, bare)
-        add("2 open to first frame", name + " ours vs bare", fmt(ours, " ms", 1), "bare pipeline (preroll)",
-            fmt(bare, " ms", 1), r, "<= 1.2", r <= 1.2)
+        size = [str(w), str(h)]
+        cmds = {"ours": ([harness, "open", clip, str(OPENS)], None),
+                "bare": ([gst, "open", clip] + size + [str(OPENS)], None)}
         if have_qt:
-            add("2 open to first frame", name + " ours vs Qt", fmt(ours, " ms", 1), "Qt 6 player", fmt(qtv, " ms", 1),
-                ratio(ours, qtv), "", None)
+            cmds["qt"] = ([qt, "open", clip] + size + [str(OPENS)], qt_env)
+        latency_rows(name, "2 open to first frame", "", 1.2, cmds, "open_ms",
+                     {"bare": "bare pipeline (preroll)", "qt": "Qt 6 player"})
 
-        n = runs * TARGETS
-        ours = rounds(values(run([harness, "seek", clip, str(n)]), "seek_ms"))
-        bare = rounds(values(run([gst, "seek", clip, str(w), str(h), str(n), str(FPS)]), "seek_ms"))
-        qtv = rounds(values(run([qt, "seek", clip, str(w), str(h), str(n), str(FPS)], env=qt_env), "seek_ms")) \
-            if have_qt else []
-        r = ratio(ours, bare)
-        add("3 paused accurate seek", name + " ours vs bare", fmt(ours, " ms", 1), "bare pipeline",
-            fmt(bare, " ms", 1), r, "<= 1.2", r <= 1.2)
+        n = str(TARGETS)
+        cmds = {"ours": ([harness, "seek", clip, n], None),
+                "bare": ([gst, "seek", clip] + size + [n, str(FPS)], None)}
         if have_qt:
-            add("3 paused accurate seek", name + " ours vs Qt", fmt(ours, " ms", 1), "Qt 6 player",
-                fmt(qtv, " ms", 1), ratio(ours, qtv), "", None)
+            cmds["qt"] = ([qt, "seek", clip] + size + [n, str(FPS)], qt_env)
+        latency_rows(name, "3 paused accurate seek", "", 1.2, cmds, "seek_ms",
+                     {"bare": "bare pipeline", "qt": "Qt 6 player"})
 
         # The bar's Step moves StepFrames, a tenth of the length; a step of
         # one frame is the frame-by-frame case. The peers move as far.
-        for frames in (None, 1):
-            out = run([harness, "step", clip, str(n)] + ([] if frames is None else [str(frames)]))
-            k = int(values(out, "step_frames")[0])
-            ours = rounds(values(out, "step_ms"))
-            bare = rounds(values(run([gst, "step", clip, str(w), str(h), str(n), str(FPS), str(k)]), "step_ms"))
-            qtv = rounds(values(run([qt, "step", clip, str(w), str(h), str(n), str(FPS), str(k)], env=qt_env),
-                                "step_ms")) if have_qt else []
-            label = "%s step of %d frame%s%s" % (name, k, "" if k == 1 else "s",
-                                                " (the bar's StepFrames)" if frames is None else "")
-            r = ratio(ours, bare)
-            add("3 paused step", label + " ours vs bare", fmt(ours, " ms", 1), "bare pipeline (step event)",
-                fmt(bare, " ms", 1), r, "<= 1.2", r <= 1.2)
+        bar_step = int(values(run([harness, "step", clip, "1"]), "step_frames")[0])
+        for k, what in ((bar_step, " (the bar's StepFrames)"), (1, "")):
+            cmds = {"ours": ([harness, "step", clip, n, str(k)], None),
+                    "bare": ([gst, "step", clip] + size + [n, str(FPS), str(k)], None)}
             if have_qt:
-                add("3 paused step", label + " ours vs Qt", fmt(ours, " ms", 1), "Qt 6 player (a seek)",
-                    fmt(qtv, " ms", 1), ratio(ours, qtv), "", None)
+                cmds["qt"] = ([qt, "step", clip] + size + [n, str(FPS), str(k)], qt_env)
+            latency_rows(name, "3 paused step", "step of %d frame%s%s" % (k, "" if k == 1 else "s", what), 1.2,
+                         cmds, "step_ms", {"bare": "bare pipeline (step event)", "qt": "Qt 6 player (a seek)"})
 
     # 5: real-time 1080p30 on two cores.
     clip = clips["1080p30"]

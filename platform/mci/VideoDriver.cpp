@@ -23,11 +23,11 @@ bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | kCommon
 // A stream that states no frame rate still needs frames to count in.
 constexpr int kNominalFps = 25;
 
-// Up to this many frames a step goes through the video sink, which decodes
-// and converts just those frames; further, an accurate seek is cheaper, as
-// it decodes from the key frame before the target and converts only the
-// target.
-constexpr std::int64_t kMaxSinkStep = 8;
+// A step of up to a second of frames goes through the video sink, which
+// decodes and converts just those frames. An accurate seek decodes from the
+// key frame before the target, commonly one to ten seconds apart, and
+// costs a flush besides; past a second it is the cheaper way on average.
+constexpr std::int64_t kMinSinkStepFrames = 8;
 
 }  // namespace
 
@@ -102,7 +102,8 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
         (flags & MCI_ANIM_STEP_REVERSE) ? std::max<std::int64_t>(0, here - n) : std::min(lastFrame, here + n);
     const bool running = mode_ == Mode::Playing || mode_ == Mode::Paused;
     notifier_.Abort();
-    if (target > here && target - here <= kMaxSinkStep && ShowsSettledFrame(here)) {
+    const std::int64_t sinkStepLimit = std::max<std::int64_t>(kMinSinkStepFrames, fpsN_ / std::max(1, fpsD_));
+    if (target > here && target - here <= sinkStepLimit && ShowsSettledFrame(here)) {
         // The picture stands on `here`: the sink steps on from it.
         session_->StepVideo(static_cast<int>(target - here));
         position_ = FrameStart(target);
