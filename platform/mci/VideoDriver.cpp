@@ -248,7 +248,11 @@ void VideoDriver::AttachTo(win::HWND hwnd) {
     if (hwnd == target_ && overlay_ != 0) return;
     Detach();
     target_ = hwnd;
-    overlay_ = win::AddPaintOverlay(hwnd, [this](win::HWND, const win::DC& dc) { PaintFrame(dc); });
+    // With a frame to show, the picture covers the destination rectangle:
+    // a paint inside it (a new frame's) leaves the window's own painting out.
+    overlay_ = win::AddPaintOverlay(
+        hwnd, [this](win::HWND, const win::DC& dc) { PaintFrame(dc); },
+        [this] { return last_.sample && last_.width > 0 && last_.height > 0 ? DestClient() : win::RECT{}; });
     InvalidateDest();
 }
 

@@ -42,6 +42,7 @@ struct Overlay {
     std::uint64_t token;
     HWND hwnd;
     std::shared_ptr<PaintOverlay> draw;
+    OverlayCover cover;  // may be empty
 };
 
 struct State {
@@ -223,6 +224,17 @@ void RunOverlays(HWND h, const RECT& painted) {
     }
 }
 
+bool CoveredByOverlay(HWND h, const RECT& painted) {
+    for (const Overlay& o : S().overlays) {
+        if (o.hwnd != h || !o.cover) continue;
+        const RECT c = o.cover();
+        if (!RectEmpty(c) && c.left <= painted.left && c.top <= painted.top && painted.right <= c.right &&
+            painted.bottom <= c.bottom)
+            return true;
+    }
+    return false;
+}
+
 void DeliverPaint(HWND h) {
     Window* w = Find(h);
     if (!w) return;
@@ -238,7 +250,7 @@ void DeliverPaint(HWND h) {
         OffsetRect(&inChild, -c->rect.left, -c->rect.top);
         InvalidateTree(*c, inChild);
     }
-    Call(h, WM_PAINT, 0, 0);
+    if (!CoveredByOverlay(h, painted)) Call(h, WM_PAINT, 0, 0);
     RunOverlays(h, painted);
     if (Window* again = Find(h)) again->painting = RECT{};
 }
@@ -645,11 +657,11 @@ DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) { return Find(hwnd) ? 1 : 0; }
 
-std::uint64_t AddPaintOverlay(HWND hwnd, PaintOverlay overlay) {
+std::uint64_t AddPaintOverlay(HWND hwnd, PaintOverlay overlay, OverlayCover cover) {
     auto& s = S();
     if (!Find(hwnd) || !overlay) return 0;
     const std::uint64_t token = s.nextOverlay++;
-    s.overlays.push_back(Overlay{token, hwnd, std::make_shared<PaintOverlay>(std::move(overlay))});
+    s.overlays.push_back(Overlay{token, hwnd, std::make_shared<PaintOverlay>(std::move(overlay)), std::move(cover)});
     return token;
 }
 

@@ -127,8 +127,12 @@ void WakeMessageLoop();
 // window's client area clipped to the painted area; it draws what the window's own
 // painting does not know about (video frames).
 using PaintOverlay = std::function<void(HWND, const DC&)>;
+// The client area that an overlay's next run covers with opaque pixels
+// (empty when none). A paint that lies wholly inside it skips the window's
+// own WM_PAINT, whose pixels the overlay would hide at once.
+using OverlayCover = std::function<RECT()>;
 // Returns a token for RemovePaintOverlay; 0 when the window is unknown.
-std::uint64_t AddPaintOverlay(HWND hwnd, PaintOverlay overlay);
+std::uint64_t AddPaintOverlay(HWND hwnd, PaintOverlay overlay, OverlayCover cover = nullptr);
 void RemovePaintOverlay(std::uint64_t token);
 
 // The surface of a top-level window (children draw into their ancestor's).

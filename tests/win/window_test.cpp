@@ -329,6 +329,50 @@ TEST_F(WindowTest, OverlayDrawsAfterTheWindowsOwnPaint) {
     EXPECT_EQ(ColorFromPixel(s->At(6, 6)), RGB(0, 255, 0));
 }
 
+// A paint wholly inside what the overlay covers skips the window's own
+// WM_PAINT; one that reaches past it, or a cover that is empty, does not.
+TEST_F(WindowTest, PaintInsideAnOverlaysCoverLeavesTheWindowOut) {
+    Recorder& rec = Rec();
+    int paints = 0;
+    rec.also = [&paints](HWND h, UINT m, WPARAM, LPARAM) {
+        if (m == WM_PAINT) {
+            ++paints;
+            PAINTSTRUCT ps;
+            DC dc = BeginPaint(h, &ps);
+            FillRect(dc, RECT{0, 0, 50, 50}, RGB(0, 255, 0));
+            EndPaint(h, &ps);
+        }
+    };
+    HWND top = Top(&rec, 50, 50);
+    RECT cover{10, 10, 30, 30};
+    const auto token = AddPaintOverlay(
+        top, [&cover](HWND, const DC& dc) { FillRect(dc, cover, RGB(0, 0, 255)); }, [&cover] { return cover; });
+    ASSERT_NE(token, 0u);
+    Pump();
+    auto s = GetWindowSurface(top);
+    const struct {
+        const char* what;
+        RECT invalid;
+        RECT cover;
+        bool windowPaints;
+        COLORREF middle;  // at (20, 20) afterwards
+    } cases[] = {
+        {"inside the cover", {12, 12, 28, 28}, {10, 10, 30, 30}, false, RGB(0, 0, 255)},
+        {"the cover exactly", {10, 10, 30, 30}, {10, 10, 30, 30}, false, RGB(0, 0, 255)},
+        {"reaching past the cover", {5, 12, 28, 28}, {10, 10, 30, 30}, true, RGB(0, 0, 255)},
+        {"an empty cover", {12, 12, 28, 28}, {0, 0, 0, 0}, true, RGB(0, 255, 0)},
+    };
+    for (const auto& c : cases) {
+        cover = c.cover;
+        const int before = paints;
+        InvalidateRect(top, &c.invalid);
+        Pump();
+        EXPECT_EQ(paints - before, c.windowPaints ? 1 : 0) << c.what;
+        EXPECT_EQ(ColorFromPixel(s->At(20, 20)), c.middle) << c.what;
+    }
+    RemovePaintOverlay(token);
+}
+
 }  // namespace
 
 namespace {
