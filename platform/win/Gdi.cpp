@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/win/Rect.h"
 
@@ -257,36 +259,41 @@ void DrawImage(const DC& dc, const RECT& dst, const Pixel* pixels, int width, in
         s->MarkDirty(c);
         return;
     }
-    // Bilinear, in 16.16 fixed point, sampling pixel centres.
+    // Bilinear, in 16.16 fixed point, sampling pixel centres. The columns'
+    // source pixels and weights are the same on every row: worked out once.
+    // Blue and red blend together in one word (masked apart so that they
+    // cannot carry into each other), green on its own.
     const long long fx = (static_cast<long long>(width) << 16) / dw;
     const long long fy = (static_cast<long long>(height) << 16) / dh;
+    const int n = c.right - c.left;
+    std::vector<int> sx0(n), sx1(n);
+    std::vector<std::uint32_t> wx(n);
+    for (int i = 0; i < n; ++i) {
+        long long sxf = (static_cast<long long>(c.left + i - target.left) * fx) + (fx >> 1) - (1 << 15);
+        if (sxf < 0) sxf = 0;
+        sx0[i] = std::min(static_cast<int>(sxf >> 16), width - 1);
+        sx1[i] = std::min(sx0[i] + 1, width - 1);
+        wx[i] = static_cast<std::uint32_t>((sxf >> 8) & 0xFF);
+    }
+    auto blend = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+        const std::uint32_t rb = (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+        const std::uint32_t g = (((a & 0xFF00u) * (256 - w) + (b & 0xFF00u) * w) >> 8) & 0xFF00u;
+        return rb | g;
+    };
     for (int y = c.top; y < c.bottom; ++y) {
         long long syf = (static_cast<long long>(y - target.top) * fy) + (fy >> 1) - (1 << 15);
         if (syf < 0) syf = 0;
         int sy0 = static_cast<int>(syf >> 16);
-        const int wy = static_cast<int>((syf >> 8) & 0xFF);
+        const auto wy = static_cast<std::uint32_t>((syf >> 8) & 0xFF);
         sy0 = std::min(sy0, height - 1);
         const int sy1 = std::min(sy0 + 1, height - 1);
         const Pixel* r0 = pixels + static_cast<std::size_t>(sy0) * stride;
         const Pixel* r1 = pixels + static_cast<std::size_t>(sy1) * stride;
-        Pixel* drow = s->Row(y);
-        for (int x = c.left; x < c.right; ++x) {
-            long long sxf = (static_cast<long long>(x - target.left) * fx) + (fx >> 1) - (1 << 15);
-            if (sxf < 0) sxf = 0;
-            int sx0 = std::min(static_cast<int>(sxf >> 16), width - 1);
-            const int wx = static_cast<int>((sxf >> 8) & 0xFF);
-            const int sx1 = std::min(sx0 + 1, width - 1);
-            const Pixel a = r0[sx0], b = r0[sx1], cc = r1[sx0], d = r1[sx1];
-            Pixel out = 0xFF000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-                const int cc2 = (cc >> shift) & 0xFF, cd = (d >> shift) & 0xFF;
-                const int top = ca * (256 - wx) + cb * wx;
-                const int bottom = cc2 * (256 - wx) + cd * wx;
-                const int v = (top * (256 - wy) + bottom * wy) >> 16;
-                out |= static_cast<Pixel>(std::clamp(v, 0, 255)) << shift;
-            }
-            drow[x] = out;
+        Pixel* drow = s->Row(y) + c.left;
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t top = blend(r0[sx0[i]], r0[sx1[i]], wx[i]);
+            const std::uint32_t bottom = blend(r1[sx0[i]], r1[sx1[i]], wx[i]);
+            drow[i] = blend(top, bottom, wy) | 0xFF000000u;
         }
     }
     s->MarkDirty(c);

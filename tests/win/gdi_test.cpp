@@ -1,6 +1,12 @@
 // Drawing primitives on real surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "platform/win/Gdi.h"
 #include "platform/win/Rect.h"
 
@@ -104,6 +110,57 @@ TEST(Gdi, ImageIsCopiedOneToOneOrScaled) {
     EXPECT_EQ(cv.At(10, 10), kRed);
     EXPECT_EQ(cv.At(17, 10), kBlue);
     EXPECT_EQ(cv.At(17, 17), kRed);
+}
+
+// The scaled copy against a plain bilinear filter worked out in floating
+// point (pixel centres, edges clamped), on a picture with no two
+// neighbours alike, up and down, and cut by a clip.
+TEST(Gdi, ScaledImageIsTheBilinearFilterOfThePicture) {
+    constexpr int w = 7, h = 5;
+    std::vector<Pixel> img(w * h);
+    std::uint32_t seed = 12345;
+    for (Pixel& p : img) {
+        seed = seed * 1103515245u + 12345u;
+        p = (seed >> 8) & 0xFFFFFFu;
+    }
+    auto channel = [&](int x, int y, int shift) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return static_cast<double>((img[y * w + x] >> shift) & 0xFF);
+    };
+    const struct {
+        RECT dest;
+        RECT clip;
+    } cases[] = {{{0, 0, 23, 17}, {0, 0, 40, 40}}, {{2, 3, 5, 5}, {0, 0, 40, 40}}, {{0, 0, 30, 20}, {4, 3, 19, 11}}};
+    for (const auto& c : cases) {
+        HBITMAP bmp = std::make_shared<Surface>(40, 40, PixelFromColor(kWhite));
+        const DC dc = DC::ForBitmap(bmp);
+        DrawImage(dc.Clipped(c.clip), c.dest, img.data(), w, h, w);
+        const int dw = c.dest.right - c.dest.left, dh = c.dest.bottom - c.dest.top;
+        int worst = 0;
+        for (int y = c.dest.top; y < c.dest.bottom; ++y) {
+            for (int x = c.dest.left; x < c.dest.right; ++x) {
+                const bool inside = x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+                if (!inside) {
+                    EXPECT_EQ(ColorFromPixel(bmp->At(x, y)), kWhite) << "outside the clip at " << x << "," << y;
+                    continue;
+                }
+                const double sx = std::max(0.0, (x - c.dest.left + 0.5) * w / dw - 0.5);
+                const double sy = std::max(0.0, (y - c.dest.top + 0.5) * h / dh - 0.5);
+                const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+                const double ax = sx - x0, ay = sy - y0;
+                const COLORREF got = ColorFromPixel(bmp->At(x, y));
+                const int gotChannel[] = {GetBValue(got), GetGValue(got), GetRValue(got)};
+                for (int k = 0; k < 3; ++k) {
+                    const int shift = 8 * k;
+                    const double want = (channel(x0, y0, shift) * (1 - ax) + channel(x0 + 1, y0, shift) * ax) * (1 - ay) +
+                                        (channel(x0, y0 + 1, shift) * (1 - ax) + channel(x0 + 1, y0 + 1, shift) * ax) * ay;
+                    worst = std::max(worst, static_cast<int>(std::abs(gotChannel[k] - want) + 0.5));
+                }
+            }
+        }
+        EXPECT_LE(worst, 3) << "dest " << c.dest.left << "," << c.dest.top << " " << dw << "x" << dh;
+    }
 }
 
 TEST(Gdi, RectHelpersFollowThePlatform) {
