@@ -164,14 +164,13 @@ MCIERROR VideoDriver::Put(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
     dest_ = next;
     InvalidateDest();
     if (dest_.right > 0 && dest_.bottom > 0) {
+        // Frames come at the new size from the next one the pipeline
+        // makes (play, seek or step). A paused pipeline makes none: the
+        // kept frame is scaled to the rectangle meanwhile. Prerolling again
+        // at once would cost a flushing seek, which waits for the decoder
+        // to finish the frames it is working on and then decodes from the
+        // last key frame, for each resize of a paused picture.
         session_->SetVideoSize(dest_.right, dest_.bottom);
-        // A paused pipeline keeps its old frame size until it prerolls
-        // again; until then repaints scale the kept frame.
-        if (mode_ != Mode::Playing && position_ < LengthNs()) {
-            session_->Seek(SeekPoint(position_), playStop_);
-            needSeek_ = false;
-            stepped_ = false;
-        }
     }
     notifier_.Immediate(flags, p->dwCallback);
     return 0;
