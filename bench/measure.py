@@ -24,6 +24,37 @@ TARGETS = 5  # seek targets a round (the harness's and the peers' five frames)
 OPENS = 3    # opens a round
 
 
+KEPT_MARK = "## Fixes"
+
+COLUMNS = """## What each column does
+
+- **ours**: for rows 1 and 4, `pellax_player --headless --play --until-end` (the player program: a form with
+  a 640 x 480 container panel and the fitted player's bar, null audio output, the bar's own click on Play),
+  the whole process from start to exit; for rows 2, 3, 5 and 6, `bench/pellax_harness` (the same form and
+  fitted player on the real video device), timed from the call on the component (`Open`, `Position` :=,
+  `Step`) to the new frame drawn into the panel's pixels.
+- **bare pipeline**: `bench/gst_peer`: playbin with `videoconvert ! videoscale ! capsfilter(BGRx, the
+  destination size) ! appsink` and a clocked `fakesink` for audio, nothing else; real-time clock. Open =
+  building the pipeline to its preroll sample; seek = flushing accurate seek to the preroll sample; step
+  = a step event of the same number of frames to the video sink.
+- **Qt 6 player**: `bench/qt_peer`: QMediaPlayer offscreen, its default media backend, no audio output,
+  a QVideoSink whose every frame is converted to a 32-bit RGB QImage and scaled (smooth) to the
+  destination size; open = setSource and pause to the first frame; seek = paused setPosition to the next
+  frame; step = a paused setPosition as far (it has no frame step).
+- **floor**: ffmpeg decoding the clip and scaling (bilinear) to the destination size in bgr0, to a null
+  output, as fast as it can (not at real-time clock).
+- Row 1: user + system CPU seconds of the whole process (wait4), divided by the 10 s of media. Row 4: its
+  peak resident set. Both on every core of the machine, as a user's process would run.
+- Row 5: frames not drawn (of the 300) in real-time 1080p30 playback under `taskset -c 0,1`.
+- Row 6: a thread posts the press and release of the bar's Pause button at random gaps of 8-30 ms while
+  1080p plays; the figure is from the post to the bar's OnClick handler (which keeps the button from
+  acting, so playback goes on).
+- Row 7: Google Benchmark, real time per iteration: one full Paint of the nine-button bar; one
+  OrvPOnResizeDisplay (the fit and its MCI_PUT, on a device that answers at once); one PostMessage and
+  its dispatch.
+"""
+
+
 class CannotMeasure(Exception):
     pass
 
@@ -192,10 +223,10 @@ def main():
             "bare pipeline", fmt(cpu["bare"], "", 3), ratio(cpu["ffmpeg"], cpu["bare"]), "", None)
         diff = statistics.median(rss["ours"]) - statistics.median(rss["bare"])
         add("4 peak RSS", name, fmt(rss["ours"], " MiB", 1), "bare pipeline", fmt(rss["bare"], " MiB", 1),
-            "+%.1f MiB" % diff, "<= bare + 15 MiB", diff <= 15)
+            "%+.1f MiB" % diff, "<= bare + 15 MiB", diff <= 15)
         if have_qt:
             add("4 peak RSS", name + " (Qt, for reference)", fmt(rss["qt"], " MiB", 1), "bare pipeline",
-                fmt(rss["bare"], " MiB", 1), "+%.1f MiB" % (statistics.median(rss["qt"]) -
+                fmt(rss["bare"], " MiB", 1), "%+.1f MiB" % (statistics.median(rss["qt"]) -
                                                             statistics.median(rss["bare"])), "", None)
 
     # 2 and 3: latencies. A run of a program is one process: an untimed
@@ -297,12 +328,22 @@ def main():
             ", ".join("%s %dx%d" % (k, v[0], v[1]) for k, v in dest.items()),
             "%d runs a row, interleaved with the peers; ratio = our median / the peer's median." % runs, ""]
     text += lines
-    text += [""] + notes
+    text += [""] + notes + [""] + [COLUMNS]
     table = "\n".join(text) + "\n"
     print()
     print(table)
+    # The hand-written record of what the figures led to stays below the
+    # generated part.
+    kept = ""
+    try:
+        with open(args.out) as f:
+            old = f.read()
+        if KEPT_MARK in old:
+            kept = old[old.index(KEPT_MARK):]
+    except OSError:
+        pass
     with open(args.out, "w") as f:
-        f.write(table)
+        f.write(table + ("\n" + kept if kept else ""))
     if not have_qt:
         print("bench: the Qt peer was not built; its figures are missing", file=sys.stderr)
         return 3

@@ -7,7 +7,7 @@
 //   pellax_harness seek FILE N        N paused seeks (Position := frame): ms to the new frame drawn
 //   pellax_harness step FILE N [K]    N paused steps of K frames (default: the bar's own
 //                                     StepFrames, a tenth of the length): ms to the frame drawn
-//   pellax_harness play FILE          real time to the end: frames drawn while playing
+//   pellax_harness play FILE          real time to the end: distinct frames drawn
 //   pellax_harness resp FILE          while playing: ms from a button press and release
 //                                     posted to the bar (from another thread) to its OnClick
 #include <algorithm>
@@ -191,6 +191,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Distinct frames drawn from here on, the open's first one included.
+    const std::uint64_t atStart = Drawn();
     if (b.OpenTimed() < 0 || failed) {
         std::fprintf(stderr, "pellax_harness: %s did not open\n", file.c_str());
         return 1;
@@ -230,11 +232,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "play") {
+        // The first frame, drawn at the open, is the one the play starts on.
         b.player->SetNotify(true);
-        const std::uint64_t before = Drawn();
         b.PostClick(0);
         if (!PumpUntil([&] { return b.ended || failed; }, std::chrono::seconds(120)) || failed) return 1;
-        std::printf("frames %llu\n", static_cast<unsigned long long>(Drawn() - before));
+        std::printf("frames %llu\n", static_cast<unsigned long long>(Drawn() - atStart));
         return 0;
     }
     if (mode == "resp") {

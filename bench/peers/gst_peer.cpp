@@ -217,6 +217,15 @@ int main(int argc, char** argv) {
         gst_element_query_duration(p.playbin, GST_FORMAT_TIME, &duration);
         const gint64 frameNs = GST_SECOND / fps;
         const int frames = static_cast<int>(duration / frameNs);
+        // Played a little, then paused: the state the player's rows start in.
+        {
+            const std::uint64_t seen = p.frames.Count();
+            gst_element_set_state(p.playbin, GST_STATE_PLAYING);
+            while (p.frames.Count() < seen + 5)
+                if (!p.frames.WaitBeyond(p.frames.Count(), std::chrono::seconds(10))) return 1;
+            if (gst_element_set_state(p.playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC && !p.WaitAsyncDone())
+                return 1;
+        }
         // One seek first, not counted: the first in a process is slower.
         {
             const std::uint64_t seen = p.frames.Count();

@@ -66,6 +66,7 @@ struct Peer {
         });
         QObject::connect(&player, &QMediaPlayer::durationChanged, [] { waiter.Check(); });
         QObject::connect(&player, &QMediaPlayer::mediaStatusChanged, [] { waiter.Check(); });
+        QObject::connect(&player, &QMediaPlayer::playbackStateChanged, [] { waiter.Check(); });
         QObject::connect(&player, &QMediaPlayer::errorOccurred, [] { waiter.Check(); });
     }
 };
@@ -143,6 +144,13 @@ int main(int argc, char** argv) {
         p.player.setSource(url);
         p.player.pause();
         if (!RunUntil([&] { return p.frames > 0 && p.player.duration() > 0; }, 10000)) return 1;
+        // Played a little, then paused: the state the player's rows start in.
+        const std::uint64_t shown = p.frames;
+        p.player.play();
+        if (!RunUntil([&] { return p.frames > shown + 5; }, 10000)) return 1;
+        p.player.pause();
+        if (!RunUntil([&] { return p.player.playbackState() == QMediaPlayer::PausedState; }, 10000)) return 1;
+        RunUntil([] { return false; }, 50);  // let the last frames of the play arrive
         const qint64 frameUs = 1000000 / fps;
         const int frames = static_cast<int>(p.player.duration() * 1000 / frameUs);
         for (int i = -1; i < n; ++i) {
