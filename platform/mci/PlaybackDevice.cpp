@@ -112,7 +112,7 @@ void PlaybackDevice::SeekStopped(std::int64_t ns) {
     position_ = ns;
     playStop_ = -1;
     needSeek_ = false;
-    stepped_ = false;
+    reseekBeforePlay_ = false;
     if (session_) session_->Seek(SeekPoint(ns), -1);
 }
 
@@ -235,11 +235,11 @@ MCIERROR PlaybackDevice::Play(DWORD flags, MCI_PLAY_PARMS* p) {
         notifier_.Complete();
         return 0;
     }
-    if ((flags & MCI_FROM) || stopNs != playStop_ || needSeek_ || stepped_) {
+    if ((flags & MCI_FROM) || stopNs != playStop_ || needSeek_ || reseekBeforePlay_) {
         session_->Seek(startNs, stopNs);
         playStop_ = stopNs;
         needSeek_ = false;
-        stepped_ = false;
+        reseekBeforePlay_ = false;
     }
     position_ = startNs;
     if (!session_->Play()) {
@@ -321,9 +321,9 @@ MCIERROR PlaybackDevice::Resume(DWORD flags, void* p) {
     if (mode_ == Mode::Paused) {
         notifier_.Begin(flags, CallbackOf(p));
         if (!ResumeRecording()) {
-            if (session_ && stepped_) {
+            if (session_ && reseekBeforePlay_) {
                 session_->Seek(position_, playStop_);
-                stepped_ = false;
+                reseekBeforePlay_ = false;
             }
             if (!session_ || !session_->Play()) {
                 notifier_.Fail();

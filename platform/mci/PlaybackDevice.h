@@ -83,7 +83,9 @@ protected:
     std::int64_t position_ = 0;   // ns, whenever not playing
     std::int64_t playStop_ = -1;  // ns; the stop of the pipeline's segment, -1 the end
     bool needSeek_ = false;       // the pipeline went past position_ (end of stream)
-    bool stepped_ = false;        // the video sink stepped alone: seek to position_ before playing
+    // The pipeline seeks to position_ before it plays: its video sink
+    // stepped alone, or its frame size changed while it stood still.
+    bool reseekBeforePlay_ = false;
     bool seeking_ = false;        // a seek without MCI_WAIT still running
     bool failed_ = false;         // the engine failed under the device
 

@@ -107,7 +107,7 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
         // The picture stands on `here`: the sink steps on from it.
         session_->StepVideo(static_cast<int>(target - here));
         position_ = FrameStart(target);
-        stepped_ = true;
+        reseekBeforePlay_ = true;
     } else {
         SeekStopped(FrameStart(target));
     }
@@ -164,13 +164,15 @@ MCIERROR VideoDriver::Put(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
     dest_ = next;
     InvalidateDest();
     if (dest_.right > 0 && dest_.bottom > 0) {
-        // Frames come at the new size from the next one the pipeline
-        // makes (play, seek or step). A paused pipeline makes none: the
-        // kept frame is scaled to the rectangle meanwhile. Prerolling again
-        // at once would cost a flushing seek, which waits for the decoder
-        // to finish the frames it is working on and then decodes from the
-        // last key frame, for each resize of a paused picture.
+        // A pipeline that stands still makes no frames: the kept frame is
+        // scaled to the rectangle meanwhile, and the pipeline prerolls
+        // again at the new size when it is to move (a seek does that
+        // itself; a play seeks first). Prerolling at once would cost a
+        // flushing seek, which waits for the decoder to finish the frames
+        // it is working on and decodes from the last key frame, at every
+        // resize of a paused picture.
         session_->SetVideoSize(dest_.right, dest_.bottom);
+        if (mode_ != Mode::Playing) reseekBeforePlay_ = true;
     }
     notifier_.Immediate(flags, p->dwCallback);
     return 0;

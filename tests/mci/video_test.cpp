@@ -230,6 +230,39 @@ TEST_F(VideoTest, StepsFromAPauseShowEachNextFrameAndResumeGoesOnFromTheLast) {
     EXPECT_NEAR(heardFrames, kFrames - stepped, 2.0);
 }
 
+// A put while paused shows the kept frame in the new rectangle at once;
+// a play then goes on from the paused frame, at the new size.
+TEST_F(VideoTest, APutWhilePausedShowsTheKeptFrameAndPlayGoesOnFromIt) {
+    Screen screen(kWideW, kH);
+    ASSERT_EQ(Open(gClips->sound, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    ASSERT_EQ(SeekTo(id_, 10), 0u);
+    ASSERT_TRUE(RunLoopUntil([&] { return ShowsFrame(screen, 10, kWideW); }, std::chrono::seconds(2)));
+
+    constexpr int kHalfW = kWideW / 2, kHalfH = kH / 2;
+    ASSERT_EQ(Put(win::RECT{0, 0, kHalfW, kHalfH}), 0u);
+    RunLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+    // A frame at half size: its bar 8 pixels wide, under a red top.
+    auto halfShows = [&](int frame) {
+        const int x = support::BarX(frame, kWideW) / 2, y = kHalfH * 3 / 4;
+        return Near(screen.At(x - 2, y), 0, 0, 255) && Near(screen.At(x + 1, y), 255, 255, 255) &&
+               Near(screen.At(x + 6, y), 255, 255, 255) && Near(screen.At(x + 10, y), 0, 0, 255) &&
+               Near(screen.At(x + 4, kHalfH / 4), 255, 0, 0);
+    };
+    EXPECT_TRUE(halfShows(10));
+    EXPECT_TRUE(Near(screen.At(kWideW * 3 / 4, 100), 40, 200, 40)) << "the window paints where the picture left";
+
+    const std::uint64_t before = GetPlaybackStatistics().audioSamples;
+    ASSERT_EQ(Play(id_, MCI_WAIT | MCI_TO, 0, 0, 20), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 20u);
+    const double heardFrames =
+        static_cast<double>(GetPlaybackStatistics().audioSamples - before) * kFps / support::kTestVideoRate;
+    EXPECT_NEAR(heardFrames, 10, 2.0);
+    // The play ends where frame 20 would start: frame 19 is the last shown.
+    ASSERT_TRUE(RunLoopUntil([&] { return halfShows(19); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(Near(screen.At(kWideW * 3 / 4, 100), 40, 200, 40));
+}
+
 // A step with notification reports its end once, after the frame is there.
 TEST_F(VideoTest, AStepWithNotifyEndsOnceWithItsFrameShown) {
     Screen screen;
