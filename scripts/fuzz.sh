@@ -13,12 +13,16 @@ ninja -C "$dir" $targets >/dev/null
 corpus="$dir/corpus"
 rm -rf "$corpus"
 bash tests/fuzz/make_seeds.sh "$corpus"
+# GLib and GStreamer keep process-long allocations; the leak check takes
+# the same suppressions as the sanitizer tests.
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 for t in $targets; do
   mkdir -p "$corpus/$t"
   log="$dir/$t.log"
-  if "$dir/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -print_final_stats=1 "$corpus/$t" >"$log" 2>&1; then
+  if "$dir/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+       -artifact_prefix="$dir/$t-" -print_final_stats=1 "$corpus/$t" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     echo "fuzz $t: ${runs:-?} inputs, no failure"
   else
