@@ -24,7 +24,7 @@ GstElement* Make(const char* factory) { return gst_element_factory_make(factory,
 
 }  // namespace
 
-std::string WriteSampleClip(const std::string& path, const SampleSpec& spec) {
+std::string WriteSampleClip(const std::string& path, const ClipFormat& format) {
     if (!gst_is_initialized()) gst_init(nullptr, nullptr);
     const std::string temp = path + ".part";
     Ref<GstElement> pipeline(gst_pipeline_new("sample"));
@@ -43,15 +43,15 @@ std::string WriteSampleClip(const std::string& path, const SampleSpec& spec) {
             return "a GStreamer element for writing the sample is missing";
         }
     }
-    const int frames = spec.fps * spec.seconds;
+    const int frames = format.fps * format.seconds;
     g_object_set(vsrc, "pattern", 0 /* colour bars */, "num-buffers", frames, nullptr);
-    Ref<GstCaps> vc(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, spec.width, "height", G_TYPE_INT,
-                                        spec.height, "framerate", GST_TYPE_FRACTION, spec.fps, 1, nullptr));
+    Ref<GstCaps> vc(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, format.width, "height", G_TYPE_INT,
+                                        format.height, "framerate", GST_TYPE_FRACTION, format.fps, 1, nullptr));
     g_object_set(vcaps, "caps", vc.get(), nullptr);
     const int rate = 44100;
     const int samplesPerBuffer = 1024;
-    g_object_set(asrc, "freq", static_cast<double>(spec.toneHz), "volume", 0.4, "samplesperbuffer",
-                 samplesPerBuffer, "num-buffers", (spec.seconds * rate + samplesPerBuffer - 1) / samplesPerBuffer,
+    g_object_set(asrc, "freq", static_cast<double>(format.toneHz), "volume", 0.4, "samplesperbuffer",
+                 samplesPerBuffer, "num-buffers", (format.seconds * rate + samplesPerBuffer - 1) / samplesPerBuffer,
                  nullptr);
     Ref<GstCaps> ac(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT, rate,
                                         "channels", G_TYPE_INT, 2, nullptr));

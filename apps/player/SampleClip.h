@@ -7,7 +7,7 @@
 
 namespace player {
 
-struct SampleSpec {
+struct ClipFormat {
     int width = 320;
     int height = 240;
     int fps = 25;
@@ -18,6 +18,6 @@ struct SampleSpec {
 // Writes the clip to `path` (through a temporary file, so a half-written
 // clip is never left behind). Returns an empty string on success, else
 // the reason.
-std::string WriteSampleClip(const std::string& path, const SampleSpec& spec = {});
+std::string WriteSampleClip(const std::string& path, const ClipFormat& format = {});
 
 }  // namespace player

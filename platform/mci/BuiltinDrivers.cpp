@@ -1,6 +1,8 @@
 // The table of built-in drivers.
 #include "platform/mci/BuiltinDrivers.h"
 
+#include "platform/mci/CdAudioDriver.h"
+#include "platform/mci/SequencerDriver.h"
 #include "platform/mci/VideoDriver.h"
 #include "platform/mci/WaveAudioDriver.h"
 
@@ -12,6 +14,8 @@ void RegisterBuiltinDrivers(const DriverRegistrar& add) {
     // that steps digital video steps either.
     add("avivideo", [](DeviceContext& c) { return std::make_unique<VideoDriver>(c); });
     add("digitalvideo", [](DeviceContext& c) { return std::make_unique<VideoDriver>(c); });
+    add("cdaudio", [](DeviceContext& c) { return std::make_unique<CdAudioDriver>(c); });
+    add("sequencer", [](DeviceContext& c) { return std::make_unique<SequencerDriver>(c); });
 }
 
 }  // namespace mci

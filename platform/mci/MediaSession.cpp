@@ -268,6 +268,12 @@ void MediaSession::ReadInfo() {
 
 bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     if (!pipeline_) return false;
+    // An end of stream still queued from before this flushing seek belongs
+    // to the old segment: it must not end the new one. Errors are kept for
+    // the next Drain.
+    Events before = TakeQueued();
+    before.eos = false;
+    Merge(carried_, before);
     return gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop < 0 ? -1 : stop) != 0;
@@ -293,7 +299,23 @@ std::int64_t MediaSession::Position() const {
     return -1;
 }
 
+void MediaSession::Merge(Events& into, const Events& more) {
+    into.eos = into.eos || more.eos;
+    if (more.error && !into.error) {
+        into.error = true;
+        into.message = more.message;
+    }
+}
+
 MediaSession::Events MediaSession::Drain() {
+    Events events = TakeQueued();
+    Merge(carried_, events);
+    events = carried_;
+    carried_ = Events{};
+    return events;
+}
+
+MediaSession::Events MediaSession::TakeQueued() {
     Events events;
     if (!bus_) return events;
     while (GstMessage* raw = gst_bus_pop(bus_.get())) {

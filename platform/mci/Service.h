@@ -29,6 +29,15 @@ struct ServiceSettings {
     double testToneFrequency = 440.0;  // Hz, for RecordingInput::TestTone
     bool debugLog = false;             // technical detail of failures to stderr
 
+    // The disc in the CD drive: a cue sheet (with its WAVE or BINARY audio
+    // files) stands in for a real disc when set; otherwise the drive's
+    // device node is read. Either may be overridden by the open's element.
+    std::string cdImage;
+    std::string cdDevice = "/dev/cdrom";
+    // The SoundFont that MIDI files are played with; empty for the system's
+    // General MIDI default.
+    std::string soundFont;
+
     // A readable name of the recording input ("test tone 440 Hz").
     std::string RecordingInputName() const;
 };

@@ -73,8 +73,8 @@ TEST_F(BadInputTest, UnknownTypesAndExtensionsAreRefused) {
     MCIDEVICEID id = 0;
     EXPECT_EQ(Open("/tmp/clip.xyz", &id), MCIERR_EXTENSION_NOT_FOUND);
     EXPECT_EQ(Open("/tmp/clip.wav", &id, "Gramophone"), MCIERR_INVALID_DEVICE_NAME);
-    EXPECT_EQ(Open("", &id, "CDAudio"), MCIERR_DEVICE_NOT_INSTALLED);
-    EXPECT_EQ(Open("/tmp/song.mid", &id), MCIERR_DEVICE_NOT_INSTALLED);
+    EXPECT_EQ(Open("", &id, "Videodisc"), MCIERR_DEVICE_NOT_INSTALLED);
+    EXPECT_EQ(Open("/nonexistent/song.mid", &id), MCIERR_FILE_NOT_FOUND);
     EXPECT_EQ(Open("", &id, "DigitalVideo"), MCIERR_FILENAME_REQUIRED);
     EXPECT_TRUE(OpenDevices().empty());
 }

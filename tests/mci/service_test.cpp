@@ -160,9 +160,14 @@ TEST_F(ServiceTest, RefusedOpensChangeNothing) {
         MCIERROR expected;
     } cases[] = {
         {"unknown type", MCI_OPEN_TYPE, nullptr, "Toaster", nullptr, MCIERR_INVALID_DEVICE_NAME},
-        {"cd audio", MCI_OPEN_TYPE, nullptr, "CDAudio", nullptr, MCIERR_DEVICE_NOT_INSTALLED},
-        {"sequencer", MCI_OPEN_TYPE, nullptr, "Sequencer", "x.mid", MCIERR_DEVICE_NOT_INSTALLED},
-        {"midi by extension", MCI_OPEN_ELEMENT, nullptr, nullptr, "x.mid", MCIERR_DEVICE_NOT_INSTALLED},
+        // The known types without a driver here.
+        {"dat", MCI_OPEN_TYPE, nullptr, "DAT", nullptr, MCIERR_DEVICE_NOT_INSTALLED},
+        {"mmmovie", MCI_OPEN_TYPE, nullptr, "MMMovie", nullptr, MCIERR_DEVICE_NOT_INSTALLED},
+        {"other", MCI_OPEN_TYPE, nullptr, "Other", nullptr, MCIERR_DEVICE_NOT_INSTALLED},
+        {"overlay", MCI_OPEN_TYPE, nullptr, "Overlay", nullptr, MCIERR_DEVICE_NOT_INSTALLED},
+        {"scanner", MCI_OPEN_TYPE, nullptr, "Scanner", nullptr, MCIERR_DEVICE_NOT_INSTALLED},
+        {"vcr", MCI_OPEN_TYPE, nullptr, "VCR", nullptr, MCIERR_DEVICE_NOT_INSTALLED},
+        {"videodisc", MCI_OPEN_TYPE, nullptr, "Videodisc", nullptr, MCIERR_DEVICE_NOT_INSTALLED},
         {"unknown extension", MCI_OPEN_ELEMENT, nullptr, nullptr, "notes.txt", MCIERR_EXTENSION_NOT_FOUND},
         {"empty element", MCI_OPEN_ELEMENT, nullptr, nullptr, "", MCIERR_FILENAME_REQUIRED},
         {"no type, no element", 0, &typeless, nullptr, nullptr, MCIERR_DEVICE_TYPE_REQUIRED},
@@ -228,17 +233,17 @@ TEST_F(ServiceTest, OverrideTakesEveryOpenUntilItsGuardGoes) {
         FactoryGuard outer = InstallDriverOverride(Fake(other, "outer"));
         FactoryGuard inner = InstallDriverOverride(Fake(other, "inner"));
         MCIDEVICEID ids[3] = {};
-        ASSERT_EQ(OpenType("CDAudio", &ids[0]), 0u);  // no driver, yet the override takes it
+        ASSERT_EQ(OpenType("Videodisc", &ids[0]), 0u);  // no driver, yet the override takes it
         ASSERT_EQ(OpenElement("notes.txt", &ids[1]), 0u);
         inner.Release();
         ASSERT_EQ(OpenElement("clip.mp4", &ids[2]), 0u);
-        EXPECT_EQ(other.opens, (std::vector<std::string>{"inner:cdaudio:", "inner::notes.txt",
+        EXPECT_EQ(other.opens, (std::vector<std::string>{"inner:videodisc:", "inner::notes.txt",
                                                          "outer:digitalvideo:clip.mp4"}));
         for (MCIDEVICEID id : ids) EXPECT_EQ(Close(id), 0u);
         EXPECT_EQ(other.destroyed, 3);
     }
     MCIDEVICEID id = 0;
-    EXPECT_EQ(OpenType("CDAudio", &id), MCIERR_DEVICE_NOT_INSTALLED);
+    EXPECT_EQ(OpenType("Videodisc", &id), MCIERR_DEVICE_NOT_INSTALLED);
     ASSERT_EQ(OpenElement("clip.mp4", &id), 0u);
     EXPECT_EQ(log_.opens.back(), "digitalvideo:digitalvideo:clip.mp4");
 }

@@ -2,6 +2,8 @@
 // notices, time formats, seek, from/to, and how notices end.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
 
@@ -156,6 +158,23 @@ TEST_F(WaveTest, StatusAndCapabilitiesOfAWaveDevice) {
         EXPECT_EQ(mciSendCommandA(id_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &p), 0u);
         EXPECT_EQ(p.dwReturn, c.answer) << c.item;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaveTest, AnEndLeftQueuedByTheLastPlayDoesNotEndTheNextOne) {
+    NoticeWindow w;
+    ASSERT_EQ(Play(id_, MCI_NOTIFY, w.Callback()), 0u);
+    // The play reaches its end while nothing runs the loop: its end of
+    // stream waits on the engine's bus when the next play starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    ASSERT_EQ(Play(id_, MCI_NOTIFY | MCI_FROM, w.Callback(), 0), 0u);
+    RunLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    ASSERT_TRUE(w.WaitFor(2, std::chrono::seconds(5)));
+    EXPECT_EQ(w.notices[1].code, MCI_NOTIFY_SUCCESSFUL);
 }
 
 }  // namespace
