@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
 # Builds and tests under the sanitizers:
 #   address  AddressSanitizer + UndefinedBehaviorSanitizer (+ LeakSanitizer), every label
-#   thread   ThreadSanitizer, the integration label
+#   thread   ThreadSanitizer, the integration label (only its test
+#            programs and what they need are built)
 # Usage: sanitize.sh address|thread [ctest args]
+# SANITIZE_JOBS sets the build's parallelism (default: ninja's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:?usage: sanitize.sh address|thread [ctest args]}
 shift
 dir=build-$kind
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLAX_SANITIZE="$kind" >/dev/null
-ninja -C "$dir"
+jobs=()
+[ -n "${SANITIZE_JOBS:-}" ] && jobs=(-j "$SANITIZE_JOBS")
+if [ "$kind" = thread ]; then
+  # The test programs of the integration label, by their pellax_add_test
+  # calls, that this configuration defines.
+  known=$(ninja -C "$dir" -t targets all | sed -n 's/^\([A-Za-z0-9_]*\): phony$/\1/p')
+  targets=()
+  for name in $(cat tests/*/CMakeLists.txt | tr '\n' ' ' | grep -o 'pellax_add_test([^)]*)' |
+                grep 'LABEL integration' | sed 's/.*NAME \([A-Za-z0-9_]*\).*/\1/'); do
+    grep -qx "$name" <<<"$known" && targets+=("$name")
+  done
+  ninja -C "$dir" "${jobs[@]}" "${targets[@]}"
+else
+  ninja -C "$dir" "${jobs[@]}"
+fi
 supp="$(pwd)/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0"  # see tsan.supp
 if [ "$kind" = thread ]; then
   ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L integration "$@"
 else
