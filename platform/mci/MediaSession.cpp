@@ -18,9 +18,11 @@ namespace mci {
 
 namespace {
 
-// playbin's flags: video, audio, software volume; no subtitles or
-// visualisations.
-constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2, kPlaySoftVolume = 0x10;
+// playbin's flags: video and audio; no subtitles or visualisations, and
+// no software volume: nothing here sets a volume, and the volume element
+// that playbin's sink bin makes for it outlives the pipeline (one element
+// left per open in GStreamer 1.22).
+constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2;
 
 CapsRef VideoCaps(int width, int height) {
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "pixel-aspect-ratio",
@@ -170,7 +172,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     ElementRef audio = MakeAudioSink(GetServiceSettings());
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
-    const guint flags = kPlayAudio | kPlaySoftVolume | (kind == Kind::Video ? kPlayVideo : 0);
+    const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo : 0);
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audio.get(), "video-sink",
                  video.get(), nullptr);
     bus_.reset(gst_element_get_bus(pipeline_.get()));
