@@ -218,7 +218,9 @@ public:
         const int pick = std::uniform_int_distribution<int>(0, 99)(rng_);
         what_ = "step " + std::to_string(index) + ": ";
         try {
-            if (pick < 8) OpenSome();
+            // A closed player mostly gets opened again: most of the run is
+            // spent on open devices, some on commands to a closed one.
+            if (pick < 8 || (!probe_->Opened() && pick < 60)) OpenSome();
             else if (pick < 12) CloseNow();
             else if (pick < 24) Command("Play", [&] { p_->Play(); });
             else if (pick < 30) Command("Pause", [&] { p_->Pause(); });
@@ -277,7 +279,7 @@ public:
         Pump(milliseconds(100));
     }
 
-    int commands = 0, notifying = 0, opens = 0, clicks = 0, resizes = 0, destructions = 0, closes = 0;
+    int commands = 0, onClosed = 0, notifying = 0, opens = 0, clicks = 0, resizes = 0, destructions = 0, closes = 0;
     std::map<std::string, int> refused;  // command -> times the device refused it (not a fault)
 
 private:
@@ -358,6 +360,7 @@ private:
         what_ += name;
         if (!probe_->Opened()) {
             EXPECT_THROW(run(), mplayer2::EMCIDeviceError) << what_ << " on a closed player";
+            ++onClosed;
             return;
         }
         const TMPModes before = p_->GetMode();
@@ -533,9 +536,9 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
     soak.Finish();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::printf(
-        "soak: %d steps in %.1f s: %d commands (%d notifying), %d opens, %d closes, %d clicks, %d resizes, "
+        "soak: %d steps in %.1f s: %d commands to open devices (%d notifying), %d to a closed player, %d opens, %d closes, %d clicks, %d resizes, "
         "%d destructions\n",
-        ran, seconds, soak.commands, soak.notifying, soak.opens, soak.closes, soak.clicks, soak.resizes,
+        ran, seconds, soak.commands, soak.notifying, soak.onClosed, soak.opens, soak.closes, soak.clicks, soak.resizes,
         soak.destructions);
     for (const auto& [name, n] : soak.refused) std::printf("soak: refused by the device: %s x%d\n", name.c_str(), n);
     EXPECT_EQ(ran, steps);
