@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 60) on a seed corpus made by the seed script.
-# Prints the number of inputs each target ran.
+# Builds the fuzz targets (the clang build of `sanitize.sh address`) and
+# runs each for a bounded time (FUZZ_SECONDS, default 60) on a seed corpus
+# made by the seed script. Prints the number of inputs each target ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-dir=${FUZZ_BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLAX_FUZZ=ON \
-  -DPELLAX_TESTS=OFF -DPELLAX_SANITIZE=address >/dev/null
+dir=build-address
+bash scripts/sanitize.sh address --build-only
 targets=$(ninja -C "$dir" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | sort -u)
-ninja -C "$dir" $targets >/dev/null
 corpus="$dir/corpus"
 rm -rf "$corpus"
 bash tests/fuzz/make_seeds.sh "$corpus"

@@ -188,7 +188,7 @@ enum class Media { Wave, Video, NewWave };
 
 class Soak {
 public:
-    Soak(unsigned seed, support::TempDir& dir) : rng_(seed), dir_(dir) {
+    Soak(unsigned seed, support::TempDir& dir) : rng_(seed) {
         wav_ = dir.File("tone.wav");
         avi_ = dir.File("clip.avi");
         saved_ = dir.File("saved.wav");
@@ -480,7 +480,6 @@ private:
     }
 
     std::mt19937 rng_;
-    support::TempDir& dir_;
     std::string wav_, avi_, saved_;
     vcl::TForm* form_ = nullptr;
     vcl::TPanel* container_ = nullptr;
