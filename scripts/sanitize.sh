@@ -40,9 +40,16 @@ supp="$(pwd)/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0"  # see tsan.supp
+# The longest history, so that the earlier access of a report on memory
+# handed over inside GStreamer keeps its stack (and meets its suppression).
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0:history_size=7"  # see tsan.supp
+# Instrumented decoding runs several times slower than real time on a
+# small machine: the tests' upper time bounds and timeouts widen by this
+# factor (tests/support/Timing.h); what they check stays the same.
 if [ "$kind" = thread ]; then
+  export PELLAX_TIME_SLACK=${PELLAX_TIME_SLACK:-4}
   ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L integration "$@"
 else
+  export PELLAX_TIME_SLACK=${PELLAX_TIME_SLACK:-2}
   ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
 fi

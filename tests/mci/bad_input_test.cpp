@@ -61,7 +61,7 @@ TEST_F(BadInputTest, FilesThatCannotBePlayedFailAtOpenInBoundedTime) {
         MCIDEVICEID id = 0;
         const auto start = Clock::now();
         EXPECT_EQ(Open(path, &id), c.expected) << c.name;
-        EXPECT_LT(MsSince(start), 3000) << c.name;
+        EXPECT_LT(MsSince(start), support::Slack(3000)) << c.name;
         EXPECT_EQ(id, 0u) << c.name;
         char text[256];
         EXPECT_NE(mciGetErrorStringA(c.expected, text, sizeof text), 0);

@@ -32,7 +32,7 @@ TEST_F(WaveTest, PlayWithWaitReturnsNoSoonerThanTheEnd) {
     ASSERT_EQ(Play(id_, MCI_WAIT), 0u);
     const auto elapsed = MsSince(start);
     EXPECT_GE(elapsed, 1000);
-    EXPECT_LT(elapsed, 1600);
+    EXPECT_LT(elapsed, support::Slack(1600));
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 1000u);
 }
@@ -41,7 +41,7 @@ TEST_F(WaveTest, NotifyingPlayRunsToItsEndAndTellsTheWindowInTime) {
     NoticeWindow w;
     const auto start = Clock::now();
     ASSERT_EQ(Play(id_, MCI_NOTIFY, w.Callback()), 0u);
-    EXPECT_LT(MsSince(start), 200);  // returned at once
+    EXPECT_LT(MsSince(start), support::Slack(200));  // returned at once
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
     ASSERT_TRUE(w.WaitFor(1, std::chrono::seconds(5)));
     const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(w.notices[0].when - start).count();
@@ -84,13 +84,13 @@ TEST_F(WaveTest, SeekThenPlayStartsThereAndFromToEndsAtTo) {
     ASSERT_EQ(Play(id_, MCI_WAIT), 0u);
     auto elapsed = MsSince(start);
     EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 650);
+    EXPECT_LT(elapsed, support::Slack(650));
 
     start = Clock::now();
     ASSERT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 200, 500), 0u);
     elapsed = MsSince(start);
     EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 650);
+    EXPECT_LT(elapsed, support::Slack(650));
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 500u);
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Loop.h"
 #include "BarFixture.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Statistics.h"
@@ -37,16 +38,9 @@ const auto* const kNoSoundDevices = ::testing::AddGlobalTestEnvironment(new NoSo
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-bool LoopUntil(const std::function<bool()>& done, milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        vcl::Application()->ProcessMessages();
-        if (done()) return true;
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        win::WaitMessage(std::min(left, milliseconds(20)));
-    }
-    return true;
+// Runs the application's loop until `done` or `timeout`; false on timeout.
+bool LoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    return support::LoopUntil(done, timeout, [] { vcl::Application()->ProcessMessages(); });
 }
 
 class FaultTest : public BarTest {

@@ -18,6 +18,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
+#include "tests/support/Loop.h"
 #include "tests/support/MediaFiles.h"
 
 namespace {
@@ -40,14 +41,7 @@ bool Near(win::COLORREF c, win::COLORREF want, int tolerance = 60) {
 
 // Runs the message loop until `done`, at most `timeout`.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        vcl::Application()->ProcessMessages();
-        if (done()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        win::WaitMessage(std::min(left, std::chrono::milliseconds(20)));
-    }
+    return support::LoopUntil(done, timeout, [] { vcl::Application()->ProcessMessages(); });
 }
 
 class FittedVideo : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Loop.h"
 #include "platform/present/Presenter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Window.h"
@@ -54,13 +55,7 @@ protected:
     // Runs the message loop until `done` holds or `limit` passes.
     static bool PumpUntil(const std::function<bool()>& done,
                           std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            vcl::Application()->ProcessMessages();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            win::WaitMessage(std::chrono::milliseconds(20));
-        }
+        return support::LoopUntil(done, limit, [] { vcl::Application()->ProcessMessages(); });
     }
 
     XServer& X() { return *server_; }

@@ -38,6 +38,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/Timing.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ private:
 
     // Every notifying command of the player has had its one notice.
     void ExpectAllNoticed(const std::string& when) {
-        const auto deadline = Clock::now() + milliseconds(3000);
+        const auto deadline = Clock::now() + support::Slack(milliseconds(3000));
         while (probe_->notices < expected_ && Clock::now() < deadline) Pump(milliseconds(10));
         Pump(milliseconds(20));
         if (probe_->notices != expected_)
@@ -518,7 +519,7 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
     const auto threadsBefore = ThreadNames();
     const auto elementsBefore = LiveElements();
 
-    Watchdog watchdog(std::chrono::seconds(30));
+    Watchdog watchdog(std::chrono::duration_cast<std::chrono::seconds>(support::Slack(std::chrono::seconds(30))));
     int ran = 0;
     Soak soak(seed, dir);
     const auto started = Clock::now();
