@@ -14,6 +14,8 @@
 #include "mplayer2/mci/Mci.h"
 #include "platform/mci/Service.h"
 #include "platform/win/Window.h"
+#include "tests/mci/CdMedia.h"
+#include "tests/mci/SequencerMedia.h"
 #include "tests/support/MediaFiles.h"
 
 using namespace mci;
@@ -58,7 +60,7 @@ private:
 
 struct Fixture {
     support::TempDir dir;
-    std::string wav, avi, mkv, saved;
+    std::string wav, avi, mkv, saved, mid;
     win::HWND notices, display;
     // Devices of each driver, reopened when an input closed them.
     struct Slot {
@@ -149,7 +151,7 @@ void OneCommand(Bytes& in, std::vector<std::string>& strings) {
         case MCI_OPEN: {
             static const char* const types[] = {"waveaudio", "avivideo", "digitalvideo", "cdaudio",
                                                 "sequencer", "WaveAudio", ""};
-            const std::string* elements[] = {&g->wav, &g->avi, &g->mkv, &g->saved};
+            const std::string* elements[] = {&g->wav, &g->avi, &g->mkv, &g->saved, &g->mid};
             const std::uint8_t t = in.U8(), e = in.U8();
             strings.push_back(t < 240 ? types[t % std::size(types)] : in.Text());
             strings.push_back(e < 200 ? *elements[e % std::size(elements)] : e < 220 ? "" : in.Text());
@@ -220,13 +222,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ServiceSettings s = GetServiceSettings();
     s.audioOutput = ServiceSettings::AudioOutput::Null;
     s.recordingInput = ServiceSettings::RecordingInput::TestTone;
-    SetServiceSettings(s);
     g = new Fixture;
     g->wav = g->dir.File("tone.wav");
     g->avi = g->dir.File("clip.avi");
     g->mkv = g->dir.File("clip.mkv");
     g->saved = g->dir.File("saved.wav");
-    if (!support::WriteToneWav(g->wav, 4410, 440.0, 22050, 1) ||
+    g->mid = g->dir.File("song.mid");
+    const std::string cue = cdtest::WriteDiscImage(g->dir, cdtest::Layout::WavePerTrack);
+    if (cue.empty() || !seqtest::WriteBytes(g->mid, seqtest::MakeSong(96, {{2, 250000}}).bytes) ||
+        !support::WriteToneWav(g->wav, 4410, 440.0, 22050, 1) ||
         !support::MakeTestVideo(g->avi, support::Container::Avi, 6, 64, 48, 25, true) ||
         !support::MakeTestVideo(g->mkv, support::Container::Matroska, 6, 64, 48, 25, false))
         Fail("cannot make the media");
@@ -238,7 +242,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     cp.width = 200;
     cp.height = 150;
     g->display = win::CreateWindowEx(cp);
-    g->slots = {{"waveaudio", g->wav}, {"waveaudio", ""}, {"avivideo", g->avi}, {"digitalvideo", g->mkv}};
+    s.cdImage = cue;  // the disc in the drive
+    SetServiceSettings(s);
+    g->slots = {{"waveaudio", g->wav}, {"waveaudio", ""}, {"avivideo", g->avi}, {"digitalvideo", g->mkv},
+                {"cdaudio", ""}, {"sequencer", g->mid}};
     return 0;
 }
 
