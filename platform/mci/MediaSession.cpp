@@ -207,14 +207,9 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
             continue;
         }
         if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_ERROR) {
-            GError* err = nullptr;
-            gchar* debug = nullptr;
-            gst_message_parse_error(msg.get(), &err, &debug);
-            ErrorRef error(err);
-            StringRef detail(debug);
-            result = OpenErrorFor(err);
-            DebugLog("cannot open " + path + ": " + (err ? err->message : "?") + " (" +
-                     (debug ? debug : "") + ")");
+            const ParsedError e = ParseError(msg.get());
+            result = OpenErrorFor(e.error.get());
+            DebugLog("cannot open " + path + ": " + e.Text());
             break;
         }
         if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) {
@@ -327,14 +322,10 @@ MediaSession::Events MediaSession::TakeQueued() {
             events.eos = true;
             break;
         case GST_MESSAGE_ERROR: {
-            GError* err = nullptr;
-            gchar* debug = nullptr;
-            gst_message_parse_error(raw, &err, &debug);
-            ErrorRef error(err);
-            StringRef detail(debug);
-            if (!events.error) events.message = err ? err->message : "unknown error";
+            const ParsedError e = ParseError(raw);
+            if (!events.error) events.message = e.Message();
             events.error = true;
-            DebugLog(std::string("playback error: ") + (err ? err->message : "?") + " (" + (debug ? debug : "") + ")");
+            DebugLog("playback error: " + e.Text());
             break;
         }
         case GST_MESSAGE_DURATION_CHANGED: {
