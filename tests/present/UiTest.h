@@ -19,19 +19,11 @@
 
 namespace present::test {
 
-class UiTest : public ::testing::Test {
+class UiTest : public XServerTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!XServer::Installed()) return;
-        server_ = XServer::Start(&startError_).release();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(server_, nullptr) << startError_;
+        XServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(Presenter::Available());
         presenter_ = std::make_unique<Presenter>();
         ASSERT_TRUE(presenter_->Active());
@@ -61,8 +53,6 @@ protected:
     XServer& X() { return *server_; }
     Presenter& P() { return *presenter_; }
 
-    static inline XServer* server_ = nullptr;
-    static inline std::string startError_;
     std::unique_ptr<Presenter> presenter_;
     std::vector<vcl::TForm*> forms_;
 };
