@@ -78,6 +78,9 @@ inline bool RunLoopUntil(const std::function<bool()>& done, std::chrono::millise
     return support::LoopUntil(done, timeout);
 }
 
+// Runs the message loop for `span`.
+inline void RunLoopFor(std::chrono::milliseconds span) { support::PumpFor(span); }
+
 // A hidden window that keeps every MM_MCINOTIFY it gets, with its arrival.
 class NoticeWindow {
 public:

@@ -157,7 +157,7 @@ TEST_F(BadInputTest, RefusedCommandsAnswerTheirErrorAndChangeNothing) {
         EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP) << c.what;
         EXPECT_EQ(Status(id, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_MILLISECONDS) << c.what;
     }
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+    RunLoopFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(w.notices.empty());  // a refused command sends no notice
 
     ASSERT_EQ(Simple(id, MCI_CLOSE), 0u);

@@ -251,7 +251,7 @@ TEST_F(CdTest, NoticesOfInterruptedPlaysEndOnce) {
     EXPECT_EQ(w.notices[4].code, MCI_NOTIFY_ABORTED);
     const DWORD_PTR stopped = Status(id_, MCI_STATUS_POSITION);
     EXPECT_EQ(MCI_TMSF_TRACK(stopped), 2u);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    RunLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), stopped);
 
     // Closing with a play pending aborts it, and the close's own notice follows.
@@ -260,7 +260,7 @@ TEST_F(CdTest, NoticesOfInterruptedPlaysEndOnce) {
     ASSERT_TRUE(w.WaitFor(7, std::chrono::seconds(2)));
     EXPECT_EQ(w.notices[5].code, MCI_NOTIFY_ABORTED);
     EXPECT_EQ(w.notices[6].code, MCI_NOTIFY_SUCCESSFUL);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    RunLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(w.notices.size(), 7u);
 }
 

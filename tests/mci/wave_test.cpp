@@ -50,7 +50,7 @@ TEST_F(WaveTest, NotifyingPlayRunsToItsEndAndTellsTheWindowInTime) {
     EXPECT_EQ(w.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
     EXPECT_EQ(w.notices[0].device, static_cast<win::LPARAM>(id_));
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    RunLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(w.notices.size(), 1u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(WaveTest, InterruptedNoticesEndAsSupersededAndAborted) {
     EXPECT_GE(stoppedAt, 300u);
     EXPECT_LT(stoppedAt, 1000u);
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    RunLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), stoppedAt);  // a stop stays where it is
 
     // Pause and resume; the pause ends the notifying resume's predecessor.
@@ -171,7 +171,7 @@ TEST_F(WaveTest, AnEndLeftQueuedByTheLastPlayDoesNotEndTheNextOne) {
     // stream waits on the engine's bus when the next play starts.
     std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     ASSERT_EQ(Play(id_, MCI_NOTIFY | MCI_FROM, w.Callback(), 0), 0u);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+    RunLoopFor(std::chrono::milliseconds(300));
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
     ASSERT_TRUE(w.WaitFor(2, std::chrono::seconds(5)));
     EXPECT_EQ(w.notices[1].code, MCI_NOTIFY_SUCCESSFUL);

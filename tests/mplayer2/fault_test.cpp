@@ -42,6 +42,10 @@ using std::chrono::milliseconds;
 bool LoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     return support::LoopUntil(done, timeout, [] { vcl::Application()->ProcessMessages(); });
 }
+// Runs the application's loop for `span`.
+void LoopFor(std::chrono::milliseconds span) {
+    support::PumpFor(span, [] { vcl::Application()->ProcessMessages(); });
+}
 
 class FaultTest : public BarTest {
 protected:
@@ -113,13 +117,13 @@ TEST_F(FaultTest, TheFileDeletedOrTruncatedWhilePlayingEndsThePlayWithOneNotice)
         ASSERT_EQ(bar->GetError(), 0u);
         bar->Play();
         ASSERT_EQ(bar->GetMode(), mpPlaying);
-        LoopUntil([] { return false; }, milliseconds(300));
+        LoopFor(milliseconds(300));
         if (c.truncate)
             ASSERT_EQ(::truncate(path.c_str(), 600), 0);
         else
             ASSERT_TRUE(std::filesystem::remove(path));
         ASSERT_TRUE(LoopUntil([&] { return !notices_.empty(); }, milliseconds(8000)));
-        LoopUntil([] { return false; }, milliseconds(200));  // a second notice would come now
+        LoopFor(milliseconds(200));  // a second notice would come now
         ASSERT_EQ(notices_.size(), 1u);
         EXPECT_TRUE(notices_[0] == nvSuccessful || notices_[0] == nvFailure) << static_cast<int>(notices_[0]);
         EXPECT_NE(bar->GetMode(), mpPlaying);
@@ -142,7 +146,7 @@ TEST_F(FaultTest, TheDisplayDestroyedWhileAVideoPlays) {
     bar->Open();
     ASSERT_TRUE(bar->HasVideo);
     bar->Play();
-    LoopUntil([] { return false; }, milliseconds(300));
+    LoopFor(milliseconds(300));
     const win::HWND gone = panel->GetHandle();
     delete panel;
     EXPECT_EQ(bar->GetDisplay(), nullptr);
@@ -172,7 +176,7 @@ TEST_F(FaultTest, NoticesAfterCloseAndAfterDestructionOfAVideoBar) {
     delete bar;
     bar = nullptr;
     EXPECT_FALSE(win::PostMessage(handle, mci::MM_MCINOTIFY, mci::MCI_NOTIFY_SUCCESSFUL, device));
-    LoopUntil([] { return false; }, milliseconds(300));
+    LoopFor(milliseconds(300));
     EXPECT_TRUE(notices_.empty());
     EXPECT_TRUE(mci::OpenDevices().empty());
 }
@@ -208,7 +212,7 @@ TEST_F(FaultTest, TheSystemsSoundDevicesMissing) {
     EXPECT_EQ(bar->GetError(), mci::MCIERR_WAVE_INPUTUNAVAILABLE);
     EXPECT_FALSE(bar->GetErrorMessage().empty());
     EXPECT_NE(bar->GetMode(), mpRecording);
-    LoopUntil([] { return false; }, milliseconds(200));
+    LoopFor(milliseconds(200));
     EXPECT_LE(notices_.size(), 1u);
     bar->Close();
     bar->SetDeviceType(dtAutoSelect);
@@ -261,7 +265,7 @@ TEST_F(FaultTest, AnExceptionFromEveryEventHandlerReachesTheApplicationOnce) {
         if (c.modeAfterClick == mpPlaying) {
             ASSERT_TRUE(LoopUntil([&] { return !notices_.empty(); }, milliseconds(5000)));
         }
-        LoopUntil([] { return false; }, milliseconds(100));
+        LoopFor(milliseconds(100));
         EXPECT_EQ(raised_, (std::vector<std::string>{c.message}));
         EXPECT_LE(notices_.size(), 1u);
         EXPECT_NE(bar->GetMode(), mpPlaying);

@@ -23,6 +23,10 @@ constexpr int kRate = 22050;
 bool LoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     return support::LoopUntil(done, timeout, [] { vcl::Application()->ProcessMessages(); });
 }
+// Runs the application's loop for `span`.
+void LoopFor(std::chrono::milliseconds span) {
+    support::PumpFor(span, [] { vcl::Application()->ProcessMessages(); });
+}
 
 std::int64_t MsSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
@@ -175,7 +179,7 @@ TEST_F(RealBarTest, DestroyingAPlayingBarClosesItsDevice) {
     bar = nullptr;
     EXPECT_TRUE(mci::OpenDevices().empty());
     // Whatever the device still posts goes nowhere harmful.
-    LoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    LoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(notices_, 0);
 }
 
