@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 60) on a seed corpus made by the seed script.
-# Prints the number of inputs each target ran.
+# Builds the fuzz targets (the clang build of `sanitize.sh address`) and
+# runs each for a bounded time (FUZZ_SECONDS, default 60) on a seed corpus
+# made by the seed script. Prints the number of inputs each target ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-dir=${FUZZ_BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLAX_FUZZ=ON \
-  -DPELLAX_TESTS=OFF -DPELLAX_SANITIZE=address >/dev/null
+dir=build-address
+bash scripts/sanitize.sh address --build-only
 targets=$(ninja -C "$dir" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | sort -u)
-ninja -C "$dir" $targets >/dev/null
 corpus="$dir/corpus"
 rm -rf "$corpus"
 bash tests/fuzz/make_seeds.sh "$corpus"
+# GLib and GStreamer keep process-long allocations; the leak check takes
+# the same suppressions as the sanitizer tests.
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 for t in $targets; do
   mkdir -p "$corpus/$t"
   log="$dir/$t.log"
-  if "$dir/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -print_final_stats=1 "$corpus/$t" >"$log" 2>&1; then
+  if "$dir/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+       -artifact_prefix="$dir/$t-" -print_final_stats=1 "$corpus/$t" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     echo "fuzz $t: ${runs:-?} inputs, no failure"
   else

@@ -118,13 +118,9 @@ MCIERROR AudioPipeline::Preroll(const std::string& what, std::chrono::millisecon
             static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
         if (!msg) break;
         if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_ERROR) {
-            GError* err = nullptr;
-            gchar* debug = nullptr;
-            gst_message_parse_error(msg.get(), &err, &debug);
-            ErrorRef error(err);
-            StringRef detail(debug);
-            result = OpenErrorFor(err);
-            DebugLog("cannot open " + what + ": " + (err ? err->message : "?") + " (" + (debug ? debug : "") + ")");
+            const ParsedError e = ParseError(msg.get());
+            result = OpenErrorFor(e.error.get());
+            DebugLog("cannot open " + what + ": " + e.Text());
             break;
         }
         if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) result = 0;
@@ -187,14 +183,10 @@ void AudioPipeline::Collect(GstMessage* message, Events& into) {
         into.eos = true;
         break;
     case GST_MESSAGE_ERROR: {
-        GError* err = nullptr;
-        gchar* debug = nullptr;
-        gst_message_parse_error(message, &err, &debug);
-        ErrorRef error(err);
-        StringRef detail(debug);
-        if (!into.error) into.message = err ? err->message : "unknown error";
+        const ParsedError e = ParseError(message);
+        if (!into.error) into.message = e.Message();
         into.error = true;
-        DebugLog(std::string("playback error: ") + (err ? err->message : "?") + " (" + (debug ? debug : "") + ")");
+        DebugLog("playback error: " + e.Text());
         break;
     }
     default:

@@ -50,4 +50,15 @@ struct DeviceContext {
 
 using DriverFactory = std::function<std::unique_ptr<Driver>(DeviceContext& context)>;
 
+// Helpers of the drivers' command handlers.
+
+// True when `flags` holds nothing beyond `allowed`, MCI_NOTIFY and MCI_WAIT:
+// a command that names flags it does not know is refused before it acts.
+inline bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | MCI_NOTIFY | MCI_WAIT)) == 0; }
+
+// MCI_GETDEVCAPS: checks the flags and the record, answers the item through
+// `capability` (false for an item the device does not know) and notifies.
+MCIERROR AnswerDevCaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p, const std::function<bool(DWORD, DWORD&)>& capability,
+                       const Notifier& notifier);
+
 }  // namespace mci

@@ -21,7 +21,7 @@ constexpr Entry kTexts[] = {
     {MCIERR_CANNOT_LOAD_DRIVER, "The driver of this media device could not be started."},
     {MCIERR_UNSUPPORTED_FUNCTION, "This media device cannot carry out the command."},
     {MCIERR_FILE_NOT_FOUND, "The media file was not found. Check its name and folder."},
-    {MCIERR_DEVICE_NOT_READY, "The media device did not become ready in time."},
+    {MCIERR_DEVICE_NOT_READY, "The media device is not ready: it is missing, not connected, or did not answer in time."},
     {MCIERR_INTERNAL, "The media control service ran into an internal error."},
     {MCIERR_DRIVER, "The media driver reported an error."},
     {MCIERR_EXTENSION_NOT_FOUND, "No media device is known for this file name extension. Name the device type."},

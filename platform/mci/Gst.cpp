@@ -18,6 +18,21 @@ ElementRef MakeElement(const char* factory, const char* name) {
     return ElementRef(e);
 }
 
+ParsedError ParseError(GstMessage* message) {
+    GError* err = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &err, &debug);
+    return ParsedError{ErrorRef(err), StringRef(debug)};
+}
+
+std::string ParsedError::Message() const {
+    return error && error->message ? error->message : "unknown error";
+}
+
+std::string ParsedError::Text() const {
+    return Message() + (debug ? std::string(" (") + debug.get() + ")" : std::string());
+}
+
 std::string FileUri(const std::string& path) {
     EnsureGstInit();
     GError* err = nullptr;

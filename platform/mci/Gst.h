@@ -62,6 +62,17 @@ using BufferRef = GstRef<GstBuffer, detail::UnrefBuffer>;
 using ErrorRef = GstRef<GError, detail::FreeError>;
 using StringRef = GstRef<gchar, detail::FreeString>;
 
+// The error of a GST_MESSAGE_ERROR, parsed and owned.
+struct ParsedError {
+    ErrorRef error;
+    StringRef debug;
+    // The error's own message ("unknown error" without one).
+    std::string Message() const;
+    // The message and the engine's detail, for the debug log.
+    std::string Text() const;
+};
+ParsedError ParseError(GstMessage* message);
+
 // A new element from a factory, sunk so that the owner holds a full
 // reference; empty when the factory is missing.
 ElementRef MakeElement(const char* factory, const char* name = nullptr);

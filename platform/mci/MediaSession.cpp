@@ -18,9 +18,11 @@ namespace mci {
 
 namespace {
 
-// playbin's flags: video, audio, software volume; no subtitles or
-// visualisations.
-constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2, kPlaySoftVolume = 0x10;
+// playbin's flags: video and audio; no subtitles or visualisations, and
+// no software volume: nothing here sets a volume, and the volume element
+// that playbin's sink bin makes for it outlives the pipeline (one element
+// left per open in GStreamer 1.22).
+constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2;
 
 CapsRef VideoCaps(int width, int height) {
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "pixel-aspect-ratio",
@@ -170,7 +172,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     ElementRef audio = MakeAudioSink(GetServiceSettings());
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
-    const guint flags = kPlayAudio | kPlaySoftVolume | (kind == Kind::Video ? kPlayVideo : 0);
+    const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo : 0);
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audio.get(), "video-sink",
                  video.get(), nullptr);
     bus_.reset(gst_element_get_bus(pipeline_.get()));
@@ -205,14 +207,9 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
             continue;
         }
         if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_ERROR) {
-            GError* err = nullptr;
-            gchar* debug = nullptr;
-            gst_message_parse_error(msg.get(), &err, &debug);
-            ErrorRef error(err);
-            StringRef detail(debug);
-            result = OpenErrorFor(err);
-            DebugLog("cannot open " + path + ": " + (err ? err->message : "?") + " (" +
-                     (debug ? debug : "") + ")");
+            const ParsedError e = ParseError(msg.get());
+            result = OpenErrorFor(e.error.get());
+            DebugLog("cannot open " + path + ": " + e.Text());
             break;
         }
         if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) {
@@ -268,6 +265,12 @@ void MediaSession::ReadInfo() {
 
 bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     if (!pipeline_) return false;
+    // An end of stream still queued from before this flushing seek belongs
+    // to the old segment: it must not end the new one. Errors are kept for
+    // the next Drain.
+    Events before = TakeQueued();
+    before.eos = false;
+    Merge(carried_, before);
     return gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop < 0 ? -1 : stop) != 0;
@@ -301,7 +304,23 @@ std::int64_t MediaSession::Position() const {
     return -1;
 }
 
+void MediaSession::Merge(Events& into, const Events& more) {
+    into.eos = into.eos || more.eos;
+    if (more.error && !into.error) {
+        into.error = true;
+        into.message = more.message;
+    }
+}
+
 MediaSession::Events MediaSession::Drain() {
+    Events events = TakeQueued();
+    Merge(carried_, events);
+    events = carried_;
+    carried_ = Events{};
+    return events;
+}
+
+MediaSession::Events MediaSession::TakeQueued() {
     Events events;
     if (!bus_) return events;
     while (GstMessage* raw = gst_bus_pop(bus_.get())) {
@@ -311,14 +330,10 @@ MediaSession::Events MediaSession::Drain() {
             events.eos = true;
             break;
         case GST_MESSAGE_ERROR: {
-            GError* err = nullptr;
-            gchar* debug = nullptr;
-            gst_message_parse_error(raw, &err, &debug);
-            ErrorRef error(err);
-            StringRef detail(debug);
-            if (!events.error) events.message = err ? err->message : "unknown error";
+            const ParsedError e = ParseError(raw);
+            if (!events.error) events.message = e.Message();
             events.error = true;
-            DebugLog(std::string("playback error: ") + (err ? err->message : "?") + " (" + (debug ? debug : "") + ")");
+            DebugLog("playback error: " + e.Text());
             break;
         }
         case GST_MESSAGE_DURATION_CHANGED: {

@@ -81,6 +81,9 @@ public:
     bool TakeFrame(VideoFrame& frame);
 
 private:
+    // The bus messages queued now, without what earlier seeks carried over.
+    Events TakeQueued();
+    static void Merge(Events& into, const Events& more);
     static GstBusSyncReply OnBusMessage(GstBus*, GstMessage*, gpointer);
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
@@ -97,6 +100,7 @@ private:
 
     mutable std::mutex frameLock_;  // guards pendingFrame_
     VideoFrame pendingFrame_;
+    Events carried_;              // errors taken off the bus by a seek, for the next Drain
 };
 
 // Maps a GStreamer error of an opening pipeline to the error code answered.

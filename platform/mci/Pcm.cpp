@@ -70,11 +70,9 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
             break;
         }
         if (MessageRef msg{gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR)}) {
-            GError* err = nullptr;
-            gst_message_parse_error(msg.get(), &err, nullptr);
-            ErrorRef error(err);
-            DebugLog(std::string("cannot decode ") + path + ": " + (err ? err->message : "?"));
-            result = OpenErrorFor(err);
+            const ParsedError e = ParseError(msg.get());
+            DebugLog("cannot decode " + path + ": " + e.Text());
+            result = OpenErrorFor(e.error.get());
             break;
         }
         SampleRef sample(gst_app_sink_try_pull_sample(GST_APP_SINK(sink.get()), 50 * GST_MSECOND));

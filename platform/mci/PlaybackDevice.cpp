@@ -12,11 +12,6 @@ namespace mci {
 
 namespace {
 
-constexpr DWORD kCommon = MCI_NOTIFY | MCI_WAIT;
-
-// A command that names flags it does not know is refused before it acts.
-bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | kCommon)) == 0; }
-
 constexpr std::chrono::seconds kSettleBudget{10};
 constexpr std::chrono::seconds kWaitSlack{10};
 
@@ -392,14 +387,7 @@ bool PlaybackDevice::Capability(DWORD item, DWORD& answer) const {
 }
 
 MCIERROR PlaybackDevice::GetDevCaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p) {
-    if (!OnlyFlags(flags, MCI_GETDEVCAPS_ITEM)) return MCIERR_UNSUPPORTED_FLAG;
-    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
-    if (!(flags & MCI_GETDEVCAPS_ITEM)) return MCIERR_MISSING_PARAMETER;
-    DWORD answer = 0;
-    if (!Capability(p->dwItem, answer)) return MCIERR_BAD_CONSTANT;
-    p->dwReturn = answer;
-    notifier_.Immediate(flags, p->dwCallback);
-    return 0;
+    return AnswerDevCaps(flags, p, [this](DWORD item, DWORD& answer) { return Capability(item, answer); }, notifier_);
 }
 
 MCIERROR PlaybackDevice::Set(DWORD flags, MCI_SET_PARMS* p) {

@@ -81,10 +81,7 @@ std::vector<std::int16_t> Recorder::Take() {
 bool Recorder::Failed() {
     if (!bus_) return failed_;
     while (MessageRef msg{gst_bus_pop_filtered(bus_.get(), GST_MESSAGE_ERROR)}) {
-        GError* err = nullptr;
-        gst_message_parse_error(msg.get(), &err, nullptr);
-        ErrorRef error(err);
-        DebugLog(std::string("recording failed: ") + (err ? err->message : "?"));
+        DebugLog("recording failed: " + ParseError(msg.get()).Text());
         failed_ = true;
     }
     return failed_;

@@ -17,9 +17,6 @@ namespace mci {
 
 namespace {
 
-constexpr DWORD kCommon = MCI_NOTIFY | MCI_WAIT;
-bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | kCommon)) == 0; }
-
 // A stream that states no frame rate still needs frames to count in.
 constexpr int kNominalFps = 25;
 

@@ -14,9 +14,6 @@ namespace mci {
 
 namespace {
 
-constexpr DWORD kCommon = MCI_NOTIFY | MCI_WAIT;
-bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | kCommon)) == 0; }
-
 // The format of a new, empty recording.
 constexpr int kNewRate = 44100;
 constexpr int kNewChannels = 1;

@@ -344,6 +344,7 @@ win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM 
 void TWinControl::Dispatch(TMessage& m) {
     switch (m.Msg) {
         case win::WM_SIZE: WMSize(m); break;
+        case win::WM_MOVE: WMMove(m); break;
         case win::WM_PAINT: WMPaint(m); break;
         case win::WM_KEYDOWN: WMKeyDown(m); break;
         case win::WM_KEYUP: WMKeyUp(m); break;
@@ -374,6 +375,17 @@ void TWinControl::WMSize(TMessage& m) {
     }
     Realign();
     Resize();
+    m.Result = 0;
+}
+
+void TWinControl::WMMove(TMessage& m) {
+    // Moved from outside (the user dragged a top-level window): the
+    // fields follow the window.
+    win::RECT r;
+    if (handle_ && win::GetWindowRect(handle_, &r)) {
+        left_ = r.left;
+        top_ = r.top;
+    }
     m.Result = 0;
 }
 

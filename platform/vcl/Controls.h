@@ -252,6 +252,7 @@ protected:
 
     // Handlers of the messages the base handles itself.
     void WMSize(TMessage& m);
+    void WMMove(TMessage& m);
     void WMPaint(TMessage& m);
     void WMKeyDown(TMessage& m);
     void WMKeyUp(TMessage& m);

@@ -24,6 +24,7 @@ namespace {
 
 using present::test::RunCommand;
 using present::test::XServer;
+using present::test::XServerTest;
 using Clock = std::chrono::steady_clock;
 
 // Where the form file puts things, in the form's client coordinates: the
@@ -48,19 +49,11 @@ bool PollFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
     return done();
 }
 
-class PlayerUi : public ::testing::Test {
+class PlayerUi : public XServerTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!XServer::Installed()) return;
-        server_ = XServer::Start(&startError_).release();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(server_, nullptr) << startError_;
+        XServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         clip_ = dir_.File("clip.avi");
         ASSERT_TRUE(support::MakeTestVideo(clip_, support::Container::Avi, 150, 160, 120, 25, true));
     }
@@ -141,8 +134,6 @@ protected:
 
     void SendClose() { ASSERT_TRUE(apptest::RequestClose(server_->Display(), window_)); }
 
-    static inline XServer* server_ = nullptr;
-    static inline std::string startError_;
     support::TempDir dir_;
     std::string clip_;
     pid_t pid_ = -1;

@@ -13,6 +13,7 @@
 #include "mplayer2/mci/Mci.h"
 #include "platform/mci/Service.h"
 #include "platform/win/Window.h"
+#include "tests/support/Loop.h"
 
 namespace mcitest {
 
@@ -74,19 +75,11 @@ inline std::int64_t MsSince(Clock::time_point t) {
 
 // Runs the message loop until `done` or `timeout`; false on timeout.
 inline bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        win::MSG msg;
-        while (win::PeekMessage(&msg)) {
-            win::DispatchMessage(msg);
-            if (done()) return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        win::WaitMessage(std::min(left, std::chrono::milliseconds(20)));
-    }
-    return true;
+    return support::LoopUntil(done, timeout);
 }
+
+// Runs the message loop for `span`.
+inline void RunLoopFor(std::chrono::milliseconds span) { support::PumpFor(span); }
 
 // A hidden window that keeps every MM_MCINOTIFY it gets, with its arrival.
 class NoticeWindow {

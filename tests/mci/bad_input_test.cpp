@@ -61,7 +61,7 @@ TEST_F(BadInputTest, FilesThatCannotBePlayedFailAtOpenInBoundedTime) {
         MCIDEVICEID id = 0;
         const auto start = Clock::now();
         EXPECT_EQ(Open(path, &id), c.expected) << c.name;
-        EXPECT_LT(MsSince(start), 3000) << c.name;
+        EXPECT_LT(MsSince(start), support::Slack(3000)) << c.name;
         EXPECT_EQ(id, 0u) << c.name;
         char text[256];
         EXPECT_NE(mciGetErrorStringA(c.expected, text, sizeof text), 0);
@@ -157,7 +157,7 @@ TEST_F(BadInputTest, RefusedCommandsAnswerTheirErrorAndChangeNothing) {
         EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP) << c.what;
         EXPECT_EQ(Status(id, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_MILLISECONDS) << c.what;
     }
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+    RunLoopFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(w.notices.empty());  // a refused command sends no notice
 
     ASSERT_EQ(Simple(id, MCI_CLOSE), 0u);

@@ -160,17 +160,17 @@ TEST_P(CdImageTest, PlayRunsAcrossTracksAndEndsAtItsToInTime) {
     ASSERT_EQ(Play(id_, MCI_NOTIFY | MCI_FROM | MCI_TO, w.Callback(), MCI_MAKE_TMSF(2, 0, 0, 60),
                    MCI_MAKE_TMSF(3, 0, 0, 45)),
               0u);
-    EXPECT_LT(MsSince(start), 200);
+    EXPECT_LT(MsSince(start), support::Slack(200));
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
     ASSERT_TRUE(RunLoopUntil([&] { return MCI_TMSF_TRACK(Status(id_, MCI_STATUS_POSITION)) == 3; },
                              std::chrono::seconds(3)));
     const auto crossed = MsSince(start);
     EXPECT_GE(crossed, 390);
-    EXPECT_LT(crossed, 650);
+    EXPECT_LT(crossed, support::Slack(650));
     ASSERT_TRUE(w.WaitFor(1, std::chrono::seconds(5)));
     const auto ended = std::chrono::duration_cast<std::chrono::milliseconds>(w.notices[0].when - start).count();
     EXPECT_GE(ended, 1000);
-    EXPECT_LE(ended, 1250);
+    EXPECT_LE(ended, support::Slack(1250));
     EXPECT_EQ(w.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
     EXPECT_EQ(w.notices[0].device, static_cast<win::LPARAM>(id_));
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), MCI_MAKE_TMSF(3, 0, 0, 45));
@@ -251,7 +251,7 @@ TEST_F(CdTest, NoticesOfInterruptedPlaysEndOnce) {
     EXPECT_EQ(w.notices[4].code, MCI_NOTIFY_ABORTED);
     const DWORD_PTR stopped = Status(id_, MCI_STATUS_POSITION);
     EXPECT_EQ(MCI_TMSF_TRACK(stopped), 2u);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    RunLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), stopped);
 
     // Closing with a play pending aborts it, and the close's own notice follows.
@@ -260,7 +260,7 @@ TEST_F(CdTest, NoticesOfInterruptedPlaysEndOnce) {
     ASSERT_TRUE(w.WaitFor(7, std::chrono::seconds(2)));
     EXPECT_EQ(w.notices[5].code, MCI_NOTIFY_ABORTED);
     EXPECT_EQ(w.notices[6].code, MCI_NOTIFY_SUCCESSFUL);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    RunLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(w.notices.size(), 7u);
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 
+#include "tests/support/Loop.h"
 #include "mplayer2/MPlayer2.h"
 #include "platform/mci/Service.h"
 #include "platform/vcl/Forms.h"
@@ -39,16 +40,9 @@ std::int32_t Msf(long frames) {
                                                   static_cast<mci::DWORD>(frames % 75)));
 }
 
+// Runs the application's loop until `done` or `timeout`; false on timeout.
 bool LoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        vcl::Application()->ProcessMessages();
-        if (done()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        win::WaitMessage(std::min(left, std::chrono::milliseconds(20)));
-    }
-    return true;
+    return support::LoopUntil(done, timeout, [] { vcl::Application()->ProcessMessages(); });
 }
 
 class CdBarTest : public ::testing::Test {

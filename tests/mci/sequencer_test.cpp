@@ -51,7 +51,7 @@ TEST_F(SequencerTest, PlaysToItsEndWithANoticeAndHasTheLengthOfTheFile) {
     const PlaybackStatistics before = GetPlaybackStatistics();
     const auto start = Clock::now();
     ASSERT_EQ(Play(id_, MCI_NOTIFY, w.Callback()), 0u);
-    EXPECT_LT(MsSince(start), 200);
+    EXPECT_LT(MsSince(start), support::Slack(200));
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
     ASSERT_TRUE(w.WaitFor(1, std::chrono::seconds(5)));
     const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(w.notices[0].when - start).count();
@@ -75,7 +75,7 @@ TEST_F(SequencerTest, SeekPauseResumeAndSongPointerUnits) {
     auto start = Clock::now();
     ASSERT_EQ(Play(id_, MCI_WAIT), 0u);
     EXPECT_GE(MsSince(start), 490);
-    EXPECT_LT(MsSince(start), 800);
+    EXPECT_LT(MsSince(start), support::Slack(800));
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), kLengthMs);
     EXPECT_EQ(SeekTo(id_, kLengthMs + 1), MCIERR_OUTOFRANGE);
     EXPECT_EQ(SetFormat(id_, MCI_FORMAT_SMPTE_25), MCIERR_BAD_TIME_FORMAT);

@@ -56,10 +56,10 @@ TEST_F(StatisticsTest, EveryNewFrameDrawnIntoAWindowIsCountedOnce) {
     ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
     const auto before = mci::GetPlaybackStatistics();
     ASSERT_EQ(Play(id, MCI_WAIT), 0u);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+    RunLoopFor(std::chrono::milliseconds(50));
     // Repaints of the last frame add nothing.
     win::InvalidateRect(hwnd, nullptr);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+    RunLoopFor(std::chrono::milliseconds(50));
     const auto drawn = mci::GetPlaybackStatistics().framesDrawn - before.framesDrawn;
     EXPECT_GE(drawn, 8u);
     EXPECT_LE(drawn, 11u);

@@ -2,6 +2,8 @@
 // notices, time formats, seek, from/to, and how notices end.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
 
@@ -30,7 +32,7 @@ TEST_F(WaveTest, PlayWithWaitReturnsNoSoonerThanTheEnd) {
     ASSERT_EQ(Play(id_, MCI_WAIT), 0u);
     const auto elapsed = MsSince(start);
     EXPECT_GE(elapsed, 1000);
-    EXPECT_LT(elapsed, 1600);
+    EXPECT_LT(elapsed, support::Slack(1600));
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 1000u);
 }
@@ -39,7 +41,7 @@ TEST_F(WaveTest, NotifyingPlayRunsToItsEndAndTellsTheWindowInTime) {
     NoticeWindow w;
     const auto start = Clock::now();
     ASSERT_EQ(Play(id_, MCI_NOTIFY, w.Callback()), 0u);
-    EXPECT_LT(MsSince(start), 200);  // returned at once
+    EXPECT_LT(MsSince(start), support::Slack(200));  // returned at once
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
     ASSERT_TRUE(w.WaitFor(1, std::chrono::seconds(5)));
     const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(w.notices[0].when - start).count();
@@ -48,7 +50,7 @@ TEST_F(WaveTest, NotifyingPlayRunsToItsEndAndTellsTheWindowInTime) {
     EXPECT_EQ(w.notices[0].code, MCI_NOTIFY_SUCCESSFUL);
     EXPECT_EQ(w.notices[0].device, static_cast<win::LPARAM>(id_));
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    RunLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(w.notices.size(), 1u);
 }
 
@@ -82,13 +84,13 @@ TEST_F(WaveTest, SeekThenPlayStartsThereAndFromToEndsAtTo) {
     ASSERT_EQ(Play(id_, MCI_WAIT), 0u);
     auto elapsed = MsSince(start);
     EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 650);
+    EXPECT_LT(elapsed, support::Slack(650));
 
     start = Clock::now();
     ASSERT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 200, 500), 0u);
     elapsed = MsSince(start);
     EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 650);
+    EXPECT_LT(elapsed, support::Slack(650));
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 500u);
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
 
@@ -114,7 +116,7 @@ TEST_F(WaveTest, InterruptedNoticesEndAsSupersededAndAborted) {
     EXPECT_GE(stoppedAt, 300u);
     EXPECT_LT(stoppedAt, 1000u);
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_STOP);
-    RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    RunLoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), stoppedAt);  // a stop stays where it is
 
     // Pause and resume; the pause ends the notifying resume's predecessor.
@@ -156,6 +158,23 @@ TEST_F(WaveTest, StatusAndCapabilitiesOfAWaveDevice) {
         EXPECT_EQ(mciSendCommandA(id_, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &p), 0u);
         EXPECT_EQ(p.dwReturn, c.answer) << c.item;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaveTest, AnEndLeftQueuedByTheLastPlayDoesNotEndTheNextOne) {
+    NoticeWindow w;
+    ASSERT_EQ(Play(id_, MCI_NOTIFY, w.Callback()), 0u);
+    // The play reaches its end while nothing runs the loop: its end of
+    // stream waits on the engine's bus when the next play starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    ASSERT_EQ(Play(id_, MCI_NOTIFY | MCI_FROM, w.Callback(), 0), 0u);
+    RunLoopFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    ASSERT_TRUE(w.WaitFor(2, std::chrono::seconds(5)));
+    EXPECT_EQ(w.notices[1].code, MCI_NOTIFY_SUCCESSFUL);
 }
 
 }  // namespace

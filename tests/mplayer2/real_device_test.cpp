@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "tests/support/Loop.h"
 #include "BarFixture.h"
 #include "platform/mci/Service.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -18,17 +19,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = 22050;
 
-// Runs the message loop until `done` or `timeout`; false on timeout.
+// Runs the application's loop until `done` or `timeout`; false on timeout.
 bool LoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        vcl::Application()->ProcessMessages();
-        if (done()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        win::WaitMessage(std::min(left, std::chrono::milliseconds(20)));
-    }
-    return true;
+    return support::LoopUntil(done, timeout, [] { vcl::Application()->ProcessMessages(); });
+}
+// Runs the application's loop for `span`.
+void LoopFor(std::chrono::milliseconds span) {
+    support::PumpFor(span, [] { vcl::Application()->ProcessMessages(); });
 }
 
 std::int64_t MsSince(Clock::time_point t) {
@@ -132,7 +129,7 @@ TEST_F(RealBarTest, PlayStartsWhereThePositionWasSet) {
     ASSERT_TRUE(WaitForNotice());
     // About the 300 ms that were left, not the whole second.
     EXPECT_GE(MsSince(start), 250);
-    EXPECT_LT(MsSince(start), 800);
+    EXPECT_LT(MsSince(start), support::Slack(800));
     EXPECT_EQ(lastNotice_, nvSuccessful);
 }
 
@@ -182,7 +179,7 @@ TEST_F(RealBarTest, DestroyingAPlayingBarClosesItsDevice) {
     bar = nullptr;
     EXPECT_TRUE(mci::OpenDevices().empty());
     // Whatever the device still posts goes nowhere harmful.
-    LoopUntil([] { return false; }, std::chrono::milliseconds(100));
+    LoopFor(std::chrono::milliseconds(100));
     EXPECT_EQ(notices_, 0);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "orvpellax/OrvPellax.h"
 #include "platform/mci/Service.h"
@@ -17,6 +18,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
+#include "tests/support/Loop.h"
 #include "tests/support/MediaFiles.h"
 
 namespace {
@@ -39,14 +41,7 @@ bool Near(win::COLORREF c, win::COLORREF want, int tolerance = 60) {
 
 // Runs the message loop until `done`, at most `timeout`.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        vcl::Application()->ProcessMessages();
-        if (done()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        win::WaitMessage(std::min(left, std::chrono::milliseconds(20)));
-    }
+    return support::LoopUntil(done, timeout, [] { vcl::Application()->ProcessMessages(); });
 }
 
 class FittedVideo : public ::testing::Test {
@@ -199,6 +194,52 @@ TEST_F(FittedVideo, SecondContainerShowsThePicture) {
     // The first container shows only its own face now.
     win::DC dc = win::GetDC(container->GetHandle());
     EXPECT_TRUE(Near(win::GetPixel(dc, 150, 120), vcl::ColorToRGB(kGreen)));
+}
+
+// A size handler that raises while the video plays. From a resize in
+// code the exception reaches the code that resized; from one that comes
+// through the window system (the presenter moves the top window) it
+// reaches the application's handler, once. Either way the picture keeps
+// its last rectangle, the play runs on to its notice, and once the
+// handler is gone the next resize fits again.
+TEST_F(FittedVideo, ASizeHandlerThatRaisesLeavesTheLastFitAndThePlay) {
+    std::vector<std::string> raised;
+    vcl::Application()->OnException = vcl::TExceptionEvent::FromFunction(
+        [&](vcl::TObject*, const std::exception& e) { raised.push_back(e.what()); });
+    player->SetDisplay(container);
+    player->SetDisplayAlign(alignNone);  // the layout that the handler sees
+    player->SetDisplayZoom(150);
+    player->Open();
+    ASSERT_NE(PanelIn(container), nullptr);
+    const win::RECT first = player->GetDisplayRect();
+    int notices = 0;
+    player->OnNotify = vcl::TNotifyEvent::FromFunction([&](vcl::TObject*) { ++notices; });
+    player->Play();
+    const auto raising = TOnNewMediaSize::FromFunction(
+        [](vcl::TObject*, std::int32_t, std::int32_t, std::int32_t, bool&) { throw vcl::Exception("from OnNewMediaSize"); });
+    player->OnNewMediaSize = raising;
+    EXPECT_THROW(container->SetBounds(container->GetLeft(), container->GetTop(), 404, 304), vcl::Exception);
+    EXPECT_EQ(player->GetDisplayRect(), first);
+    EXPECT_TRUE(raised.empty());
+
+    player->OnNewMediaSize = nullptr;
+    container->SetAlign(vcl::alClient);  // follows the form's size from here
+    const win::RECT second = player->GetDisplayRect();
+    player->OnNewMediaSize = raising;
+    win::MoveWindow(form->GetHandle(), 0, 0, 640, 400);
+    vcl::Application()->ProcessMessages();
+    EXPECT_EQ(raised, (std::vector<std::string>{"from OnNewMediaSize"}));
+    EXPECT_EQ(player->GetDisplayRect(), second);
+    EXPECT_TRUE(PumpUntil([&] { return notices == 1; }));
+    EXPECT_EQ(player->GetNotifyValue(), mplayer2::nvSuccessful);
+
+    player->OnNewMediaSize = nullptr;
+    container->SetAlign(vcl::alNone);
+    container->SetBounds(container->GetLeft(), container->GetTop(), 304, 244);
+    container->SetBounds(container->GetLeft(), container->GetTop(), 404, 304);
+    EXPECT_EQ(player->GetDisplayRect(), (win::RECT{80, 60, 240, 180}));
+    EXPECT_EQ(raised.size(), 1u);
+    vcl::Application()->OnException = nullptr;
 }
 
 }  // namespace

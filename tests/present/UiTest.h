@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Loop.h"
 #include "platform/present/Presenter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Window.h"
@@ -18,19 +19,11 @@
 
 namespace present::test {
 
-class UiTest : public ::testing::Test {
+class UiTest : public XServerTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!XServer::Installed()) return;
-        server_ = XServer::Start(&startError_).release();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_NE(server_, nullptr) << startError_;
+        XServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(Presenter::Available());
         presenter_ = std::make_unique<Presenter>();
         ASSERT_TRUE(presenter_->Active());
@@ -54,20 +47,12 @@ protected:
     // Runs the message loop until `done` holds or `limit` passes.
     static bool PumpUntil(const std::function<bool()>& done,
                           std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            vcl::Application()->ProcessMessages();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            win::WaitMessage(std::chrono::milliseconds(20));
-        }
+        return support::LoopUntil(done, limit, [] { vcl::Application()->ProcessMessages(); });
     }
 
     XServer& X() { return *server_; }
     Presenter& P() { return *presenter_; }
 
-    static inline XServer* server_ = nullptr;
-    static inline std::string startError_;
     std::unique_ptr<Presenter> presenter_;
     std::vector<vcl::TForm*> forms_;
 };

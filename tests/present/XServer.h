@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/win/Types.h"
 
 namespace present::test {
@@ -47,5 +49,26 @@ private:
 // gets the exit status (124 after the limit).
 std::string RunCommand(const std::string& command, int* status = nullptr,
                 std::chrono::seconds limit = std::chrono::seconds(10));
+
+// The base of a suite whose tests share one X server, started for the
+// suite; its tests skip where Xvfb is not installed.
+class XServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!XServer::Installed()) return;
+        server_ = XServer::Start(&startError_).release();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_NE(server_, nullptr) << startError_;
+    }
+
+    static inline XServer* server_ = nullptr;
+    static inline std::string startError_;
+};
 
 }  // namespace present::test

@@ -77,6 +77,12 @@ TEST_F(ControlsTest, ResizeEventsFollowTheWindowButNotWhileLoading) {
     EXPECT_EQ(events.log.size(), 2u);
 }
 
+TEST_F(ControlsTest, AWindowMovedFromOutsideMovesItsControl) {
+    form->Show();
+    win::MoveWindow(form->GetHandle(), 30, 40, 400, 300);
+    EXPECT_EQ(form->BoundsRect(), (TRect{30, 40, 430, 340}));
+}
+
 TEST_F(ControlsTest, CanResizeMayRefuseASizeButNotAMove) {
     auto* p = new TPanel(form);
     p->SetParent(form);

@@ -90,8 +90,10 @@ TEST(Resources, NamesCompareWithoutCaseButOtherwiseExactly) {
 
 TEST(Resources, LookupIsByModuleAndType) {
     const win::HINSTANCE module = ThisModule();
-    // The C library is another module: it has no table of ours.
-    const win::HINSTANCE libc = win::ModuleFromAddress(dlsym(RTLD_DEFAULT, "fopen"));
+    // The C library is another module: it has no table of ours. (A
+    // function that no sanitizer runtime intercepts, so that its address
+    // is the library's own.)
+    const win::HINSTANCE libc = win::ModuleFromAddress(dlsym(RTLD_DEFAULT, "gnu_get_libc_version"));
     ASSERT_NE(libc, nullptr);
     ASSERT_NE(libc, module);
     EXPECT_FALSE(win::LoadBitmapA(libc, "EN2_MPPLAY"));

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Seeds of fuzz_form: the player's form file under the fuzzer's root class,
+# and small forms that use each kind of property value.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+out="$1/fuzz_form"
+mkdir -p "$out"
+sed 's/TPlayerForm/TFuzzForm/' "$root/apps/player/PlayerForm.txt" >"$out/player.txt"
+cat >"$out/bar.txt" <<'FORM'
+object F: TFuzzForm
+  Width = 300
+  Height = 120
+  object Bar: TKorvelMediaPlayer
+    Left = 1
+    Top = 2
+    VisibleButtons = [btPlay, btPause, btStop, btEject]
+    ColoredButtons = []
+    EnabledButtons = [btPlay]
+    DeviceType = dtWaveAudio
+    FileName = 'no such file.wav'
+    AutoEnable = False
+    Anchors = [akLeft, akTop]
+    Constraints.MinWidth = 10
+    DisplayZoom = -5
+    DisplayMargin = 65535
+    TabOrder = 0
+  end
+end
+FORM
+cat >"$out/nested.txt" <<'FORM'
+object F: TFuzzForm
+  Caption = 'a ''quoted'' caption'
+  object P1: TPanel
+    Align = alClient
+    object P2: TPanel
+      Align = alTop
+      object V: TOrvWinControl
+        Width = 40
+      end
+    end
+  end
+  object K: TKorvelMediaPlayer
+    Display = V
+    OnNotify = PlayerNotify
+    DisplayAlign = alignNone
+  end
+end
+FORM

@@ -1,0 +1,30 @@
+// The time bounds of the tests on real media, and the slack that slower
+// builds give them: PELLAX_TIME_SLACK (a whole factor, 1 when unset) is set
+// by the sanitizer runs, whose instrumented code decodes and mixes several
+// times slower than real time on a small machine. Lower bounds (a play that
+// must not end early) never take the slack.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+
+namespace support {
+
+inline int TimeSlack() {
+    static const int slack = [] {
+        const char* v = std::getenv("PELLAX_TIME_SLACK");
+        const int n = v ? std::atoi(v) : 1;
+        return n >= 1 ? n : 1;
+    }();
+    return slack;
+}
+
+// An upper bound or a timeout, widened by the slack.
+inline std::int64_t Slack(std::int64_t ms) { return ms * TimeSlack(); }
+template <typename Rep, typename Period>
+std::chrono::milliseconds Slack(std::chrono::duration<Rep, Period> d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d) * TimeSlack();
+}
+
+}  // namespace support
