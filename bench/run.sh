@@ -62,9 +62,9 @@ ninja -C "$BUILD" "${targets[@]}" >"$BUILD/bench-ninja.log" 2>&1 || { tail -50 "
 
 # Ten seconds of a moving test picture with a tone, in H.264 and AAC.
 mkdir -p "$BUILD/clips"
-for spec in 1280x720:720 1920x1080:1080; do
-  size=${spec%%:*}
-  name="$BUILD/clips/clip${spec##*:}p30.mp4"
+for clip in 1280x720:720 1920x1080:1080; do
+  size=${clip%%:*}
+  name="$BUILD/clips/clip${clip##*:}p30.mp4"
   if [ ! -s "$name" ]; then
     echo "making $name"
     ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=30:duration=10" \
