@@ -98,7 +98,12 @@ bool PlaybackDevice::WaitUntil(const std::function<bool()>& done, std::chrono::n
 }
 
 bool PlaybackDevice::WaitSettled() {
-    return WaitUntil([this] { return !session_ || session_->Settled(); }, kSettleBudget);
+    const bool settled = WaitUntil([this] { return !session_ || session_->Settled(); }, kSettleBudget);
+    // The pipeline may have settled after the last pump: what it made as it
+    // did (the new frame of a seek or a step) is taken now, so that the
+    // caller sees it when the command returns.
+    if (settled) PumpDevices(true);
+    return settled;
 }
 
 void PlaybackDevice::SeekStopped(std::int64_t ns) {

@@ -65,6 +65,9 @@ protected:
     // Runs the engine (and every device's pump) until `done` or `budget`
     // passes; false on timeout. Used by commands with MCI_WAIT only.
     bool WaitUntil(const std::function<bool()>& done, std::chrono::nanoseconds budget);
+    // Waits until the pipeline has settled (no seek or state change left)
+    // and takes what it made meanwhile; false on timeout.
+    bool WaitSettled();
     // Moves the pipeline to `ns` with playback stopped.
     void SeekStopped(std::int64_t ns);
 
@@ -100,7 +103,6 @@ private:
     MCIERROR GetDevCaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p);
     MCIERROR Set(DWORD flags, MCI_SET_PARMS* p);
     MCIERROR Close(DWORD flags, void* p);
-    bool WaitSettled();
     // The engine may drop the end of stream: a play that has stood at its
     // end for a while is over all the same.
     bool StuckAtEnd();

@@ -100,7 +100,8 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     const bool running = mode_ == Mode::Playing || mode_ == Mode::Paused;
     notifier_.Abort();
     const std::int64_t sinkStepLimit = std::max<std::int64_t>(kMinSinkStepFrames, fpsN_ / std::max(1, fpsD_));
-    if (target > here && target - here <= sinkStepLimit && ShowsSettledFrame(here)) {
+    const bool bySink = target > here && target - here <= sinkStepLimit && ShowsSettledFrame(here);
+    if (bySink) {
         // The picture stands on `here`: the sink steps on from it.
         session_->StepVideo(static_cast<int>(target - here));
         position_ = FrameStart(target);
@@ -111,7 +112,9 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     if (running) mode_ = Mode::Paused;
     EnsureWindow();
     if (flags & MCI_WAIT) {
-        WaitUntil([this] { return session_->Settled(); }, std::chrono::seconds(10));
+        // A step of the sink is done when its frame is the one held.
+        if (!bySink || !WaitUntil([this, target] { return ShowsSettledFrame(target); }, std::chrono::seconds(10)))
+            WaitSettled();
         notifier_.Immediate(flags, CallbackOf(p));
     } else {
         seeking_ = true;
