@@ -1,9 +1,27 @@
 // Helpers of the drivers' command handlers; see Driver.h.
 #include "platform/mci/Driver.h"
 
+#include <algorithm>
+
 #include "platform/mci/Notifier.h"
+#include "platform/mci/Service.h"
+#include "platform/mci/Waker.h"
 
 namespace mci {
+
+bool RunEngineUntil(const std::function<bool()>& done, std::chrono::nanoseconds budget) {
+    // Only the engine runs here: no window messages are dispatched, so no
+    // other code of the application runs while the caller waits.
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    for (;;) {
+        const std::uint64_t seen = Waker::Sequence();
+        PumpDevices(true);
+        if (done()) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        Waker::WaitFor(seen, std::min(deadline, now + std::chrono::milliseconds(100)));
+    }
+}
 
 MCIERROR AnswerDevCaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p, const std::function<bool(DWORD, DWORD&)>& capability,
                        const Notifier& notifier) {

@@ -3,6 +3,7 @@
 // each command with its flags and record to the driver of that device.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,10 @@ using DriverFactory = std::function<std::unique_ptr<Driver>(DeviceContext& conte
 // True when `flags` holds nothing beyond `allowed`, MCI_NOTIFY and MCI_WAIT:
 // a command that names flags it does not know is refused before it acts.
 inline bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | MCI_NOTIFY | MCI_WAIT)) == 0; }
+
+// Runs the engine (every device's pump) until `done` or `budget` passes;
+// false on timeout. For commands with MCI_WAIT.
+bool RunEngineUntil(const std::function<bool()>& done, std::chrono::nanoseconds budget);
 
 // MCI_GETDEVCAPS: checks the flags and the record, answers the item through
 // `capability` (false for an item the device does not know) and notifies.

@@ -84,17 +84,7 @@ DWORD PlaybackDevice::ClampToWord(std::int64_t units) const {
 }
 
 bool PlaybackDevice::WaitUntil(const std::function<bool()>& done, std::chrono::nanoseconds budget) {
-    // Only the engine runs here: no window messages are dispatched, so no
-    // other code of the application runs while the caller waits.
-    const auto deadline = std::chrono::steady_clock::now() + budget;
-    for (;;) {
-        const std::uint64_t seen = Waker::Sequence();
-        PumpDevices(true);
-        if (done()) return true;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return false;
-        Waker::WaitFor(seen, std::min(deadline, now + std::chrono::milliseconds(100)));
-    }
+    return RunEngineUntil(done, budget);
 }
 
 bool PlaybackDevice::WaitSettled() {
