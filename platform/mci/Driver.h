@@ -57,6 +57,12 @@ using DriverFactory = std::function<std::unique_ptr<Driver>(DeviceContext& conte
 // a command that names flags it does not know is refused before it acts.
 inline bool OnlyFlags(DWORD flags, DWORD allowed) { return (flags & ~(allowed | MCI_NOTIFY | MCI_WAIT)) == 0; }
 
+// The callback window of a command's record (every record starts with
+// dwCallback); 0 without a record.
+inline DWORD_PTR CallbackOf(const void* params) {
+    return params ? static_cast<const MCI_GENERIC_PARMS*>(params)->dwCallback : 0;
+}
+
 // Runs the engine (every device's pump) until `done` or `budget` passes;
 // false on timeout. For commands with MCI_WAIT.
 bool RunEngineUntil(const std::function<bool()>& done, std::chrono::nanoseconds budget);

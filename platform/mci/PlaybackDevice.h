@@ -71,9 +71,6 @@ protected:
     // Moves the pipeline to `ns` with playback stopped.
     void SeekStopped(std::int64_t ns);
 
-    static DWORD_PTR CallbackOf(const void* params) {
-        return params ? static_cast<const MCI_GENERIC_PARMS*>(params)->dwCallback : 0;
-    }
 
     DeviceContext& context_;
     Notifier& notifier_;

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::chrono::seconds kWaitSlack{10};
 
-DWORD_PTR CallbackOf(const void* params) {
-    return params ? static_cast<const MCI_GENERIC_PARMS*>(params)->dwCallback : 0;
-}
-
 }  // namespace
 
 TimelineDevice::TimelineDevice(DeviceContext& context, DWORD deviceType, DWORD defaultFormat)
