@@ -9,6 +9,7 @@
 #include "platform/mci/Statistics.h"
 #include "platform/win/Gdi.h"
 #include "tests/mci/MciHelpers.h"
+#include "tests/support/Timing.h"
 #include "tests/support/MediaFiles.h"
 
 using namespace mcitest;
@@ -227,7 +228,11 @@ TEST_F(VideoTest, StepsFromAPauseShowEachNextFrameAndResumeGoesOnFromTheLast) {
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(kFrames));
     const double heardFrames =
         static_cast<double>(GetPlaybackStatistics().audioSamples - before) * kFps / support::kTestVideoRate;
-    EXPECT_NEAR(heardFrames, kFrames - stepped, 2.0);
+    // More sound would be that of frames stepped over; less is sound that
+    // came too late for the clock, which an instrumented build on a small
+    // machine drops (the time slack widens only that side).
+    EXPECT_LE(heardFrames, kFrames - stepped + 2.0);
+    EXPECT_GE(heardFrames, kFrames - stepped - 2.0 * support::TimeSlack());
 }
 
 // A put while paused shows the kept frame in the new rectangle at once;
