@@ -11,15 +11,25 @@ targets=$(ninja -C "$dir" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p'
 corpus="$dir/corpus"
 rm -rf "$corpus"
 bash tests/fuzz/make_seeds.sh "$corpus"
-# GLib and GStreamer keep process-long allocations; the leak check takes
-# the same suppressions as the sanitizer tests.
-export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizers/lsan.supp:print_suppressions=0"
+# Leaks are checked by the sanitized test run, where the leak tracer is
+# stable. Under libFuzzer it runs after inputs that allocate, and its
+# tracer (ptrace of the whole process) has crashed on its own with
+# "Tracer caught signal 11" while GStreamer threads run: the fuzzers run
+# without it, so this step fails only on findings in our code.
+export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
+# Extra flags per target: the form reader needs long inputs to reach deep
+# nesting.
+extra_flags() {
+  case $1 in
+    fuzz_form) echo "-max_len=65536" ;;
+  esac
+}
 for t in $targets; do
   mkdir -p "$corpus/$t"
   log="$dir/$t.log"
-  if "$dir/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+  if "$dir/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -detect_leaks=0 $(extra_flags "$t") \
        -artifact_prefix="$dir/$t-" -print_final_stats=1 "$corpus/$t" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     echo "fuzz $t: ${runs:-?} inputs, no failure"
