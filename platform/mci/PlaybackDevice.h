@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/mci/Driver.h"
-#include "platform/mci/MediaSession.h"
+#include "platform/mci/engine/MediaSession.h"
 #include "platform/mci/Notifier.h"
 #include "platform/mci/Waker.h"
 

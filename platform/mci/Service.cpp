@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/mci/BuiltinDrivers.h"
+#include "platform/mci/drivers/BuiltinDrivers.h"
 #include "platform/mci/ErrorText.h"
 #include "platform/mci/Notifier.h"
 

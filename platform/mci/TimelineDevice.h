@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/mci/AudioPipeline.h"
+#include "platform/mci/engine/AudioPipeline.h"
 #include "platform/mci/DeviceConstants.h"
 #include "platform/mci/Driver.h"
 #include "platform/mci/Notifier.h"

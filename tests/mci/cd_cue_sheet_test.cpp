@@ -2,8 +2,8 @@
 // files are laid out on the disc, and the refusals with the line at fault.
 #include <gtest/gtest.h>
 
-#include "platform/mci/CdToc.h"
-#include "platform/mci/CueSheet.h"
+#include "platform/mci/formats/CdToc.h"
+#include "platform/mci/formats/CueSheet.h"
 
 using namespace mci;
 

@@ -2,7 +2,7 @@
 // TMSF, MSF and milliseconds, both ways, and the arguments refused.
 #include <gtest/gtest.h>
 
-#include "platform/mci/CdToc.h"
+#include "platform/mci/formats/CdToc.h"
 
 using namespace mci;
 

@@ -2,7 +2,7 @@
 // and the refusal of files that are not MIDI or are damaged.
 #include <gtest/gtest.h>
 
-#include "platform/mci/MidiFile.h"
+#include "platform/mci/formats/MidiFile.h"
 #include "tests/mci/SequencerMedia.h"
 
 using namespace mci;

@@ -1,5 +1,5 @@
 // Timing of standard MIDI files; see MidiFile.h.
-#include "platform/mci/MidiFile.h"
+#include "platform/mci/formats/MidiFile.h"
 
 #include <algorithm>
 #include <cstdint>

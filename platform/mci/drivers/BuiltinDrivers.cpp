@@ -1,10 +1,10 @@
 // The table of built-in drivers.
-#include "platform/mci/BuiltinDrivers.h"
+#include "platform/mci/drivers/BuiltinDrivers.h"
 
-#include "platform/mci/CdAudioDriver.h"
-#include "platform/mci/SequencerDriver.h"
-#include "platform/mci/VideoDriver.h"
-#include "platform/mci/WaveAudioDriver.h"
+#include "platform/mci/drivers/CdAudioDriver.h"
+#include "platform/mci/drivers/SequencerDriver.h"
+#include "platform/mci/drivers/VideoDriver.h"
+#include "platform/mci/drivers/WaveAudioDriver.h"
 
 namespace mci {
 

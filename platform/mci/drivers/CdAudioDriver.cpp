@@ -1,13 +1,13 @@
 // The cdaudio device; see CdAudioDriver.h.
-#include "platform/mci/CdAudioDriver.h"
+#include "platform/mci/drivers/CdAudioDriver.h"
 
 #include <gst/gst.h>
 
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "platform/mci/CdDrive.h"
-#include "platform/mci/CueSheet.h"
+#include "platform/mci/formats/CdDrive.h"
+#include "platform/mci/formats/CueSheet.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Waker.h"
 

@@ -1,11 +1,11 @@
 // Live capture into memory; see Recorder.h.
-#include "platform/mci/Recorder.h"
+#include "platform/mci/engine/Recorder.h"
 
 #include <gst/app/gstappsink.h>
 
 #include <cstring>
 
-#include "platform/mci/AudioDevices.h"
+#include "platform/mci/engine/AudioDevices.h"
 #include "platform/mci/Waker.h"
 
 namespace mci {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "mplayer2/mci/Mci.h"
-#include "platform/mci/Gst.h"
+#include "platform/mci/engine/Gst.h"
 #include "platform/mci/Service.h"
 
 namespace mci {

@@ -1,5 +1,5 @@
 // The sequencer device; see SequencerDriver.h.
-#include "platform/mci/SequencerDriver.h"
+#include "platform/mci/drivers/SequencerDriver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include <stdlib.h>
 
-#include "platform/mci/Gst.h"
+#include "platform/mci/engine/Gst.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Waker.h"
 

@@ -1,5 +1,5 @@
 // A CD drive through the kernel's CD-ROM ioctls; see CdDrive.h.
-#include "platform/mci/CdDrive.h"
+#include "platform/mci/formats/CdDrive.h"
 
 #include <fcntl.h>
 #include <linux/cdrom.h>

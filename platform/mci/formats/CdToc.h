@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mplayer2/mci/Mci.h"
-#include "platform/mci/CueSheet.h"
+#include "platform/mci/formats/CueSheet.h"
 
 namespace mci {
 

@@ -1,5 +1,5 @@
 // The playback pipeline of a media device.
-#include "platform/mci/MediaSession.h"
+#include "platform/mci/engine/MediaSession.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/audio/audio.h>
@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "platform/mci/AudioDevices.h"
+#include "platform/mci/engine/AudioDevices.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Waker.h"
 

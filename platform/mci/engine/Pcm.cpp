@@ -1,5 +1,5 @@
 // PCM audio in memory; see Pcm.h.
-#include "platform/mci/Pcm.h"
+#include "platform/mci/engine/Pcm.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/audio/audio.h>
@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "platform/mci/Gst.h"
-#include "platform/mci/MediaSession.h"
+#include "platform/mci/engine/Gst.h"
+#include "platform/mci/engine/MediaSession.h"
 #include "platform/mci/Service.h"
 
 namespace mci {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/mci/Pcm.h"
+#include "platform/mci/engine/Pcm.h"
 #include "platform/mci/PlaybackDevice.h"
-#include "platform/mci/Recorder.h"
+#include "platform/mci/engine/Recorder.h"
 
 namespace mci {
 

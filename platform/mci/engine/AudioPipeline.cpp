@@ -1,12 +1,12 @@
 // Audio-only playback pipelines; see AudioPipeline.h.
-#include "platform/mci/AudioPipeline.h"
+#include "platform/mci/engine/AudioPipeline.h"
 
 #include <filesystem>
 
 #include <unistd.h>
 
-#include "platform/mci/AudioDevices.h"
-#include "platform/mci/MediaSession.h"
+#include "platform/mci/engine/AudioDevices.h"
+#include "platform/mci/engine/MediaSession.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Waker.h"
 

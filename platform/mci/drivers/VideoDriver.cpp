@@ -1,5 +1,5 @@
 // The video devices; see VideoDriver.h.
-#include "platform/mci/VideoDriver.h"
+#include "platform/mci/drivers/VideoDriver.h"
 
 #include "platform/mci/Statistics.h"
 

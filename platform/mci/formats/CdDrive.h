@@ -6,7 +6,7 @@
 #include <string>
 
 #include "mplayer2/mci/Mci.h"
-#include "platform/mci/CdToc.h"
+#include "platform/mci/formats/CdToc.h"
 
 namespace mci {
 

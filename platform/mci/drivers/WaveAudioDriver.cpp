@@ -1,5 +1,5 @@
 // The waveaudio device; see WaveAudioDriver.h.
-#include "platform/mci/WaveAudioDriver.h"
+#include "platform/mci/drivers/WaveAudioDriver.h"
 
 #include <gst/gst.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mplayer2/mci/Mci.h"
-#include "platform/mci/Gst.h"
+#include "platform/mci/engine/Gst.h"
 #include "platform/mci/Service.h"
 
 typedef struct _GstAppSink GstAppSink;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "mplayer2/mci/Mci.h"
-#include "platform/mci/Gst.h"
+#include "platform/mci/engine/Gst.h"
 
 typedef struct _GstAppSink GstAppSink;
 

@@ -1,5 +1,5 @@
 // GStreamer set-up and small helpers shared by the engine pieces.
-#include "platform/mci/Gst.h"
+#include "platform/mci/engine/Gst.h"
 
 #include <mutex>
 

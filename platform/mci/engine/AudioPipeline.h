@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "mplayer2/mci/Mci.h"
-#include "platform/mci/Gst.h"
+#include "platform/mci/engine/Gst.h"
 
 namespace mci {
 

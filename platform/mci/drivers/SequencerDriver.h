@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/mci/MidiFile.h"
+#include "platform/mci/formats/MidiFile.h"
 #include "platform/mci/TimelineDevice.h"
 
 namespace mci {

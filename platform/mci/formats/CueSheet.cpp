@@ -1,5 +1,5 @@
 // Cue sheet reader; see CueSheet.h.
-#include "platform/mci/CueSheet.h"
+#include "platform/mci/formats/CueSheet.h"
 
 #include <cctype>
 #include <filesystem>

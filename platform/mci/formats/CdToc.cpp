@@ -1,5 +1,5 @@
 // CD table of contents, time formats and image layout; see CdToc.h.
-#include "platform/mci/CdToc.h"
+#include "platform/mci/formats/CdToc.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/mci/CdToc.h"
+#include "platform/mci/formats/CdToc.h"
 #include "platform/mci/TimelineDevice.h"
 
 namespace mci {

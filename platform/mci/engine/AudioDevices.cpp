@@ -1,5 +1,5 @@
 // Choice of sound output and recording input.
-#include "platform/mci/AudioDevices.h"
+#include "platform/mci/engine/AudioDevices.h"
 
 #include "platform/mci/Statistics.h"
 
