@@ -87,7 +87,7 @@ void BM_FitOnResize(benchmark::State& state) {
     vcl::Application()->ProcessMessages();
     player->Open();
     vcl::Application()->ProcessMessages();
-    if (puts == 0 || player->GetDisplayRect().right == 0) state.SkipWithError("the player did not fit the picture");
+    if (puts == 0 || player->GetDisplayRect().Right == 0) state.SkipWithError("the player did not fit the picture");
     const std::int64_t putsBefore = puts;
 
     // Two panel sizes in turn, so that every call lays out a new rectangle.

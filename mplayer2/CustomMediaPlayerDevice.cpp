@@ -74,8 +74,8 @@ void TCustomMediaPlayer::Open() {
     if (HasVideo) {
         SetDisplay(Display);  // binds the kept window again
         const vcl::TRect r = GetDisplayRect();
-        MediaWidth = r.right - r.left;
-        MediaHeight = r.bottom - r.top;
+        MediaWidth = r.Right - r.Left;
+        MediaHeight = r.Bottom - r.Top;
     }
     if (DeviceType == dtCDAudio || DeviceType == dtVideodisc) SetTimeFormat(tfTMSF);
 
@@ -170,7 +170,7 @@ void TCustomMediaPlayer::SetDisplayRect(const vcl::TRect& Value) {
     MCI_ANIM_RECT_PARMS parms{};
     parms.rc = Value;
     // No extent given: the video's own.
-    if (Value.right == 0 && Value.bottom == 0) parms.rc = vcl::TRect{Value.left, Value.top, MediaWidth, MediaHeight};
+    if (Value.Right == 0 && Value.Bottom == 0) parms.rc = vcl::TRect{Value.Left, Value.Top, MediaWidth, MediaHeight};
     CommandFlags = MCI_ANIM_RECT | MCI_ANIM_PUT_DESTINATION;
     LastError = mciSendCommandA(DeviceId, MCI_PUT, CommandFlags, &parms);
 }

@@ -55,10 +55,10 @@ void TCustomMediaPlayer::DoMouseDown(int X, int /*Y*/) {
 
 void TCustomMediaPlayer::WMMouseMove(vcl::TMessage& m) {
     if (!TrackingPress) return;
-    const bool inside = win::PtInRect(&ActiveRect, win::POINT{m.XPos(), m.YPos()}) != 0;
+    const bool inside = vcl::PtInRect(ActiveRect, vcl::TPoint{m.XPos(), m.YPos()});
     if (inside != ShownDown) {
         ShownDown = !ShownDown;
-        DrawButton(ActiveButton, ActiveRect.left);
+        DrawButton(ActiveButton, ActiveRect.Left);
     }
 }
 
@@ -71,7 +71,7 @@ void TCustomMediaPlayer::WMLButtonUp(vcl::TMessage&) {
     } endPress{TrackingPress};
     if (TrackingPress && ShownDown) {
         ShownDown = false;
-        DrawButton(ActiveButton, ActiveRect.left);
+        DrawButton(ActiveButton, ActiveRect.Left);
         DoClick(ActiveButton);
         if (AutoEnable && LastError == 0 && IsOpen) {
             AutoButtonSet(ActiveButton);

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     if (mode == "dest") {
         // Corner in left/top, extent in right/bottom.
         const vcl::TRect r = b.player->GetDisplayRect();
-        std::printf("dest %d %d\n", r.right, r.bottom);
+        std::printf("dest %d %d\n", r.Right, r.Bottom);
         return 0;
     }
     if (mode == "seek" || mode == "step") {

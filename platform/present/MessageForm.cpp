@@ -96,14 +96,14 @@ void TMessageForm::Paint() {
     c.Brush().SetStyle(bsClear);
     c.Pen().SetColor(clWindowFrame);
     c.Rectangle(r);
-    win::InflateRect(&r, -1, -1);
+    vcl::InflateRect(&r, -1, -1);
     c.Pen().SetColor(clBtnHighlight);
-    c.MoveTo(r.left, r.bottom - 1);
-    c.LineTo(r.left, r.top);
-    c.LineTo(r.right - 1, r.top);
+    c.MoveTo(r.Left, r.Bottom - 1);
+    c.LineTo(r.Left, r.Top);
+    c.LineTo(r.Right - 1, r.Top);
     c.Pen().SetColor(clBtnShadow);
-    c.LineTo(r.right - 1, r.bottom - 1);
-    c.LineTo(r.left, r.bottom - 1);
+    c.LineTo(r.Right - 1, r.Bottom - 1);
+    c.LineTo(r.Left, r.Bottom - 1);
     c.Font().SetColor(clWindowText);
     int y = kMargin;
     for (const std::string& line : lines_) {

@@ -24,23 +24,23 @@ void TOkButton::Paint() {
     c.Brush().SetStyle(bsClear);
     c.Pen().SetColor(clWindowFrame);
     c.Rectangle(r);
-    win::InflateRect(&r, -1, -1);
+    vcl::InflateRect(&r, -1, -1);
     const TColor light = pressed_ ? clBtnShadow : clBtnHighlight;
     const TColor dark = pressed_ ? clBtnHighlight : clBtnShadow;
     c.Pen().SetColor(light);
-    c.MoveTo(r.left, r.bottom - 1);
-    c.LineTo(r.left, r.top);
-    c.LineTo(r.right - 1, r.top);
+    c.MoveTo(r.Left, r.Bottom - 1);
+    c.LineTo(r.Left, r.Top);
+    c.LineTo(r.Right - 1, r.Top);
     c.Pen().SetColor(dark);
-    c.LineTo(r.right - 1, r.bottom - 1);
-    c.LineTo(r.left, r.bottom - 1);
+    c.LineTo(r.Right - 1, r.Bottom - 1);
+    c.LineTo(r.Left, r.Bottom - 1);
     TRect text = ClientRect();
-    if (pressed_) win::OffsetRect(&text, 1, 1);
+    if (pressed_) vcl::OffsetRect(&text, 1, 1);
     c.Font().SetColor(clBtnText);
     c.TextRect(text, GetCaption(), win::DT_CENTER | win::DT_VCENTER | win::DT_SINGLELINE);
     if (Focused()) {
         TRect focus = ClientRect();
-        win::InflateRect(&focus, -4, -4);
+        vcl::InflateRect(&focus, -4, -4);
         win::DrawFocusRect(c.GetHandle(), focus);
     }
 }

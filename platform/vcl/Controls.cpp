@@ -546,23 +546,23 @@ void TWinControl::AlignControls() {
             if (c->GetAlign() != which || !c->GetVisible()) continue;
             switch (which) {
                 case alTop:
-                    c->SetBounds(area.left, area.top, area.Width(), c->GetHeight());
-                    area.top += c->GetHeight();
+                    c->SetBounds(area.Left, area.Top, area.Width(), c->GetHeight());
+                    area.Top += c->GetHeight();
                     break;
                 case alBottom:
-                    c->SetBounds(area.left, area.bottom - c->GetHeight(), area.Width(), c->GetHeight());
-                    area.bottom -= c->GetHeight();
+                    c->SetBounds(area.Left, area.Bottom - c->GetHeight(), area.Width(), c->GetHeight());
+                    area.Bottom -= c->GetHeight();
                     break;
                 case alLeft:
-                    c->SetBounds(area.left, area.top, c->GetWidth(), area.Height());
-                    area.left += c->GetWidth();
+                    c->SetBounds(area.Left, area.Top, c->GetWidth(), area.Height());
+                    area.Left += c->GetWidth();
                     break;
                 case alRight:
-                    c->SetBounds(area.right - c->GetWidth(), area.top, c->GetWidth(), area.Height());
-                    area.right -= c->GetWidth();
+                    c->SetBounds(area.Right - c->GetWidth(), area.Top, c->GetWidth(), area.Height());
+                    area.Right -= c->GetWidth();
                     break;
                 case alClient:
-                    c->SetBounds(area.left, area.top, std::max(area.Width(), 0), std::max(area.Height(), 0));
+                    c->SetBounds(area.Left, area.Top, std::max(area.Width(), 0), std::max(area.Height(), 0));
                     break;
                 case alNone: break;
             }

@@ -11,13 +11,13 @@ namespace {
 void Frame3D(TCanvas& c, TRect& r, TColor light, TColor dark) {
     c.Pen().SetWidth(1);
     c.Pen().SetColor(light);
-    c.MoveTo(r.left, r.bottom - 1);
-    c.LineTo(r.left, r.top);
-    c.LineTo(r.right - 1, r.top);
+    c.MoveTo(r.Left, r.Bottom - 1);
+    c.LineTo(r.Left, r.Top);
+    c.LineTo(r.Right - 1, r.Top);
     c.Pen().SetColor(dark);
-    c.LineTo(r.right - 1, r.bottom - 1);
-    c.LineTo(r.left, r.bottom - 1);
-    win::InflateRect(&r, -1, -1);
+    c.LineTo(r.Right - 1, r.Bottom - 1);
+    c.LineTo(r.Left, r.Bottom - 1);
+    vcl::InflateRect(&r, -1, -1);
 }
 
 void Bevel(TCanvas& c, TRect& r, TBevelCut cut, int width, TColor face) {
@@ -80,9 +80,9 @@ TRect TPanel::AdjustedClientRect() const {
     if (borderStyle_ == bsSingle) inset += 1;
     if (bevelOuter_ != bvNone) inset += bevelWidth_;
     if (bevelInner_ != bvNone) inset += bevelWidth_;
-    win::InflateRect(&r, -inset, -inset);
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
+    vcl::InflateRect(&r, -inset, -inset);
+    if (r.Right < r.Left) r.Right = r.Left;
+    if (r.Bottom < r.Top) r.Bottom = r.Top;
     return r;
 }
 
@@ -93,7 +93,7 @@ void TPanel::Paint() {
         c.Brush().SetStyle(bsClear);
         c.Pen().SetColor(clWindowFrame);
         c.Rectangle(r);
-        win::InflateRect(&r, -1, -1);
+        vcl::InflateRect(&r, -1, -1);
     }
     Bevel(c, r, bevelOuter_, bevelWidth_, GetColor());
     c.Brush().SetColor(GetColor());
@@ -102,7 +102,7 @@ void TPanel::Paint() {
         c.Brush().SetStyle(bsClear);
         c.Pen().SetColor(GetColor());
         c.Rectangle(border);
-        win::InflateRect(&border, -1, -1);
+        vcl::InflateRect(&border, -1, -1);
     }
     Bevel(c, border, bevelInner_, bevelWidth_, GetColor());
     c.Brush().SetColor(GetColor());

@@ -107,7 +107,7 @@ public:
     void LineTo(int x, int y);
     // Outline with the pen, fill with the brush (unless clear).
     void Rectangle(int x1, int y1, int x2, int y2);
-    void Rectangle(const TRect& r) { Rectangle(r.left, r.top, r.right, r.bottom); }
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     // Fills with the brush, no outline.
     void FillRect(const TRect& r);
     void FrameRect(const TRect& r);

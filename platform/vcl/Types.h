@@ -9,10 +9,51 @@
 
 namespace vcl {
 
-using TRect = win::RECT;
+// A rectangle of the class library. The window system keeps its own RECT;
+// the two convert into each other where the library calls the window
+// system, and nowhere else is a conversion needed.
+struct TRect {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+
+    constexpr TRect() = default;
+    constexpr TRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+        : Left(left), Top(top), Right(right), Bottom(bottom) {}
+    constexpr TRect(const win::RECT& r) : Left(r.left), Top(r.top), Right(r.right), Bottom(r.bottom) {}
+    constexpr operator win::RECT() const { return win::RECT{Left, Top, Right, Bottom}; }
+
+    friend constexpr bool operator==(const TRect&, const TRect&) = default;
+    constexpr std::int32_t Width() const { return Right - Left; }
+    constexpr std::int32_t Height() const { return Bottom - Top; }
+};
 using TPoint = win::POINT;
 
 inline TRect Rect(int left, int top, int right, int bottom) { return TRect{left, top, right, bottom}; }
+
+// Grows (shrinks, with negative amounts) a rectangle on every side.
+inline void InflateRect(TRect* r, int dx, int dy) {
+    r->Left -= dx;
+    r->Top -= dy;
+    r->Right += dx;
+    r->Bottom += dy;
+}
+inline bool IsRectEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+inline bool PtInRect(const TRect& r, TPoint p) { return p.x >= r.Left && p.x < r.Right && p.y >= r.Top && p.y < r.Bottom; }
+// The smallest rectangle holding both; an empty one adds nothing.
+inline TRect UnionRect(const TRect& a, const TRect& b) {
+    if (IsRectEmpty(a)) return b;
+    if (IsRectEmpty(b)) return a;
+    return TRect{a.Left < b.Left ? a.Left : b.Left, a.Top < b.Top ? a.Top : b.Top,
+                 a.Right > b.Right ? a.Right : b.Right, a.Bottom > b.Bottom ? a.Bottom : b.Bottom};
+}
+inline void OffsetRect(TRect* r, int dx, int dy) {
+    r->Left += dx;
+    r->Top += dy;
+    r->Right += dx;
+    r->Bottom += dy;
+}
 inline TPoint Point(int x, int y) { return TPoint{x, y}; }
 
 // A colour: 0x00BBGGRR, or a system colour 0x80000000 | index.

@@ -58,7 +58,7 @@ TEST_F(PlayerTest, WiringPutsThePanelIntoTheContainer) {
     EXPECT_EQ(player->BarDisplay(), panel);
     EXPECT_EQ(panel->GetParent(), container);
     EXPECT_EQ(panel->GetColor(), vcl::clNavy);
-    EXPECT_EQ(panel->BoundsRect(), (win::RECT{kFrame, kFrame, 304 - kFrame, 244 - kFrame}));
+    EXPECT_EQ(panel->BoundsRect(), (vcl::TRect{kFrame, kFrame, 304 - kFrame, 244 - kFrame}));
     EXPECT_EQ(container->OnCanResize, vcl::TCanResizeEvent(p, &TKorvelMediaPlayer::ParentPanelCanResize));
     EXPECT_EQ(container->OnResize, vcl::TNotifyEvent(p, &TKorvelMediaPlayer::OnresizeWindows));
     // Nothing is open: nothing is sent, and the capture is untouched.

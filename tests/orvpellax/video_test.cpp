@@ -95,9 +95,9 @@ protected:
     // Frame 0 of the clip inside `r` (corner and extent, in the panel's
     // client coordinates): red above the middle, blue below (away from the
     // white bar at the left), and the panel's colour just outside.
-    static std::string Mismatches(vcl::TPanel* panel, const win::RECT& r) {
+    static std::string Mismatches(vcl::TPanel* panel, const vcl::TRect& r) {
         win::DC dc = win::GetDC(panel->GetHandle());
-        const int l = r.left, t = r.top, w = r.right, h = r.bottom;
+        const int l = r.Left, t = r.Top, w = r.Right, h = r.Bottom;
         const win::COLORREF red = win::RGB(255, 0, 0), blue = win::RGB(0, 0, 255);
         const win::COLORREF green = vcl::ColorToRGB(kGreen);
         const struct {
@@ -145,12 +145,12 @@ TEST_F(FittedVideo, PictureFillsTheFittedRectangleAfterAResize) {
         const char* name;
         TAdvMpAlign align;
         int zoom;
-        win::RECT rect;  // for a 400 x 300 panel, margin 10
+        vcl::TRect rect;  // for a 400 x 300 panel, margin 10
     } cases[] = {
         // Aspect 133: inner 380 x 280, height limits, width 372, centred.
-        {"client", alignClient, 100, win::RECT{14, 10, 372, 280}},
+        {"client", alignClient, 100, vcl::TRect{14, 10, 372, 280}},
         // 150 percent of 160 x 120, centred.
-        {"none_zoom150", alignNone, 150, win::RECT{80, 60, 240, 180}},
+        {"none_zoom150", alignNone, 150, vcl::TRect{80, 60, 240, 180}},
     };
     player->SetDisplay(container);
     vcl::TPanel* panel = PanelIn(container);
@@ -163,7 +163,7 @@ TEST_F(FittedVideo, PictureFillsTheFittedRectangleAfterAResize) {
         container->SetBounds(container->GetLeft(), container->GetTop(), 404, 304);
         ASSERT_EQ(panel->ClientWidth(), 400);
         ASSERT_EQ(panel->ClientHeight(), 300);
-        const win::RECT dest = player->GetDisplayRect();
+        const vcl::TRect dest = player->GetDisplayRect();
         EXPECT_EQ(dest, c.rect);
         std::string last;
         EXPECT_TRUE(PumpUntil([&] { return (last = Mismatches(panel, c.rect)).empty(); })) << last;
@@ -180,7 +180,7 @@ TEST_F(FittedVideo, SecondContainerShowsThePicture) {
     vcl::TPanel* panel = PanelIn(container);
     ASSERT_NE(panel, nullptr);
     // 300 x 240 panel: inner 280 x 220, width limits, height 210.
-    const win::RECT first{10, 15, 280, 210};
+    const vcl::TRect first{10, 15, 280, 210};
     std::string last;
     ASSERT_TRUE(PumpUntil([&] { return (last = Mismatches(panel, first)).empty(); })) << last;
 
@@ -189,7 +189,7 @@ TEST_F(FittedVideo, SecondContainerShowsThePicture) {
     ASSERT_EQ(PanelIn(second), panel);
     // Wiring does not fit; the next resize of the new container does.
     second->SetBounds(second->GetLeft(), second->GetTop(), 404, 304);
-    const win::RECT fitted{14, 10, 372, 280};
+    const vcl::TRect fitted{14, 10, 372, 280};
     EXPECT_TRUE(PumpUntil([&] { return (last = Mismatches(panel, fitted)).empty(); })) << last;
     // The first container shows only its own face now.
     win::DC dc = win::GetDC(container->GetHandle());
@@ -211,7 +211,7 @@ TEST_F(FittedVideo, ASizeHandlerThatRaisesLeavesTheLastFitAndThePlay) {
     player->SetDisplayZoom(150);
     player->Open();
     ASSERT_NE(PanelIn(container), nullptr);
-    const win::RECT first = player->GetDisplayRect();
+    const vcl::TRect first = player->GetDisplayRect();
     int notices = 0;
     player->OnNotify = vcl::TNotifyEvent::FromFunction([&](vcl::TObject*) { ++notices; });
     player->Play();
@@ -224,7 +224,7 @@ TEST_F(FittedVideo, ASizeHandlerThatRaisesLeavesTheLastFitAndThePlay) {
 
     player->OnNewMediaSize = nullptr;
     container->SetAlign(vcl::alClient);  // follows the form's size from here
-    const win::RECT second = player->GetDisplayRect();
+    const vcl::TRect second = player->GetDisplayRect();
     player->OnNewMediaSize = raising;
     win::MoveWindow(form->GetHandle(), 0, 0, 640, 400);
     vcl::Application()->ProcessMessages();
@@ -237,7 +237,7 @@ TEST_F(FittedVideo, ASizeHandlerThatRaisesLeavesTheLastFitAndThePlay) {
     container->SetAlign(vcl::alNone);
     container->SetBounds(container->GetLeft(), container->GetTop(), 304, 244);
     container->SetBounds(container->GetLeft(), container->GetTop(), 404, 304);
-    EXPECT_EQ(player->GetDisplayRect(), (win::RECT{80, 60, 240, 180}));
+    EXPECT_EQ(player->GetDisplayRect(), (vcl::TRect{80, 60, 240, 180}));
     EXPECT_EQ(raised.size(), 1u);
     vcl::Application()->OnException = nullptr;
 }

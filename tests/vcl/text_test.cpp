@@ -15,18 +15,18 @@ namespace {
 // `background`.
 TRect InkIn(const win::Surface& s, const TRect& area, win::COLORREF background) {
     TRect ink{};
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
             if (win::ColorFromPixel(s.At(x, y)) != background) {
                 TRect px{x, y, x + 1, y + 1};
-                win::UnionRect(&ink, &ink, &px);
+                ink = vcl::UnionRect(ink, px);
             }
     return ink;
 }
 
 bool Inside(const TRect& inner, const TRect& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
 }
 
 TEST(Font, HeightInPixelsAndSizeInPoints) {
@@ -82,8 +82,8 @@ TEST_F(CanvasText, TextOutFillsItsExtentWithASolidBrushAndDrawsInTheFontColour) 
     EXPECT_TRUE(Inside(ink, extent));
     EXPECT_GT(ink.Width(), w / 2);
     bool red = false;
-    for (int y = ink.top; y < ink.bottom; ++y)
-        for (int x = ink.left; x < ink.right; ++x) red |= win::ColorFromPixel(S().At(x, y)) == ColorToRGB(clRed);
+    for (int y = ink.Top; y < ink.Bottom; ++y)
+        for (int x = ink.Left; x < ink.Right; ++x) red |= win::ColorFromPixel(S().At(x, y)) == ColorToRGB(clRed);
     EXPECT_TRUE(red);
 
     // A clear brush leaves the background between the glyphs.
@@ -101,7 +101,7 @@ TEST_F(CanvasText, TextRectClipsToItsRectangle) {
     const TRect r{30, 5, 70, 55};
     c.TextRect(r, 10, 15, "Wide text that overflows");
     const TRect ink = InkIn(S(), TRect{0, 0, 200, 60}, ColorToRGB(clWhite));
-    EXPECT_FALSE(win::IsRectEmpty(&ink));
+    EXPECT_FALSE(vcl::IsRectEmpty(ink));
     EXPECT_TRUE(Inside(ink, r));
 
     SetUp();
@@ -137,7 +137,7 @@ protected:
 
 TEST_F(PanelCaption, FollowsTheAlignmentAndIsCentredVertically) {
     const TRect blank = CaptionInk();
-    EXPECT_TRUE(win::IsRectEmpty(&blank)) << "no caption, no text";
+    EXPECT_TRUE(vcl::IsRectEmpty(blank)) << "no caption, no text";
     panel->SetCaption("Caption");
     const int width = panel->Canvas().TextWidth("Caption");
     const TRect panelRect = panel->BoundsRect();
@@ -145,18 +145,18 @@ TEST_F(PanelCaption, FollowsTheAlignmentAndIsCentredVertically) {
         TAlignment alignment;
         int expectedLeft;  // of the text's advance box, in the form
     } cases[] = {
-        {taLeftJustify, panelRect.left},
-        {taCenter, panelRect.left + (panelRect.Width() - width) / 2},
-        {taRightJustify, panelRect.right - width},
+        {taLeftJustify, panelRect.Left},
+        {taCenter, panelRect.Left + (panelRect.Width() - width) / 2},
+        {taRightJustify, panelRect.Right - width},
     };
     for (const Case& c : cases) {
         panel->SetAlignment(c.alignment);
         const TRect ink = CaptionInk();
-        ASSERT_FALSE(win::IsRectEmpty(&ink));
-        EXPECT_NEAR(ink.left, c.expectedLeft, 2) << static_cast<int>(c.alignment);
-        EXPECT_NEAR(ink.right, c.expectedLeft + width, 2) << static_cast<int>(c.alignment);
-        const int middle = (ink.top + ink.bottom) / 2;
-        EXPECT_NEAR(middle, (panelRect.top + panelRect.bottom) / 2, 3) << static_cast<int>(c.alignment);
+        ASSERT_FALSE(vcl::IsRectEmpty(ink));
+        EXPECT_NEAR(ink.Left, c.expectedLeft, 2) << static_cast<int>(c.alignment);
+        EXPECT_NEAR(ink.Right, c.expectedLeft + width, 2) << static_cast<int>(c.alignment);
+        const int middle = (ink.Top + ink.Bottom) / 2;
+        EXPECT_NEAR(middle, (panelRect.Top + panelRect.Bottom) / 2, 3) << static_cast<int>(c.alignment);
     }
 }
 
@@ -166,17 +166,17 @@ TEST_F(PanelCaption, StaysInsideTheFrameAndRepaintsOnChange) {
     panel->SetAlignment(taLeftJustify);
     panel->SetCaption("Framed");
     TRect inner = panel->BoundsRect();
-    win::InflateRect(&inner, -4, -4);
+    vcl::InflateRect(&inner, -4, -4);
     auto s = win::GetWindowSurface(form->GetHandle());
     Application()->ProcessMessages();
     const TRect ink = InkIn(*s, inner, ColorToRGB(clWhite));
-    ASSERT_FALSE(win::IsRectEmpty(&ink));
-    EXPECT_LE(ink.left - inner.left, 2) << "left-justified text starts at the face's edge";
+    ASSERT_FALSE(vcl::IsRectEmpty(ink));
+    EXPECT_LE(ink.Left - inner.Left, 2) << "left-justified text starts at the face's edge";
 
     panel->SetCaption("");
     Application()->ProcessMessages();
     const TRect gone = InkIn(*s, inner, ColorToRGB(clWhite));
-    EXPECT_TRUE(win::IsRectEmpty(&gone));
+    EXPECT_TRUE(vcl::IsRectEmpty(gone));
 }
 
 }  // namespace
