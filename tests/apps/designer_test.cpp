@@ -1,14 +1,16 @@
 // The design host's batch mode run as a user runs it, on the built package:
-// opening a form file to edit, writing only where it may, and its usage
-// text.
+// opening a form file to edit, writing only where it may, its usage text,
+// and bars whose widths survive its write and read.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/MediaFiles.h"
@@ -126,6 +128,45 @@ TEST_F(DesignerBatch, UsageTextSaysWhatFormOutAndForceDo) {
         EXPECT_EQ(r.status, 2) << r.out;
         EXPECT_TRUE(Has(r.out, "usage: designer PACKAGE")) << r.out;
     }
+}
+
+// Bars of every width from 253 to 300 with one, three and nine buttons,
+// widened on the design surface: the host reads its own file back as the
+// same form, and the form opened from that file writes the same file.
+TEST_F(DesignerBatch, BarWidthsSurviveTheWriteAndTheRead) {
+    const struct {
+        const char* set;
+        int n;
+    } sets[] = {{"[btPlay]", 1}, {"[btPlay, btStop, btEject]", 3}, {"", 9}};
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, int>> expected;  // bar name, its width on the surface
+    for (const auto& s : sets)
+        for (int width = 253; width <= 300; ++width) {
+            const std::string name = "Bar" + std::to_string(s.n) + "_" + std::to_string(width);
+            args.insert(args.end(), {"--add", "TKorvelMediaPlayer:" + name});
+            if (*s.set) args.insert(args.end(), {"--set", std::string("VisibleButtons=") + s.set});
+            args.insert(args.end(), {"--set", "Width=" + std::to_string(width)});
+            // Whole cells, and never fewer than n cells of 29 pixels.
+            const int snapped = (width - 1) / s.n * s.n + 1;
+            expected.emplace_back(name, std::max(snapped, 28 * s.n + 1));
+        }
+    const std::string first = dir.File("bars.txt"), second = dir.File("again.txt");
+    args.insert(args.end(), {"--out", first});
+    Result r = Designer(args);
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    EXPECT_TRUE(Has(r.out, "Read back: the same form\n"));
+    const std::string text = Slurp(first);
+    for (const auto& [name, width] : expected) {
+        const std::size_t at = text.find("  object " + name + ": TKorvelMediaPlayer\n");
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::size_t w = text.find("    Width = ", at);
+        ASSERT_NE(w, std::string::npos) << name;
+        EXPECT_EQ(std::stoi(text.substr(w + 12)), width) << name;
+    }
+
+    r = Designer({"--form", first, "--out", second});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Slurp(second), text);
 }
 
 }  // namespace

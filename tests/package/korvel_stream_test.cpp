@@ -312,10 +312,9 @@ TEST_F(KorvelStream, EveryPropertySetReadsAndWritesBackIdentically) {
     delete form;
 
     TComponent* read = ReadFormText(text);
-    // Until its window exists, a bar that read no VisibleButtons has been
-    // fitted from a cell width of 0 (here raised to its MinWidth of 100);
-    // its first WM_SIZE brings it to its nine cells again.
-    EXPECT_EQ(dynamic_cast<TControl*>(read->FindComponent("Player"))->GetWidth(), 100);
+    // A bar that read no VisibleButtons takes its cells from the width it
+    // read, before its window exists.
+    EXPECT_EQ(dynamic_cast<TControl*>(read->FindComponent("Player"))->GetWidth(), 253);
     dynamic_cast<TForm*>(read)->HandleNeeded();
     Application()->ProcessMessages();
     EXPECT_EQ(WriteFormText(*read), text);
