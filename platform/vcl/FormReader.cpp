@@ -59,6 +59,10 @@ struct Node {
     std::vector<Node> children;
 };
 
+std::string DepthText() {
+    return "expected objects nested at most " + std::to_string(kMaxFormDepth) + " deep, found one nested deeper";
+}
+
 // ---- Lexer and parser ----------------------------------------------------
 
 class Parser {
@@ -67,7 +71,7 @@ public:
 
     Node ParseFile() {
         SkipSpace();
-        Node root = ParseObject();
+        Node root = ParseObject(1);
         SkipSpace();
         if (pos_ < s_.size()) Fail("", "expected the end of the file after the root object's 'end'");
         return root;
@@ -119,9 +123,13 @@ private:
         return "'" + rest + "'";
     }
 
-    Node ParseObject() {
+    // `depth` counts the root as 1. A file nested deeper than any form is
+    // refused here, before its recursion could exhaust the stack; the tree
+    // it gives, and so the build that recurses along it, is bounded too.
+    Node ParseObject(int depth) {
         Node node;
         node.line = line_;
+        if (depth > kMaxFormDepth) Fail("", DepthText());
         const std::string keyword = Ident(false);
         if (!SameText(keyword, "object"))
             Fail("", "expected 'object', found " + (keyword.empty() ? Found() : "'" + keyword + "'"));
@@ -153,7 +161,7 @@ private:
             if (SameText(word, "object")) {
                 pos_ = mark;
                 line_ = markLine;
-                node.children.push_back(ParseObject());
+                node.children.push_back(ParseObject(depth + 1));
                 continue;
             }
             PropLine prop;

@@ -33,6 +33,11 @@ private:
     std::string detail_;
 };
 
+// The deepest nesting of objects a form file may have, the root counting
+// as 1: far beyond any real form. A deeper file is refused with the line
+// of the first object too deep, and nothing is built.
+inline constexpr int kMaxFormDepth = 256;
+
 struct TReadOptions {
     // The form is read for a designer: every component is in design
     // state before its properties are set.

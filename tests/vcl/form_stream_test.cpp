@@ -328,6 +328,48 @@ TEST_F(FormStream, DamagedFilesFailCleanly) {
     EXPECT_GT(failures, 0);
 }
 
+// A form whose objects are nested `depth` deep, the root counting as 1;
+// the object at depth n starts on line n.
+std::string NestedForm(int depth) {
+    std::string text = "object F: TTestForm\n";
+    for (int i = 2; i <= depth; ++i) text += "object P" + std::to_string(i) + ": TProbe\n";
+    for (int i = 1; i <= depth; ++i) text += "end\n";
+    return text;
+}
+
+TEST_F(FormStream, NestingIsBoundedAndADeeperFileBuildsNothing) {
+    // The deepest nesting allowed reads completely.
+    TComponent* deepest = ReadFormText(NestedForm(kMaxFormDepth));
+    EXPECT_EQ(g_liveProbes, kMaxFormDepth - 1);
+    auto* last = dynamic_cast<TControl*>(deepest->FindComponent("P" + std::to_string(kMaxFormDepth)));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetParent(), deepest->FindComponent("P" + std::to_string(kMaxFormDepth - 1)));
+    delete deepest;
+
+    // One level more, and far more (a file that would exhaust the stack),
+    // are refused at the first object too deep, in a new root and in an
+    // existing one.
+    for (int depth : {kMaxFormDepth + 1, 20000}) {
+        SCOPED_TRACE(depth);
+        const std::string text = NestedForm(depth);
+        try {
+            delete ReadFormText(text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), kMaxFormDepth + 1);
+            EXPECT_EQ(e.Property(), "");
+            EXPECT_NE(e.Detail().find("nested at most " + std::to_string(kMaxFormDepth) + " deep"), std::string::npos)
+                << e.Message();
+        }
+        EXPECT_EQ(g_liveProbes, 0);
+        auto* form = new TTestForm(nullptr);
+        EXPECT_THROW(ReadFormTextInto(text, *form), EReadError);
+        EXPECT_EQ(form->ComponentCount(), 0);
+        EXPECT_FALSE(form->HasState(csLoading));
+        delete form;
+    }
+}
+
 TEST_F(FormStream, FailedReadIntoARootDeletesWhatItCreated) {
     auto* form = new TTestForm(nullptr);
     const char* text =
