@@ -1,6 +1,6 @@
 // The design host's batch mode run as a user runs it, on the built package:
 // opening a form file to edit, writing only where it may, its usage text,
-// and bars whose widths survive its write and read.
+// the classes it refuses, and bars whose widths survive its write and read.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -128,6 +128,22 @@ TEST_F(DesignerBatch, UsageTextSaysWhatFormOutAndForceDo) {
         EXPECT_EQ(r.status, 2) << r.out;
         EXPECT_TRUE(Has(r.out, "usage: designer PACKAGE")) << r.out;
     }
+}
+
+TEST_F(DesignerBatch, TheAccessClassIsRefusedLikeAnUnknownClass) {
+    Result unknown = Designer({"--add", "TNoSuchControl"});
+    Result access = Designer({"--add", "TOrvWinControl"});
+    EXPECT_EQ(unknown.status, 1) << unknown.out;
+    EXPECT_EQ(access.status, 1) << access.out;
+    EXPECT_TRUE(Has(unknown.out, "designer: Class TNoSuchControl not found\n")) << unknown.out;
+    EXPECT_TRUE(Has(access.out, "designer: Class TOrvWinControl not found\n")) << access.out;
+    EXPECT_FALSE(Has(access.out, "Added")) << access.out;
+
+    const std::string form = dir.File("access.txt");
+    { std::ofstream(form) << "object Form1: TForm\n  object W: TOrvWinControl\n  end\nend\n"; }
+    Result opened = Designer({"--form", form});
+    EXPECT_EQ(opened.status, 1) << opened.out;
+    EXPECT_TRUE(Has(opened.out, "designer: Form file line 2: unknown class TOrvWinControl\n")) << opened.out;
 }
 
 // Bars of every width from 253 to 300 with one, three and nine buttons,

@@ -34,7 +34,7 @@ object F: TFuzzForm
     Align = alClient
     object P2: TPanel
       Align = alTop
-      object V: TOrvWinControl
+      object V: TPanel
         Width = 40
       end
     end

@@ -66,6 +66,19 @@ public:
     TObject* clicked = nullptr;
 };
 
+// A class known by its type alone: objects of it have published
+// properties, but no form file can name it.
+class THiddenPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    std::string ClassName() const override { return "THiddenPanel"; }
+    int GetDepth() const { return depth_; }
+    void SetDepth(int d) { depth_ = d; }
+
+private:
+    int depth_ = 0;
+};
+
 void RegisterTestClasses() {
     if (classes::Find("TTestForm")) return;
     RegisterClass<TTestForm, TForm>("TTestForm")
@@ -74,6 +87,8 @@ void RegisterTestClasses() {
     RegisterClass<TProbe, TPanel>("TProbe")
         .Integer("Value", &TProbe::GetValue, &TProbe::SetValue, 0)
         .Reference<TProbe>("Buddy", "TProbe", &TProbe::GetBuddy, &TProbe::SetBuddy);
+    RegisterHiddenClass<THiddenPanel, TPanel>("THiddenPanel")
+        .Integer("Depth", &THiddenPanel::GetDepth, &THiddenPanel::SetDepth, 0);
 }
 
 class FormStream : public ::testing::Test {
@@ -368,6 +383,37 @@ TEST_F(FormStream, NestingIsBoundedAndADeeperFileBuildsNothing) {
         EXPECT_FALSE(form->HasState(csLoading));
         delete form;
     }
+}
+
+// A hidden class is refused by name exactly as an unknown one is, and its
+// name stays taken; an object of it still has its published properties.
+TEST_F(FormStream, AHiddenClassHasPropertiesButNoNameToCreateItBy) {
+    EXPECT_EQ(classes::Find("THiddenPanel"), nullptr);
+    EXPECT_EQ(classes::Find("thiddenpanel"), nullptr);
+    EXPECT_THROW(classes::Get("THiddenPanel"), EClassNotFound);
+    for (const char* name : {"THiddenPanel", "TNoSuchPanel"}) {
+        SCOPED_TRACE(name);
+        const std::string text = std::string("object F: TTestForm\n  object H: ") + name + "\n  end\nend\n";
+        try {
+            delete ReadFormText(text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), 2);
+            EXPECT_EQ(e.Detail(), std::string("unknown class ") + name);
+        }
+    }
+    EXPECT_THROW((RegisterClass<TProbe, TPanel>("thiddenpanel")), Exception);
+
+    THiddenPanel panel(nullptr);
+    const TClassInfo* info = classes::Of(panel);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Name(), "THiddenPanel");
+    EXPECT_FALSE(info->CanCreate());
+    const TPropInfo* depth = info->FindProperty("Depth");
+    ASSERT_NE(depth, nullptr);
+    depth->setOrdinal(panel, 7);
+    EXPECT_EQ(panel.GetDepth(), 7);
+    EXPECT_NE(info->FindProperty("Align"), nullptr);
 }
 
 TEST_F(FormStream, FailedReadIntoARootDeletesWhatItCreated) {
