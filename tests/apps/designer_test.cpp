@@ -1,6 +1,7 @@
 // The design host's batch mode run as a user runs it, on the built package:
 // opening a form file to edit, writing only where it may, its usage text,
-// the classes it refuses, and bars whose widths survive its write and read.
+// the classes it refuses, the errors of values given on its command line,
+// and bars whose widths survive its write and read.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -144,6 +145,25 @@ TEST_F(DesignerBatch, TheAccessClassIsRefusedLikeAnUnknownClass) {
     Result opened = Designer({"--form", form});
     EXPECT_EQ(opened.status, 1) << opened.out;
     EXPECT_TRUE(Has(opened.out, "designer: Form file line 2: unknown class TOrvWinControl\n")) << opened.out;
+}
+
+TEST_F(DesignerBatch, ValuesFromTheCommandLineHaveNoLine) {
+    const struct {
+        const char* set;
+        const char* message;
+    } cases[] = {
+        {"FileName=clip.wav", "designer: property FileName: expected a quoted string, found 'clip.wav'\n"},
+        {"DisplayZoom=5 6", "designer: property DisplayZoom: expected the end of the line after the value"},
+        {"Display=Nowhere", "designer: property Display: unknown component 'Nowhere'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        Result r = Designer({"--add", "TKorvelMediaPlayer", "--set", c.set});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Has(r.out, c.message)) << r.out;
+        EXPECT_FALSE(Has(r.out, "line 1")) << r.out;
+        EXPECT_FALSE(Has(r.out, "line 2")) << r.out;
+    }
 }
 
 // Bars of every width from 253 to 300 with one, three and nine buttons,

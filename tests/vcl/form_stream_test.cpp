@@ -452,14 +452,32 @@ TEST_F(FormStream, SetsOnePropertyFromItsText) {
     EXPECT_EQ(a->Constraints().MaxHeight, 64);
     EXPECT_EQ(a->OnClick, TNotifyEvent(form, &TTestForm::PanelClick));
     EXPECT_EQ(form->GetCaption(), "x\ty");
-    try {
-        SetPropertyText(*form, *a, "Buddy", "Nobody");
-        ADD_FAILURE();
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Property(), "Buddy");
-        EXPECT_NE(e.Detail().find("unknown component 'Nobody'"), std::string::npos);
+    // A value's faults, of its text or of what it names, belong to no line
+    // of a file: the message names the property alone.
+    const struct {
+        const char* property;
+        const char* value;
+        const char* detail;
+    } bad[] = {
+        {"Buddy", "Nobody", "unknown component 'Nobody'"},
+        {"Align", "alClient extra", "expected the end of the line"},
+        {"Caption", "'open", "closing quote"},
+        {"Left", "", "expected a value"},
+        {"Constraints.MinSize", "1", "unknown property MinSize"},
+        {"Left", "1\n2", "on one line"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(std::string(c.property) + " = " + c.value);
+        try {
+            SetPropertyText(*form, *a, c.property, c.value);
+            ADD_FAILURE() << "set without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), 0);
+            EXPECT_EQ(e.Property(), c.property);
+            EXPECT_NE(e.Detail().find(c.detail), std::string::npos) << e.Message();
+            EXPECT_EQ(e.Message(), "property " + std::string(c.property) + ": " + e.Detail());
+        }
     }
-    EXPECT_THROW(SetPropertyText(*form, *a, "Align", "alClient extra"), EReadError);
     delete form;
 }
 
