@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -148,77 +149,63 @@ bool SameText(const std::string& a, const std::string& b) {
            });
 }
 
-// The component a --set names: the form itself by its name, or one of
-// its components.
-vcl::TComponent* Named(vcl::TComponent& form, const std::string& name) {
-    if (!form.GetName().empty() && SameText(name, form.GetName())) return &form;
-    return form.FindComponent(name);
-}
-
-int Edit(const Options& o, vcl::TComponent* form) {
-    auto* window = dynamic_cast<vcl::TWinControl*>(form);
+// What the steps of the command line leave behind: the component the next
+// --set goes to, and the palette entry --bitmap-png writes.
+struct EditState {
     vcl::TComponent* current = nullptr;
     const vcl::TPaletteEntry* firstOnPalette = nullptr;
-    for (const auto& [kind, arg] : o.steps) {
-        if (kind == "add") {
-            const std::size_t colon = arg.find(':');
-            const std::string cls = arg.substr(0, colon);
-            const vcl::TClassInfo& info = vcl::classes::Get(cls);
-            vcl::TComponent* c = info.Create(form);
-            c->SetName(colon == std::string::npos ? NewName(*form, info.Name()) : arg.substr(colon + 1));
-            if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
-                if (!window) throw vcl::Exception("--add " + arg + ": the form is not a windowed control");
-                control->SetParent(window);
-                control->SetLeft(8);
-                control->SetTop(8);
-            }
-            current = c;
-            if (!firstOnPalette) firstOnPalette = vcl::palette::Find(info.Name());
-            std::printf("Added %s: %s\n", c->GetName().c_str(), info.Name().c_str());
-        } else {
-            const std::size_t eq = arg.find('=');
-            if (eq == std::string::npos) throw vcl::Exception("--set " + arg + ": expected PROP=VALUE");
-            std::string target = arg.substr(0, eq);
-            vcl::TComponent* c = current;
-            if (const std::size_t colon = target.find(':'); colon != std::string::npos) {
-                c = Named(*form, target.substr(0, colon));
-                if (!c) throw vcl::Exception("--set " + arg + ": no component " + target.substr(0, colon));
-                target = target.substr(colon + 1);
-            }
-            if (!c) throw vcl::Exception("--set " + arg + ": add a component first, or name one");
-            vcl::SetPropertyText(*form, *c, target, arg.substr(eq + 1));
-        }
+};
+
+// --add CLASS[:NAME]
+void AddStep(vcl::TComponent& form, const std::string& arg, EditState& state) {
+    const std::size_t colon = arg.find(':');
+    const std::string name = colon == std::string::npos ? std::string() : arg.substr(colon + 1);
+    vcl::TComponent* c = AddComponent(form, arg.substr(0, colon), name);
+    state.current = c;
+    const vcl::TClassInfo* info = vcl::classes::Of(*c);
+    if (!state.firstOnPalette) state.firstOnPalette = vcl::palette::Find(info->Name());
+    std::printf("Added %s: %s\n", c->GetName().c_str(), info->Name().c_str());
+}
+
+// --set [NAME:]PROP=VALUE
+void SetStep(vcl::TComponent& form, const std::string& arg, const EditState& state) {
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string::npos) throw vcl::Exception("--set " + arg + ": expected PROP=VALUE");
+    std::string target = arg.substr(0, eq);
+    vcl::TComponent* c = state.current;
+    if (const std::size_t colon = target.find(':'); colon != std::string::npos) {
+        c = FindNamed(form, target.substr(0, colon));
+        if (!c) throw vcl::Exception("--set " + arg + ": no component " + target.substr(0, colon));
+        target = target.substr(colon + 1);
     }
+    if (!c) throw vcl::Exception("--set " + arg + ": add a component first, or name one");
+    vcl::SetPropertyText(form, *c, target, arg.substr(eq + 1));
+}
 
-    // The design surface exists before anything is written, as in a
-    // designer: controls take the sizes their windows give them.
-    if (window) window->HandleNeeded();
-    vcl::Application()->ProcessMessages();
-    const std::string text = vcl::WriteFormText(*form);
-
-    // The file must give the same form back; one that does not is not
-    // written over anything.
-    vcl::TComponent* again = vcl::ReadFormText(text, nullptr, vcl::TReadOptions{true});
-    if (auto* w = dynamic_cast<vcl::TWinControl*>(again)) w->HandleNeeded();
-    vcl::Application()->ProcessMessages();
-    const bool same = vcl::WriteFormText(*again) == text;
-    delete again;
+// The form file goes to --out (only when it reads back the same) or to
+// standard output. True when it reads back the same.
+bool WriteStep(const Options& o, vcl::TComponent& form) {
+    const FormText written = WriteFormChecked(form);
     if (o.outFile.empty()) {
-        std::fputs(text.c_str(), stdout);
-    } else if (same) {
-        WriteFile(o.outFile, text);
+        std::fputs(written.text.c_str(), stdout);
+    } else if (written.readsBack) {
+        WriteFile(o.outFile, written.text);
         std::printf("Wrote the form file %s\n", o.outFile.c_str());
     }
-    std::printf("Read back: %s\n", same ? "the same form" : "A DIFFERENT FORM");
-    if (!same && !o.outFile.empty()) std::printf("The form file %s is not written\n", o.outFile.c_str());
+    std::printf("Read back: %s\n", written.readsBack ? "the same form" : "A DIFFERENT FORM");
+    if (!written.readsBack && !o.outFile.empty()) std::printf("The form file %s is not written\n", o.outFile.c_str());
+    return written.readsBack;
+}
 
+void PictureSteps(const Options& o, vcl::TComponent& form, const EditState& state) {
     if (!o.bitmapPng.empty()) {
-        win::HBITMAP b = firstOnPalette ? vcl::palette::Bitmap(*firstOnPalette) : nullptr;
+        win::HBITMAP b = state.firstOnPalette ? vcl::palette::Bitmap(*state.firstOnPalette) : nullptr;
         if (!b || !win::SavePng(*b, o.bitmapPng))
             throw vcl::Exception("no palette bitmap to write: add a component of a palette class");
         std::printf("Wrote the palette bitmap %s\n", o.bitmapPng.c_str());
     }
     if (!o.png.empty()) {
+        auto* window = dynamic_cast<vcl::TWinControl*>(&form);
         if (!window) throw vcl::Exception("no picture of the form to write: the form is not a windowed control");
         window->Show();
         vcl::Application()->ProcessMessages();
@@ -226,6 +213,18 @@ int Edit(const Options& o, vcl::TComponent* form) {
             throw vcl::Exception("cannot write " + o.png);
         std::printf("Wrote the picture %s\n", o.png.c_str());
     }
+}
+
+int Edit(const Options& o, vcl::TComponent& form) {
+    EditState state;
+    for (const auto& [kind, arg] : o.steps) {
+        if (kind == "add")
+            AddStep(form, arg, state);
+        else
+            SetStep(form, arg, state);
+    }
+    const bool same = WriteStep(o, form);
+    PictureSteps(o, form, state);
     return same ? 0 : 1;
 }
 
@@ -242,18 +241,13 @@ int Run(const Options& o) {
         PrintIdentity(pkg);
         PrintPalette();
         if (o.formFile.empty()) {
-            auto* fresh = new vcl::TForm(nullptr);
-            form = fresh;
-            fresh->SetDesigning(true);
-            fresh->SetName("Form1");
-            fresh->SetCaption("Form1");
-            fresh->SetBounds(0, 0, 400, 300);
+            form = NewForm();
         } else {
             form = vcl::ReadFormText(opened, nullptr, vcl::TReadOptions{true});
             std::printf("Opened the form file %s: %s: %s\n", o.formFile.c_str(), form->GetName().c_str(),
                         form->ClassName().c_str());
         }
-        status = Edit(o, form);
+        status = Edit(o, *form);
     } catch (...) {
         delete form;
         vcl::UnloadPackage(pkg);
@@ -265,6 +259,55 @@ int Run(const Options& o) {
 }
 
 }  // namespace
+
+vcl::TForm* NewForm() {
+    auto* form = new vcl::TForm(nullptr);
+    form->SetDesigning(true);
+    form->SetName("Form1");
+    form->SetCaption("Form1");
+    form->SetBounds(0, 0, 400, 300);
+    return form;
+}
+
+vcl::TComponent* AddComponent(vcl::TComponent& form, const std::string& className, const std::string& name) {
+    const vcl::TClassInfo& info = vcl::classes::Get(className);
+    vcl::TComponent* c = info.Create(&form);
+    try {
+        c->SetName(name.empty() ? NewName(form, info.Name()) : name);
+        if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
+            auto* window = dynamic_cast<vcl::TWinControl*>(&form);
+            if (!window)
+                throw vcl::Exception("cannot put " + c->GetName() + " on " + form.GetName() +
+                                     ": the form is not a windowed control");
+            control->SetParent(window);
+            control->SetLeft(8);
+            control->SetTop(8);
+        }
+    } catch (...) {
+        delete c;
+        throw;
+    }
+    return c;
+}
+
+vcl::TComponent* FindNamed(vcl::TComponent& form, const std::string& name) {
+    if (!form.GetName().empty() && SameText(name, form.GetName())) return &form;
+    return form.FindComponent(name);
+}
+
+FormText WriteFormChecked(vcl::TComponent& form) {
+    // The design surface exists before anything is written, as in a
+    // designer: controls take the sizes their windows give them.
+    if (auto* window = dynamic_cast<vcl::TWinControl*>(&form)) window->HandleNeeded();
+    vcl::Application()->ProcessMessages();
+    FormText out;
+    out.text = vcl::WriteFormText(form);
+    const std::unique_ptr<vcl::TComponent> again(vcl::ReadFormText(out.text, nullptr, vcl::TReadOptions{true}));
+    if (auto* window = dynamic_cast<vcl::TWinControl*>(again.get())) window->HandleNeeded();
+    vcl::Application()->ProcessMessages();
+    out.readsBack = vcl::WriteFormText(*again) == out.text;
+    return out;
+}
 
 int RunBatch(int argc, char** argv) {
     Options o;
