@@ -17,7 +17,7 @@
 #   pellax_sdk_finish()
 #
 # Called once at the end of the top-level file: the package and programs'
-# install rules and the CMake package.
+# install rules, the CMake package and pkg-config file.
 # Debian's place for the README, whatever the project's name is spelled.
 set(CMAKE_INSTALL_DOCDIR share/doc/pellax CACHE PATH "Documentation (README, API reference)")
 include(GNUInstallDirs)
@@ -150,4 +150,15 @@ function(pellax_sdk_finish)
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/sdk/PellaxConfig.cmake ${PROJECT_BINARY_DIR}/sdk/PellaxConfigVersion.cmake
     DESTINATION ${PELLAX_INSTALL_CMAKEDIR} COMPONENT Development)
+
+  # pkg-config: pellax.pc names every library of the SDK. Its prefix is
+  # found from the file's own place, so an install moved elsewhere (or
+  # unpacked from the .deb) still answers right.
+  file(RELATIVE_PATH pc_to_prefix
+    ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(PELLAX_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/pellax.pc.in ${PROJECT_BINARY_DIR}/sdk/pellax.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/sdk/pellax.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT Development)
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # An application's view of the SDK: installs the built tree (no rebuild)
 # into a temporary prefix, then builds every example of examples/ from a
-# copy outside the tree against that prefix alone, with CMake, and runs
-# each headless to its first frame (first sound for the audio player).
+# copy outside the tree against that prefix alone, with CMake and, for
+# audio_bar, with pkg-config alone, and runs each headless to its first
+# frame (first sound for the audio player).
 #
 #   examples_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -21,7 +22,7 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install"; }
 
 # Nothing installed points back into the source or the build tree: not the
-# CMake package, not a library's or program's RUNPATH.
+# CMake package or pkg-config files, not a library's or program's RUNPATH.
 if hits=$(grep -rIl -e "$src" -e "$build" "$prefix"); then
   fail "installed files name the source or build tree: $hits"
 fi
@@ -70,4 +71,13 @@ run video_in_code "$work/examples/video_in_code/build/video_in_code" "$work/clip
 run video_from_form "$work/examples/video_from_form/build/video_from_form" "$work/clip.avi" "first frame drawn"
 run audio_bar "$work/examples/audio_bar/build/audio_bar" "$work/tone.wav" "first sound played"
 
+# The audio player once more, built with pkg-config alone. The prefix is
+# not the system's, so the loader is told where its libraries are.
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+flags=$(pkg-config --cflags --libs pellax)
+case "$flags" in *"$src"*|*"$build"*) fail "pkg-config points into the tree: $flags" ;; esac
+# shellcheck disable=SC2086
+c++ -std=c++20 -O1 "$work/examples/audio_bar/main.cpp" -o "$work/audio_bar_pc" $flags ||
+  fail "audio_bar: build with pkg-config"
+LD_LIBRARY_PATH=$prefix/lib run "audio_bar (pkg-config)" "$work/audio_bar_pc" "$work/tone.wav" "first sound played"
 echo "PASS"
