@@ -38,6 +38,12 @@ for internal in platform/mci/engine platform/mci/drivers platform/mci/Notifier.h
   [ -e "$prefix/include/pellax/$internal" ] && fail "internal header installed: $internal"
 done
 
+# Every installed header compiles with only the installed headers beside
+# it: none of them names a header that stayed behind.
+(cd "$prefix/include/pellax" && find . -name '*.h' | sort | sed 's|^\./\(.*\)|#include "\1"|') >"$work/all_headers.cpp"
+c++ -std=c++20 -fsyntax-only -I"$prefix/include/pellax" "$work/all_headers.cpp" ||
+  fail "the installed headers do not compile on their own"
+
 # Media the examples play.
 gst-launch-1.0 -q videotestsrc num-buffers=90 ! video/x-raw,width=320,height=240,framerate=30/1 ! jpegenc \
   ! avimux name=mux ! filesink location="$work/clip.avi" \
