@@ -17,9 +17,8 @@
 #   pellax_sdk_finish()
 #
 # Called once at the end of the top-level file: the package and programs'
-# install rules, the CMake package and pkg-config file.
-# Debian's place for the README, whatever the project's name is spelled.
-set(CMAKE_INSTALL_DOCDIR share/doc/pellax CACHE PATH "Documentation (README, API reference)")
+# install rules, the CMake package, the pkg-config file and the Debian
+# packages.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -29,6 +28,8 @@ set(PELLAX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pellax)
 # Where a designer finds the package module (libPellax.so, unversioned as
 # a package is named).
 set(PELLAX_INSTALL_PACKAGEDIR ${CMAKE_INSTALL_LIBDIR}/pellax)
+# The README where Debian keeps a package's documents.
+set(PELLAX_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pellax)
 set_property(GLOBAL PROPERTY PELLAX_PUBLIC_HEADERS "")
 set_property(GLOBAL PROPERTY PELLAX_COMPONENT_HEADERS "")
 
@@ -119,8 +120,7 @@ function(pellax_sdk_finish)
   install(CODE "
     set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PELLAX_INSTALL_PACKAGEDIR}\")
     file(MAKE_DIRECTORY \"\${dir}\")
-    file(RELATIVE_PATH up \"\${dir}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\")
-    file(CREATE_LINK \"\${up}/libPellax.so.${PROJECT_VERSION_MAJOR}\" \"\${dir}/libPellax.so\" SYMBOLIC)
+    file(CREATE_LINK \"../libPellax.so.${PROJECT_VERSION_MAJOR}\" \"\${dir}/libPellax.so\" SYMBOLIC)
     message(STATUS \"Installing: \${dir}/libPellax.so\")"
     COMPONENT Runtime)
 
@@ -133,10 +133,10 @@ function(pellax_sdk_finish)
 
   file(GLOB resources ${PROJECT_SOURCE_DIR}/resources/*.bmp ${PROJECT_SOURCE_DIR}/resources/*.ico)
   install(FILES ${resources} DESTINATION ${CMAKE_INSTALL_DATADIR}/pellax/resources COMPONENT Runtime)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Runtime)
   foreach(licence IN ITEMS LICENSE LICENCE COPYING)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
-      install(FILES ${PROJECT_SOURCE_DIR}/${licence} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+      install(FILES ${PROJECT_SOURCE_DIR}/${licence} DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Runtime)
     endif()
   endforeach()
 
@@ -161,4 +161,6 @@ function(pellax_sdk_finish)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/pellax.pc.in ${PROJECT_BINARY_DIR}/sdk/pellax.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/sdk/pellax.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
     COMPONENT Development)
+
+  include(${PROJECT_SOURCE_DIR}/cmake/PellaxPackaging.cmake)
 endfunction()
