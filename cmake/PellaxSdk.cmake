@@ -17,8 +17,8 @@
 #   pellax_sdk_finish()
 #
 # Called once at the end of the top-level file: the package and programs'
-# install rules, the CMake package, the pkg-config file and the Debian
-# packages.
+# install rules, the CMake package, the pkg-config file, the Debian
+# packages and the docs target.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -163,4 +163,5 @@ function(pellax_sdk_finish)
     COMPONENT Development)
 
   include(${PROJECT_SOURCE_DIR}/cmake/PellaxPackaging.cmake)
+  include(${PROJECT_SOURCE_DIR}/cmake/PellaxDocs.cmake)
 endfunction()

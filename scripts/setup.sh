@@ -13,6 +13,7 @@ PACKAGES=(
   gstreamer1.0-libav gstreamer1.0-tools
   timgm6mb-soundfont
   xvfb xdotool x11-utils
+  doxygen
 )
 
 bash scripts/install-packages.sh "${PACKAGES[@]}"
