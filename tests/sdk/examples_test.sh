@@ -44,6 +44,12 @@ done
 c++ -std=c++20 -fsyntax-only -I"$prefix/include/pellax" "$work/all_headers.cpp" ||
   fail "the installed headers do not compile on their own"
 
+# The installed designer loads the installed package module where a
+# designer finds it.
+"$prefix/bin/pellax-designer" "$prefix/lib/pellax/libPellax.so" --add TKorvelMediaPlayer --png "$work/design.png" \
+  >"$work/designer.log" 2>&1 || { cat "$work/designer.log"; fail "the designer did not load the installed package"; }
+[ -s "$work/design.png" ] || fail "the designer wrote no picture"
+
 # Media the examples play.
 gst-launch-1.0 -q videotestsrc num-buffers=90 ! video/x-raw,width=320,height=240,framerate=30/1 ! jpegenc \
   ! avimux name=mux ! filesink location="$work/clip.avi" \
