@@ -56,6 +56,26 @@ gst-launch-1.0 -q videotestsrc num-buffers=90 ! video/x-raw,width=320,height=240
   audiotestsrc num-buffers=130 freq=440 ! audioconvert ! audio/x-raw,format=S16LE,channels=2,rate=44100 ! mux.
 gst-launch-1.0 -q audiotestsrc num-buffers=130 freq=440 ! audioconvert ! wavenc ! filesink location="$work/tone.wav"
 
+# The package's version and components: what it has is found, what it
+# lacks is refused.
+mkdir -p "$work/version"
+cat >"$work/version/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(version_check CXX)
+find_package(Pellax ${WANT} REQUIRED COMPONENTS ${COMPONENTS})
+CMAKE
+find_case() {
+  local want=$1 components=$2 expect=$3 got=found
+  rm -rf "$work/version/build"
+  cmake -S "$work/version" -B "$work/version/build" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DWANT="$want" -DCOMPONENTS="$components" >"$work/version/log" 2>&1 || got=refused
+  [ "$got" = "$expect" ] || { cat "$work/version/log"; fail "find_package(Pellax $want COMPONENTS $components): $got"; }
+}
+find_case 1.0 "MPlayer2;OrvPellax;Present;Win;Vcl;Mci" found
+find_case 1.1 "MPlayer2" found
+find_case 2.0 "MPlayer2" refused
+find_case 1.1 "MPlayer2;Tuner" refused
+
 # The examples' copies: an application outside the tree.
 cp -r "$src/examples" "$work/examples"
 
