@@ -31,7 +31,6 @@ set(PELLAX_INSTALL_PACKAGEDIR ${CMAKE_INSTALL_LIBDIR}/pellax)
 # The README where Debian keeps a package's documents.
 set(PELLAX_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pellax)
 set_property(GLOBAL PROPERTY PELLAX_PUBLIC_HEADERS "")
-set_property(GLOBAL PROPERTY PELLAX_COMPONENT_HEADERS "")
 
 # Installed programs and libraries find the project's libraries beside
 # them, wherever the prefix is.
@@ -91,9 +90,6 @@ function(pellax_library target)
 
   install(FILES ${headers} DESTINATION ${PELLAX_INSTALL_INCLUDEDIR}/${folder} COMPONENT Development)
   set_property(GLOBAL APPEND PROPERTY PELLAX_PUBLIC_HEADERS ${headers})
-  if(folder MATCHES "^(mplayer2|orvpellax|package)$")
-    set_property(GLOBAL APPEND PROPERTY PELLAX_COMPONENT_HEADERS ${headers})
-  endif()
 
   if(L_EXPORT_NAME)
     set_target_properties(${target} PROPERTIES EXPORT_NAME ${L_EXPORT_NAME})
