@@ -43,10 +43,14 @@ int main(int argc, char** argv) {
     }
     const std::string file = argv[argc - 1];
 
+    // A window on the screen when there is one; with none, the forms
+    // live only in memory.
     std::unique_ptr<present::Presenter> presenter;
     if (!headless && present::Presenter::Available()) presenter = std::make_unique<present::Presenter>();
     const bool windowed = presenter && presenter->Active();
     if (!windowed) {
+        // Without a screen nobody listens either: the null output plays in
+        // real time and makes no sound.
         mci::ServiceSettings settings = mci::GetServiceSettings();
         settings.audioOutput = mci::ServiceSettings::AudioOutput::Null;
         mci::SetServiceSettings(settings);
