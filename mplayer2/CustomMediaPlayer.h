@@ -14,87 +14,123 @@
 
 namespace mplayer2 {
 
+// The transport bar: nine buttons in a row, each sending its media control
+// command to the one device the bar opens. Published properties choose
+// the buttons and the medium; the public methods run the commands and
+// query the device; OnClick, OnPostClick and OnNotify report to the
+// application.
 class TCustomMediaPlayer : public vcl::TCustomControl {
 public:
+    // A bar of 240 x 30 with all nine buttons visible, enabled and
+    // coloured, AutoEnable and AutoRewind on, and no device open.
     explicit TCustomMediaPlayer(vcl::TComponent* owner);
+    // Closes the device if one is open.
     ~TCustomMediaPlayer() override;
     std::string ClassName() const override { return "TCustomMediaPlayer"; }
 
     // Button sets. SetVisible, SetEnabledButtons and SetColored do the work;
     // the Set... names of the properties forward to them.
-    TButtonSet GetVisibleButtons() const { return VisibleButtons; }
+
+    TButtonSet GetVisibleButtons() const { return VisibleButtons; }  // the buttons shown
+    // Shows the buttons of the set, hides the others, and lays the bar out
+    // again.
     void SetVisible(TButtonSet Value);
     using vcl::TWinControl::SetVisible;  // the control's own SetVisible(bool)
-    void SetVisibleButtons(TButtonSet Value) { SetVisible(Value); }
-    TButtonSet GetEnabledButtons() const { return EnabledButtons; }
+    void SetVisibleButtons(TButtonSet Value) { SetVisible(Value); }  // forwards to SetVisible
+    TButtonSet GetEnabledButtons() const { return EnabledButtons; }  // the buttons that take clicks
+    // Enables the buttons of the set and disables the others (with
+    // AutoEnable on, the device's state sets them again after each command).
     void SetEnabledButtons(TButtonSet Value);
-    TButtonSet GetColoredButtons() const { return ColoredButtons; }
-    void SetColored(TButtonSet Value);
-    void SetColoredButtons(TButtonSet Value) { SetColored(Value); }
+    TButtonSet GetColoredButtons() const { return ColoredButtons; }  // the buttons drawn with coloured glyphs
+    void SetColored(TButtonSet Value);  // gives the buttons of the set their coloured glyphs, the others plain ones
+    void SetColoredButtons(TButtonSet Value) { SetColored(Value); }  // forwards to SetColored
+    // The buttons that AutoEnable enabled last, after the device's
+    // capabilities and mode.
     TButtonSet GetAutoEnabledButtons() const { return AutoEnabledButtons; }
 
-    bool GetAutoEnable() const { return AutoEnable; }
-    void SetAutoEnable(bool Value);
-    bool GetAutoOpen() const { return AutoOpen; }
-    void SetAutoOpen(bool Value) { AutoOpen = Value; }
-    bool GetAutoRewind() const { return AutoRewind; }
-    void SetAutoRewind(bool Value) { AutoRewind = Value; }
-    const std::string& GetFileName() const { return FileName; }
-    void SetFileName(const std::string& Value) { FileName = Value; }
-    bool GetShareable() const { return Shareable; }
-    void SetShareable(bool Value) { Shareable = Value; }
-    TMPDeviceTypes GetDeviceType() const { return DeviceType; }
+    bool GetAutoEnable() const { return AutoEnable; }  // whether the device's state enables the buttons
+    void SetAutoEnable(bool Value);  // turns automatic enabling on or off and repaints
+    bool GetAutoOpen() const { return AutoOpen; }  // whether a fitted player opens FileName by itself
+    void SetAutoOpen(bool Value) { AutoOpen = Value; }  // stores the option; the bar itself never opens alone
+    bool GetAutoRewind() const { return AutoRewind; }  // whether Play and Step at the end rewind first
+    void SetAutoRewind(bool Value) { AutoRewind = Value; }  // stores the option
+    const std::string& GetFileName() const { return FileName; }  // the file that Open opens and Save writes
+    void SetFileName(const std::string& Value) { FileName = Value; }  // used by the next Open or Save
+    bool GetShareable() const { return Shareable; }  // whether Open opens the device shareable
+    void SetShareable(bool Value) { Shareable = Value; }  // used by the next Open
+    TMPDeviceTypes GetDeviceType() const { return DeviceType; }  // the device type Open asks for
+    // The device type for the next Open; dtAutoSelect chooses it by the
+    // file's extension.
     void SetDeviceType(TMPDeviceTypes Value);
 
     // Device connection.
+
+    // Opens FileName on a device of DeviceType; raises EMCIDeviceError
+    // with the service's text when the open fails.
     virtual void Open();
+    // Closes the device; the result goes into Error.
     virtual void Close();
-    std::uint32_t GetError() const { return LastError; }
-    std::string GetErrorMessage() const;
-    TMPDevCapsSet GetCapabilities() const { return Capabilities; }
-    bool GetWait() const { return Wait; }
+    std::uint32_t GetError() const { return LastError; }  // the result of the last command, 0 for success
+    std::string GetErrorMessage() const;  // the service's text for Error
+    TMPDevCapsSet GetCapabilities() const { return Capabilities; }  // what the open device can do
+    bool GetWait() const { return Wait; }  // the one-shot wait option
+    // Makes the next command wait for its end (true) or return at once
+    // (false); used and cleared by that command.
     void SetWait(bool Value);
-    bool GetNotify() const { return Notify; }
+    bool GetNotify() const { return Notify; }  // the one-shot notify option
+    // Makes the next command post its completion notice (true) or not;
+    // used and cleared by that command.
     void SetNotify(bool Value);
     // The window the video is shown in (not owned). Not virtual: a
     // descendant that hosts the video calls it explicitly.
     vcl::TWinControl* GetDisplay() const { return Display; }
+    // Shows the open device's video in this window (none: the device's
+    // own window).
     void SetDisplay(vcl::TWinControl* Value);
+    // Gives the video back to the device's own window.
     void SetOrigDisplay();
+    // Where in Display the video is drawn, in its client coordinates.
     vcl::TRect GetDisplayRect();
+    // Draws the video into this rectangle of Display from now on.
     void SetDisplayRect(const vcl::TRect& Value);
 
-    // Transport.
+    // Transport. Each command needs an open device (EMCIDeviceError
+    // otherwise) and leaves its result in Error.
+
+    // Plays from the position (or From) to the end (or To); with
+    // AutoRewind, from the start when at the end.
     virtual void Play();
-    void StartRecording();
-    void Stop();
-    void Pause();
-    void PauseOnly();
-    void Resume();
-    void Next();
-    void Previous();
-    void Step();
-    void Back();
-    void Eject();
-    void Rewind();
-    void Save();
-    std::int32_t GetFrom() const { return From; }
-    void SetFrom(std::int32_t Value);
-    std::int32_t GetTo() const { return To; }
-    void SetTo(std::int32_t Value);
+    void StartRecording();  // records from the position (or From) to To
+    void Stop();            // stops playing or recording
+    void Pause();           // pauses when playing or recording, resumes when paused
+    void PauseOnly();       // pauses
+    void Resume();          // resumes a paused play or recording
+    void Next();            // to the next track in the tracks time format, otherwise to the end
+    void Previous();        // to this track's start (the previous one's when there), otherwise to the start
+    void Step();            // forward by a frame (video only)
+    void Back();            // back by a frame (video only)
+    void Eject();           // ejects the medium, where the device can
+    void Rewind();          // seeks to the start
+    void Save();            // saves the recording to FileName
+    std::int32_t GetFrom() const { return From; }  // the one-shot start of the next Play or StartRecording
+    void SetFrom(std::int32_t Value);  // the start of the next Play or StartRecording (one shot)
+    std::int32_t GetTo() const { return To; }  // the one-shot end of the next Play or StartRecording
+    void SetTo(std::int32_t Value);    // the end of the next Play or StartRecording (one shot)
 
     // Status, in the device's current time format.
-    std::int32_t GetStart();
-    std::int32_t GetLength();
-    std::int32_t GetTracks();
-    TMPModes GetMode();
-    std::int32_t GetPosition();
-    void SetPosition(std::int32_t Value);
-    TMPTimeFormats GetTimeFormat();
-    void SetTimeFormat(TMPTimeFormats Value);
-    std::int32_t GetTrackLength(std::int32_t Track);
-    std::int32_t GetTrackPosition(std::int32_t Track);
 
+    std::int32_t GetStart();  // the position of the medium's start
+    std::int32_t GetLength();  // the medium's length
+    std::int32_t GetTracks();  // the number of tracks
+    TMPModes GetMode();  // what the device is doing
+    std::int32_t GetPosition();  // the current position
+    void SetPosition(std::int32_t Value);  // seeks to the position
+    TMPTimeFormats GetTimeFormat();  // the unit of positions and lengths
+    void SetTimeFormat(TMPTimeFormats Value);  // sets the unit of positions and lengths
+    std::int32_t GetTrackLength(std::int32_t Track);  // the length of a track (1 is the first)
+    std::int32_t GetTrackPosition(std::int32_t Track);  // the start position of a track (1 is the first)
+
+    // How the last notified command ended, as OnNotify reports it.
     TMPNotifyValues GetNotifyValue() const { return NotifyValue; }
 
     // The end of an update lays the bar out, from the cell width its width
@@ -104,10 +140,11 @@ public:
     // Drops a Display that is being destroyed.
     void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
 
-    // Events. OnClick replaces the control's generic click event.
+    // Events. OnClick replaces the control's generic click event: a click
+    // on a button, before its command; clearing DoDefault stops the command.
     EMPNotify OnClick;
-    EMPPostNotify OnPostClick;
-    vcl::TNotifyEvent OnNotify;
+    EMPPostNotify OnPostClick;  // after a clicked button's command
+    vcl::TNotifyEvent OnNotify;  // a notified command ended; see GetNotifyValue
 
 protected:
     void Dispatch(vcl::TMessage& message) override;

@@ -17,16 +17,18 @@ namespace mplayer2 {
 // The nine buttons, in the left-to-right order of the bar.
 enum class TMPBtnType : std::uint8_t { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 using enum TMPBtnType;
-inline constexpr std::size_t kButtonCount = 9;
+inline constexpr std::size_t kButtonCount = 9;  // the number of buttons
 
 // A set of buttons in 16 bits: bit n for the button of ordinal n.
 using TButtonSet = vcl::Set<TMPBtnType, std::uint16_t>;
-inline constexpr TButtonSet kAllButtons = TButtonSet::FromBits(0x1FF);
+inline constexpr TButtonSet kAllButtons = TButtonSet::FromBits(0x1FF);  // all nine buttons
 
+// The three glyphs of a button: enabled, disabled and coloured.
 enum class TMPGlyph : std::uint8_t { mgEnabled, mgDisabled, mgColored };
 using enum TMPGlyph;
-inline constexpr std::size_t kGlyphCount = 3;
+inline constexpr std::size_t kGlyphCount = 3;  // the number of glyph kinds
 
+// The kinds of media device; dtAutoSelect picks one by the file's extension.
 enum class TMPDeviceTypes : std::uint8_t {
     dtAutoSelect,
     dtAVIVideo,
@@ -64,12 +66,16 @@ using enum TMPTimeFormats;
 enum class TMPModes : std::uint8_t { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 using enum TMPModes;
 
+// How a notified command ended: done, replaced by another command,
+// stopped by the device, or failed.
 enum class TMPNotifyValues : std::uint8_t { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 using enum TMPNotifyValues;
 
+// What a device can do: step by frames, eject, play, record, show video in
+// a window.
 enum class TMPDevCaps : std::uint8_t { mpCanStep, mpCanEject, mpCanPlay, mpCanRecord, mpUsesWindow };
 using enum TMPDevCaps;
-using TMPDevCapsSet = vcl::Set<TMPDevCaps, std::uint8_t>;
+using TMPDevCapsSet = vcl::Set<TMPDevCaps, std::uint8_t>;  // a set of capabilities
 
 // OnClick: (Sender, Button, DoDefault); the handler may clear DoDefault to
 // stop the button's command.
@@ -80,29 +86,30 @@ using EMPPostNotify = vcl::TEvent<void(vcl::TObject*, TMPBtnType)>;
 // A fixed array indexed by one of the enumerations above.
 template <typename E, typename T, std::size_t N>
 struct EnumArray {
-    std::array<T, N> Items{};
+    std::array<T, N> Items{};  // the elements, in the enumeration's order
 
-    T& operator[](E e) { return Items[static_cast<std::size_t>(e)]; }
-    const T& operator[](E e) const { return Items[static_cast<std::size_t>(e)]; }
-    auto begin() { return Items.begin(); }
-    auto end() { return Items.end(); }
-    auto begin() const { return Items.begin(); }
-    auto end() const { return Items.end(); }
+    T& operator[](E e) { return Items[static_cast<std::size_t>(e)]; }              // the element of `e`
+    const T& operator[](E e) const { return Items[static_cast<std::size_t>(e)]; }  // the element of `e`
+    auto begin() { return Items.begin(); }              // the first element
+    auto end() { return Items.end(); }                  // past the last element
+    auto begin() const { return Items.begin(); }        // the first element
+    auto end() const { return Items.end(); }            // past the last element
 };
 
 // The state of one button. Visible, Enabled and Colored mirror the published
 // sets; Auto mirrors the automatic set as of the last DrawAutoButtons.
 struct ButtonInfo {
-    bool Visible = false;
-    bool Enabled = false;
-    bool Colored = false;
-    bool Auto = false;
-    EnumArray<TMPGlyph, std::unique_ptr<vcl::TBitmap>, kGlyphCount> Glyphs;
+    bool Visible = false;  // shown in the bar
+    bool Enabled = false;  // takes clicks
+    bool Colored = false;  // drawn with its coloured glyph when enabled
+    bool Auto = false;     // enabled by AutoEnable
+    EnumArray<TMPGlyph, std::unique_ptr<vcl::TBitmap>, kGlyphCount> Glyphs;  // its three glyphs
 };
 
-// Every button, and every glyph kind, in ordinal order (for loops).
+// Every button, in ordinal order (for loops).
 inline constexpr std::array<TMPBtnType, kButtonCount> kButtons = {btPlay, btPause, btStop,   btNext, btPrev,
                                                                   btStep, btBack,  btRecord, btEject};
+// Every glyph kind, in ordinal order.
 inline constexpr std::array<TMPGlyph, kGlyphCount> kGlyphs = {mgEnabled, mgDisabled, mgColored};
 
 // The device type names that Open passes to the service.

@@ -15,9 +15,15 @@
 
 namespace orvpellax {
 
+// The transport bar with the device's video fitted inside Display, a
+// container control of the application's choosing.
 class TKorvelMediaPlayer : public mplayer2::TCustomMediaPlayer {
 public:
+    // A player with DisplayZoom 100, DisplayMargin 10, Truncate on, both
+    // positions centred, alignNone and no container.
     explicit TKorvelMediaPlayer(vcl::TComponent* AOwner);
+    // Leaves the container (its events no longer reach the player) and
+    // deletes the panel; the bar closes the device.
     ~TKorvelMediaPlayer() override;
     std::string ClassName() const override { return "TKorvelMediaPlayer"; }
 
@@ -26,33 +32,40 @@ public:
     void Open() override;
     // Closes the device and arms the capture of the next fit.
     void Close() override;
-    void Play() override;
+    void Play() override;  // plays as the bar does
 
     // Published properties. Where a W... writer exists it does the work and
     // the Set... name forwards to it.
+
+    // Whether a zoomed picture larger than the panel is shown cut off
+    // (true) or refused (false).
     bool GetTruncate() const { return Truncate; }
-    void WTruncate(bool Value);
-    void SetTruncate(bool Value) { WTruncate(Value); }
-    std::uint16_t GetDisplayMargin() const { return DisplayMargin; }
-    void SetDisplayMargin(std::uint16_t Value) { DisplayMargin = Value; }
+    void WTruncate(bool Value);  // stores Truncate and fits an open video again
+    void SetTruncate(bool Value) { WTruncate(Value); }  // forwards to WTruncate
+    std::uint16_t GetDisplayMargin() const { return DisplayMargin; }  // pixels kept free around the picture
+    void SetDisplayMargin(std::uint16_t Value) { DisplayMargin = Value; }  // used by the next fit
     // The container. This hides the bar's own SetDisplay, which keeps
     // naming the bar's display window (DisplayPanel once wired).
     vcl::TWinControl* GetDisplay() const { return Display; }
+    // Moves the player's panel into this container (not owned) and fits
+    // the picture to it whenever it changes size.
     void WDisplay(vcl::TWinControl* Value);
-    void SetDisplay(vcl::TWinControl* Value) { WDisplay(Value); }
-    TAdvMpVPos GetDisplayVPos() const { return DisplayVPos; }
-    void WDisplayVPos(TAdvMpVPos Value);
-    void SetDisplayVPos(TAdvMpVPos Value) { WDisplayVPos(Value); }
-    TAdvMpHPos GetDisplayHPos() const { return DisplayHPos; }
-    void WDisplayHPos(TAdvMpHPos Value);
-    void SetDisplayHPos(TAdvMpHPos Value) { WDisplayHPos(Value); }
-    TAdvMpAlign GetDisplayAlign() const { return DisplayAlign; }
-    void WDisplayAlign(TAdvMpAlign Value);
-    void SetDisplayAlign(TAdvMpAlign Value) { WDisplayAlign(Value); }
-    std::int32_t GetDisplayZoom() const { return DisplayZoom; }
-    void WZoom(std::int32_t Value);
-    void SetDisplayZoom(std::int32_t Value) { WZoom(Value); }
+    void SetDisplay(vcl::TWinControl* Value) { WDisplay(Value); }  // forwards to WDisplay
+    TAdvMpVPos GetDisplayVPos() const { return DisplayVPos; }  // where a zoomed picture sits down the panel
+    void WDisplayVPos(TAdvMpVPos Value);  // stores DisplayVPos and fits an open video again
+    void SetDisplayVPos(TAdvMpVPos Value) { WDisplayVPos(Value); }  // forwards to WDisplayVPos
+    TAdvMpHPos GetDisplayHPos() const { return DisplayHPos; }  // where a zoomed picture sits across the panel
+    void WDisplayHPos(TAdvMpHPos Value);  // stores DisplayHPos and fits an open video again
+    void SetDisplayHPos(TAdvMpHPos Value) { WDisplayHPos(Value); }  // forwards to WDisplayHPos
+    TAdvMpAlign GetDisplayAlign() const { return DisplayAlign; }  // fill the panel, or zoomed natural size
+    void WDisplayAlign(TAdvMpAlign Value);  // stores DisplayAlign and fits an open video again
+    void SetDisplayAlign(TAdvMpAlign Value) { WDisplayAlign(Value); }  // forwards to WDisplayAlign
+    std::int32_t GetDisplayZoom() const { return DisplayZoom; }  // percent of the natural size, in alignNone
+    void WZoom(std::int32_t Value);  // stores a zoom of 2 % or more and fits an open video again
+    void SetDisplayZoom(std::int32_t Value) { WZoom(Value); }  // forwards to WZoom
 
+    // Offered each new picture size (width, height, zoom) before it is
+    // shown; a handler that clears CanResize refuses it.
     TOnNewMediaSize OnNewMediaSize;
 
     // Lays the picture out for a DisplayPanel client size of NewWidth x
@@ -73,6 +86,7 @@ public:
     // The player's OnMouseDown and OnMouseUp (right and middle button only:
     // the bar keeps the left button to itself).
     void AdvMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+    // The player's OnMouseUp, as AdvMouseDown.
     void AdvMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
 
     // Tracks the panel and the container going away before the player.

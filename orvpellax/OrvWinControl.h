@@ -13,6 +13,7 @@
 
 namespace orvpellax {
 
+// A window control whose OnResize can be assigned from outside.
 class TOrvWinControl : public vcl::TWinControl {
 public:
     using vcl::TWinControl::TWinControl;

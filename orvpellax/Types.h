@@ -14,9 +14,11 @@ namespace orvpellax {
 enum class TAdvMpAlign : std::uint8_t { alignNone, alignClient };
 using enum TAdvMpAlign;
 
+// Where the zoomed picture sits across the panel when it does not fill it.
 enum class TAdvMpHPos : std::uint8_t { haCenter, haLeft, haRight };
 using enum TAdvMpHPos;
 
+// Where the zoomed picture sits down the panel when it does not fill it.
 enum class TAdvMpVPos : std::uint8_t { vaCenter, vaTop, vaBottom };
 using enum TAdvMpVPos;
 

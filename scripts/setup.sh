@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libfreetype-dev fonts-dejavu-core libsdl2-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
@@ -13,6 +13,7 @@ PACKAGES=(
   gstreamer1.0-libav gstreamer1.0-tools
   timgm6mb-soundfont
   xvfb xdotool x11-utils
+  doxygen
 )
 
 bash scripts/install-packages.sh "${PACKAGES[@]}"

@@ -1,0 +1,163 @@
+# The SDK: what each library shows the code that links it, and what
+# `cmake --install` and the Debian packages put on a machine.
+#
+#   pellax_library(<target> PUBLIC_HEADERS <pattern>...
+#                  [EXPORT_NAME <name>] [OUTPUT_NAME <file name>])
+#
+# Called by each library folder after its add_library. The target's own
+# sources see their whole folder (internal headers included) through a
+# link to it; whoever links the target sees only the public headers,
+# through one link per header in a folder of the build tree that mirrors
+# the installed include/pellax/... layout. Patterns are globs in the
+# library's folder ("*.h", or names), so a new public header is picked up
+# without a list to keep in step. A shared library gets its SONAME and
+# version from the project version; the target is installed and joins the
+# exported set as Pellax::<EXPORT_NAME>.
+#
+#   pellax_sdk_finish()
+#
+# Called once at the end of the top-level file: the package and programs'
+# install rules, the CMake package, the pkg-config file, the Debian
+# packages and the docs target.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(PELLAX_STAGE_DIR ${PROJECT_BINARY_DIR}/pellax-include)
+set(PELLAX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/pellax)
+set(PELLAX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pellax)
+# Where a designer finds the package module (libPellax.so, unversioned as
+# a package is named).
+set(PELLAX_INSTALL_PACKAGEDIR ${CMAKE_INSTALL_LIBDIR}/pellax)
+# The README where Debian keeps a package's documents.
+set(PELLAX_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pellax)
+set_property(GLOBAL PROPERTY PELLAX_PUBLIC_HEADERS "")
+
+# Installed programs and libraries find the project's libraries beside
+# them, wherever the prefix is.
+file(RELATIVE_PATH _pellax_bin_to_lib
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+set(PELLAX_PROGRAM_RPATH "$ORIGIN/${_pellax_bin_to_lib}")
+
+function(pellax_library target)
+  cmake_parse_arguments(L "" "EXPORT_NAME;OUTPUT_NAME" "PUBLIC_HEADERS" ${ARGN})
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "pellax_library: no target ${target}")
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  get_target_property(type ${target} TYPE)
+
+  set(public ${PELLAX_STAGE_DIR}/${target}/public)
+  set(headers "")
+  foreach(pattern IN LISTS L_PUBLIC_HEADERS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    if(NOT found)
+      message(FATAL_ERROR "pellax_library(${target}): no public header matches ${pattern}")
+    endif()
+    list(APPEND headers ${found})
+  endforeach()
+  list(REMOVE_DUPLICATES headers)
+  # Links of headers removed since the last configure go with the folder.
+  file(REMOVE_RECURSE ${public})
+  file(MAKE_DIRECTORY ${public}/${folder})
+  foreach(header IN LISTS headers)
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${public}/${folder}/${name} SYMBOLIC)
+  endforeach()
+
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE
+      $<BUILD_INTERFACE:${public}> $<INSTALL_INTERFACE:${PELLAX_INSTALL_INCLUDEDIR}>)
+  else()
+    set(private ${PELLAX_STAGE_DIR}/${target}/private)
+    get_filename_component(parent ${private}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${private}/${folder})
+      file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${private}/${folder} SYMBOLIC)
+    endif()
+    target_include_directories(${target}
+      PRIVATE ${private}
+      PUBLIC $<BUILD_INTERFACE:${public}> $<INSTALL_INTERFACE:${PELLAX_INSTALL_INCLUDEDIR}>)
+  endif()
+  if(L_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${L_OUTPUT_NAME})
+  endif()
+  if(type STREQUAL "SHARED_LIBRARY")
+    set_target_properties(${target} PROPERTIES
+      VERSION ${PROJECT_VERSION}
+      SOVERSION ${PROJECT_VERSION_MAJOR}
+      INSTALL_RPATH "$ORIGIN")
+  endif()
+
+  install(FILES ${headers} DESTINATION ${PELLAX_INSTALL_INCLUDEDIR}/${folder} COMPONENT Development)
+  set_property(GLOBAL APPEND PROPERTY PELLAX_PUBLIC_HEADERS ${headers})
+
+  if(L_EXPORT_NAME)
+    set_target_properties(${target} PROPERTIES EXPORT_NAME ${L_EXPORT_NAME})
+    install(TARGETS ${target} EXPORT PellaxTargets
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+  endif()
+endfunction()
+
+function(pellax_sdk_finish)
+  # The units MPlayer2 and OrvPellax live in the package library: a program
+  # links the package, as one built with runtime packages does, and so
+  # shares its classes and resources with a designer that loads it.
+  add_library(pellax_sdk_mplayer2 INTERFACE)
+  set_target_properties(pellax_sdk_mplayer2 PROPERTIES EXPORT_NAME MPlayer2)
+  target_link_libraries(pellax_sdk_mplayer2 INTERFACE package)
+  add_library(pellax_sdk_orvpellax INTERFACE)
+  set_target_properties(pellax_sdk_orvpellax PROPERTIES EXPORT_NAME OrvPellax)
+  target_link_libraries(pellax_sdk_orvpellax INTERFACE pellax_sdk_mplayer2)
+  install(TARGETS pellax_sdk_mplayer2 pellax_sdk_orvpellax EXPORT PellaxTargets)
+
+  # The package module where a designer loads it: the same file as the
+  # library programs link, so loading it twice maps it once.
+  install(CODE "
+    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PELLAX_INSTALL_PACKAGEDIR}\")
+    file(MAKE_DIRECTORY \"\${dir}\")
+    file(CREATE_LINK \"../libPellax.so.${PROJECT_VERSION_MAJOR}\" \"\${dir}/libPellax.so\" SYMBOLIC)
+    message(STATUS \"Installing: \${dir}/libPellax.so\")"
+    COMPONENT Runtime)
+
+  foreach(program IN ITEMS pellax_player designer)
+    if(TARGET ${program})
+      set_target_properties(${program} PROPERTIES INSTALL_RPATH "${PELLAX_PROGRAM_RPATH}")
+      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    endif()
+  endforeach()
+
+  file(GLOB resources ${PROJECT_SOURCE_DIR}/resources/*.bmp ${PROJECT_SOURCE_DIR}/resources/*.ico)
+  install(FILES ${resources} DESTINATION ${CMAKE_INSTALL_DATADIR}/pellax/resources COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Runtime)
+  foreach(licence IN ITEMS LICENSE LICENCE COPYING)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
+      install(FILES ${PROJECT_SOURCE_DIR}/${licence} DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Runtime)
+    endif()
+  endforeach()
+
+  # The CMake package.
+  install(EXPORT PellaxTargets NAMESPACE Pellax:: DESTINATION ${PELLAX_INSTALL_CMAKEDIR}
+    COMPONENT Development)
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/PellaxConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/sdk/PellaxConfig.cmake
+    INSTALL_DESTINATION ${PELLAX_INSTALL_CMAKEDIR})
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/sdk/PellaxConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/sdk/PellaxConfig.cmake ${PROJECT_BINARY_DIR}/sdk/PellaxConfigVersion.cmake
+    DESTINATION ${PELLAX_INSTALL_CMAKEDIR} COMPONENT Development)
+
+  # pkg-config: pellax.pc names every library of the SDK. Its prefix is
+  # found from the file's own place, so an install moved elsewhere (or
+  # unpacked from the .deb) still answers right.
+  file(RELATIVE_PATH pc_to_prefix
+    ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(PELLAX_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/pellax.pc.in ${PROJECT_BINARY_DIR}/sdk/pellax.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/sdk/pellax.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT Development)
+
+  include(${PROJECT_SOURCE_DIR}/cmake/PellaxPackaging.cmake)
+  include(${PROJECT_SOURCE_DIR}/cmake/PellaxDocs.cmake)
+endfunction()

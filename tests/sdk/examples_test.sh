@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# An application's view of the SDK: installs the built tree (no rebuild)
+# into a temporary prefix, then builds every example of examples/ from a
+# copy outside the tree against that prefix alone, with CMake and, for
+# audio_bar, with pkg-config alone, and runs each headless to its first
+# frame (first sound for the audio player).
+#
+#   examples_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/pellax-sdk.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+jobs=${SDK_TEST_JOBS:-2}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install"; }
+
+# Nothing installed points back into the source or the build tree: not the
+# CMake package or pkg-config files, not a library's or program's RUNPATH.
+if hits=$(grep -rIl -e "$src" -e "$build" "$prefix"); then
+  fail "installed files name the source or build tree: $hits"
+fi
+for f in "$prefix"/lib/*.so.* "$prefix"/bin/*; do
+  [ -L "$f" ] && continue
+  runpath=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  case "$runpath" in
+    *"$build"*|*"$src"*) fail "$f has RUNPATH $runpath" ;;
+  esac
+done
+# The service's internals (and with them GStreamer's headers) stay private.
+for internal in platform/mci/engine platform/mci/drivers platform/mci/Notifier.h; do
+  [ -e "$prefix/include/pellax/$internal" ] && fail "internal header installed: $internal"
+done
+
+# Every installed header compiles with only the installed headers beside
+# it: none of them names a header that stayed behind.
+(cd "$prefix/include/pellax" && find . -name '*.h' | sort | sed 's|^\./\(.*\)|#include "\1"|') >"$work/all_headers.cpp"
+c++ -std=c++20 -fsyntax-only -I"$prefix/include/pellax" "$work/all_headers.cpp" ||
+  fail "the installed headers do not compile on their own"
+
+# The installed designer loads the installed package module where a
+# designer finds it.
+"$prefix/bin/pellax-designer" "$prefix/lib/pellax/libPellax.so" --add TKorvelMediaPlayer --png "$work/design.png" \
+  >"$work/designer.log" 2>&1 || { cat "$work/designer.log"; fail "the designer did not load the installed package"; }
+[ -s "$work/design.png" ] || fail "the designer wrote no picture"
+
+# Media the examples play.
+gst-launch-1.0 -q videotestsrc num-buffers=90 ! video/x-raw,width=320,height=240,framerate=30/1 ! jpegenc \
+  ! avimux name=mux ! filesink location="$work/clip.avi" \
+  audiotestsrc num-buffers=130 freq=440 ! audioconvert ! audio/x-raw,format=S16LE,channels=2,rate=44100 ! mux.
+gst-launch-1.0 -q audiotestsrc num-buffers=130 freq=440 ! audioconvert ! wavenc ! filesink location="$work/tone.wav"
+
+# The package's version and components: what it has is found, what it
+# lacks is refused.
+mkdir -p "$work/version"
+cat >"$work/version/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(version_check CXX)
+find_package(Pellax ${WANT} REQUIRED COMPONENTS ${COMPONENTS})
+CMAKE
+find_case() {
+  local want=$1 components=$2 expect=$3 got=found
+  rm -rf "$work/version/build"
+  cmake -S "$work/version" -B "$work/version/build" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DWANT="$want" -DCOMPONENTS="$components" >"$work/version/log" 2>&1 || got=refused
+  [ "$got" = "$expect" ] || { cat "$work/version/log"; fail "find_package(Pellax $want COMPONENTS $components): $got"; }
+}
+find_case 1.0 "MPlayer2;OrvPellax;Present;Win;Vcl;Mci" found
+find_case 1.1 "MPlayer2" found
+find_case 2.0 "MPlayer2" refused
+find_case 1.1 "MPlayer2;Tuner" refused
+
+# The examples' copies: an application outside the tree.
+cp -r "$src/examples" "$work/examples"
+
+run() {
+  local name=$1 program=$2 media=$3 expect=$4
+  local out
+  out=$(timeout 60 "$program" --headless "$media" 2>&1) || { echo "$out"; fail "$name exited with $?"; }
+  grep -qx "$expect" <<<"$out" || { echo "$out"; fail "$name: no '$expect'"; }
+  echo "$name: $expect"
+}
+
+for example in video_in_code video_from_form audio_bar; do
+  dir=$work/examples/$example
+  cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+    >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; fail "$example: configure"; }
+  grep -qx "Pellax_DIR:PATH=$prefix/lib/cmake/Pellax" "$dir/build/CMakeCache.txt" ||
+    fail "$example: Pellax found elsewhere than in $prefix: $(grep Pellax_DIR "$dir/build/CMakeCache.txt")"
+  ninja -C "$dir/build" -j"$jobs" >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; fail "$example: build"; }
+  if grep -q -e "$src" -e "$build" "$dir/build/build.ninja"; then
+    fail "$example: its build reaches into the source or build tree"
+  fi
+done
+run video_in_code "$work/examples/video_in_code/build/video_in_code" "$work/clip.avi" "first frame drawn"
+run video_from_form "$work/examples/video_from_form/build/video_from_form" "$work/clip.avi" "first frame drawn"
+run audio_bar "$work/examples/audio_bar/build/audio_bar" "$work/tone.wav" "first sound played"
+
+# The audio player once more, built with pkg-config alone. The prefix is
+# not the system's, so the loader is told where its libraries are.
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+flags=$(pkg-config --cflags --libs pellax)
+case "$flags" in *"$src"*|*"$build"*) fail "pkg-config points into the tree: $flags" ;; esac
+# shellcheck disable=SC2086
+c++ -std=c++20 -O1 "$work/examples/audio_bar/main.cpp" -o "$work/audio_bar_pc" $flags ||
+  fail "audio_bar: build with pkg-config"
+LD_LIBRARY_PATH=$prefix/lib run "audio_bar (pkg-config)" "$work/audio_bar_pc" "$work/tone.wav" "first sound played"
+echo "PASS"
