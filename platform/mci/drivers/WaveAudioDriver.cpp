@@ -199,7 +199,7 @@ MCIERROR WaveAudioDriver::PrepareSession() {
     if (fd < 0) return MCIERR_OUT_OF_MEMORY;
     ::close(fd);
     tempFile_ = name;
-    if (!WriteWavFile(tempFile_, content_)) return MCIERR_OUT_OF_MEMORY;
+    if (!WriteWavFile(tempFile_, content_, 0600)) return MCIERR_OUT_OF_MEMORY;
     auto session = std::make_unique<MediaSession>();
     if (const MCIERROR err = session->Open(tempFile_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
     session_ = std::move(session);
