@@ -11,6 +11,8 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -557,6 +559,49 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
         const auto it = elementsBefore.find(type);
         EXPECT_LE(n, it == elementsBefore.end() ? 0 : it->second) << "GStreamer elements left: " << type;
     }
+}
+
+// The other ending: a run that stops where it stands and leaves the
+// process, with whatever devices are open playing, recording, paused or
+// seeking and the form still up, as a program that returns from main.
+// It runs as a child of this test (the same program, with
+// PELLAX_SOAK_EXIT_CHILD set), which must end at once with status 0 and
+// nothing reported by a sanitizer.
+TEST(Soak, ARunThatEndsByLeavingTheProcess) {
+    const int steps = std::max(50, EnvInt("PELLAX_SOAK_STEPS", 10000) / 20);
+    const unsigned seed = static_cast<unsigned>(EnvInt("PELLAX_SOAK_SEED", static_cast<int>(std::random_device{}()))) + 1;
+    if (std::getenv("PELLAX_SOAK_EXIT_CHILD")) {
+        mci::ServiceSettings settings = mci::GetServiceSettings();
+        settings.audioOutput = mci::ServiceSettings::AudioOutput::Null;
+        settings.recordingInput = mci::ServiceSettings::RecordingInput::TestTone;
+        mci::SetServiceSettings(settings);
+        // The media go with the process's static objects; the run itself
+        // is never finished.
+        static support::TempDir dir;
+        static Soak* soak = new Soak(seed, dir);
+        for (int i = 0; i < steps; ++i) soak->Step(i);
+        std::printf("soak: exit after %d steps with %zu devices open\n", steps, mci::OpenDevices().size());
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    std::printf("soak: a run of %d steps that leaves the process, seed %u\n", steps, seed);
+    std::fflush(stdout);
+    support::TempDir dir;
+    const std::string errors = dir.File("stderr.txt");
+    const std::string command = "PELLAX_SOAK_EXIT_CHILD=1 PELLAX_SOAK_SEED=" + std::to_string(seed - 1) +
+                                " /proc/" + std::to_string(::getpid()) +
+                                "/exe --gtest_filter=Soak.ARunThatEndsByLeavingTheProcess 2>" + errors;
+    const auto started = Clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string wrote = text.str();
+    std::printf("soak: the child ended in %.1f s with status %d\n", seconds, status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "; it wrote:\n" << wrote;
+    EXPECT_EQ(wrote.find("Sanitizer"), std::string::npos) << wrote;
+    EXPECT_EQ(wrote.find("runtime error"), std::string::npos) << wrote;
 }
 
 }  // namespace
