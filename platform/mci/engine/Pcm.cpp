@@ -34,7 +34,7 @@ void Put32(std::FILE* f, std::uint32_t v) {
 
 }  // namespace
 
-MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout) {
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout, bool wavToTheEnd) {
     EnsureGstInit();
     ElementRef pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("decode"))));
     ElementRef source = MakeElement("uridecodebin");
@@ -43,6 +43,7 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
     ElementRef filter = MakeElement("capsfilter");
     ElementRef sink = MakeElement("appsink");
     if (!source || !convert || !resample || !filter || !sink) return MCIERR_CANNOT_LOAD_DRIVER;
+    if (wavToTheEnd) ReadWavDataToTheEnd(pipeline.get());
     std::error_code ec;
     const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
     if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
