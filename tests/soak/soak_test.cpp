@@ -7,7 +7,9 @@
 // descriptor is left beyond what the process had before the run.
 //
 // PELLAX_SOAK_STEPS sets the number of steps (10000), PELLAX_SOAK_SEED the
-// seed (printed at the start either way, to replay a failure).
+// seed (printed at the start either way, to replay a failure). The run
+// prints the process's memory (rss and its peak), threads and descriptors
+// at its start and end, and PELLAX_SOAK_REPORTS times on the way.
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -108,6 +110,23 @@ std::multiset<std::string> ThreadNames() {
         names.insert(name);
     }
     return names;
+}
+
+// A field of /proc/self/status in kB (VmRSS, VmHWM: the peak so far).
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.starts_with(key)) return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+// The process's memory, threads and descriptors, for the run's log.
+void Report(const char* when) {
+    std::printf("soak: %s: rss %ld kB, peak rss %ld kB, %zu threads, %d fds\n", when, StatusKb("VmRSS"),
+                StatusKb("VmHWM"), ThreadNames().size(), CountEntries("/proc/self/fd"));
+    std::fflush(stdout);
 }
 
 std::string Join(const std::multiset<std::string>& names) {
@@ -520,6 +539,10 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
     const int fdsBefore = CountEntries("/proc/self/fd");
     const auto threadsBefore = ThreadNames();
     const auto elementsBefore = LiveElements();
+    Report("start");
+    // PELLAX_SOAK_REPORTS: how many times a long run reports on the way.
+    const int reports = EnvInt("PELLAX_SOAK_REPORTS", 0);
+    const int reportEvery = reports > 0 ? std::max(1, steps / reports) : 0;
 
     Watchdog watchdog(std::chrono::duration_cast<std::chrono::seconds>(support::Slack(std::chrono::seconds(30))));
     int ran = 0;
@@ -529,6 +552,7 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
         watchdog.Beat("step " + std::to_string(i) + " (seed " + std::to_string(seed) + ")");
         soak.Step(i);
         ++ran;
+        if (reportEvery > 0 && ran % reportEvery == 0) Report(("step " + std::to_string(ran)).c_str());
         if (::testing::Test::HasFailure()) {
             std::printf("soak: first failure at step %d: %s (seed %u)\n", i, soak.Describe().c_str(), seed);
             break;
@@ -543,6 +567,7 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
         ran, seconds, soak.commands, soak.notifying, soak.onClosed, soak.opens, soak.closes, soak.clicks, soak.resizes,
         soak.destructions);
     for (const auto& [name, n] : soak.refused) std::printf("soak: refused by the device: %s x%d\n", name.c_str(), n);
+    Report("end");
     EXPECT_EQ(ran, steps);
 
     EXPECT_TRUE(mci::OpenDevices().empty());
