@@ -225,7 +225,7 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
     // What the file must hold: all of the device's audio, as 16-bit
     // samples within the 4 GiB that a RIFF size can count.
     const std::int64_t frames = inMemory_ ? content_.Frames() : ToUnitsIn(LengthNs(), MCI_FORMAT_SAMPLES);
-    const int channels = inMemory_ ? content_.channels : std::max(1, bytesPerFrame_ / 2);
+    const int channels = inMemory_ ? content_.channels : std::max(1, session_ ? session_->GetInfo().channels : 1);
     if (static_cast<std::uint64_t>(frames) * 2 * static_cast<std::uint64_t>(channels) > 0xFFFFFFFFull - 36) {
         DebugLog("not saved: " + std::to_string(frames) + " sample frames are more than a WAV file holds");
         return MCIERR_FILE_NOT_SAVED;
