@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/mci/MciHelpers.h"
@@ -130,6 +131,31 @@ TEST_F(RecordTest, SaveWritesWithTheUmasksModeAndOnlyOverRegularFiles) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path()));
     // Nothing else was left in the folder: three takes and the FIFO.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
+}
+
+// A recording plays from a private WAV of it in $TMPDIR, whose name is
+// gone once the pipeline has it open: nothing is left there while it
+// plays and seeks.
+TEST_F(RecordTest, TheRecordingPlaysFromAFileWithoutAName) {
+    TempDir dir;
+    const std::string tmp = dir.File("tmp");
+    std::filesystem::create_directory(tmp);
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved ? saved : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    auto entries = [&] { return std::distance(std::filesystem::directory_iterator(tmp), {}); };
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open("", &id, "WaveAudio"), 0u);
+    ASSERT_EQ(Record(id, MCI_WAIT | MCI_TO, 0, 300), 0u);
+    EXPECT_EQ(Play(id, MCI_WAIT | MCI_FROM | MCI_TO, 0, 0, 100), 0u);
+    EXPECT_EQ(entries(), 0);
+    ASSERT_EQ(SeekTo(id, 200), 0u);
+    EXPECT_EQ(Play(id, MCI_WAIT), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 300u);
+    EXPECT_EQ(entries(), 0);
+    EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+    if (saved) ::setenv("TMPDIR", previous.c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
 TEST_F(RecordTest, RecordRefusesWhatItCannotDo) {

@@ -209,7 +209,11 @@ MCIERROR WaveAudioDriver::PrepareSession() {
     tempFile_ = name;
     if (!WriteWavFile(tempFile_, content_, 0600)) return MCIERR_OUT_OF_MEMORY;
     auto session = std::make_unique<MediaSession>();
-    if (const MCIERROR err = session->Open(tempFile_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
+    const MCIERROR err = session->Open(tempFile_, MediaSession::Kind::Audio, kOpenTimeout);
+    // The pipeline holds the file open from its preroll on, until it goes:
+    // the name is not needed any more.
+    RemoveTempFile();
+    if (err) return err;
     session_ = std::move(session);
     return 0;
 }
