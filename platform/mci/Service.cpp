@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -115,6 +116,8 @@ MCIDEVICEID AllocateId(State& s) {
 
 constexpr DWORD kOpenFlags = MCI_NOTIFY | MCI_WAIT | MCI_OPEN_SHAREABLE | MCI_OPEN_ELEMENT | MCI_OPEN_TYPE;
 
+void CloseAllAtExit();
+
 MCIERROR Open(State& s, MCIDEVICEID device, DWORD flags, void* params, bool& reached) {
     if (device != 0) return MCIERR_INVALID_DEVICE_ID;
     if (!params) return MCIERR_NULL_PARAMETER_BLOCK;
@@ -180,6 +183,8 @@ MCIERROR Open(State& s, MCIDEVICEID device, DWORD flags, void* params, bool& rea
     if (err != 0) return err;
     s.devices.emplace(id, std::move(entry));
     open->wDeviceID = id;
+    static const bool closesAtExit = std::atexit(CloseAllAtExit) == 0;
+    (void)closesAtExit;
     return 0;
 }
 
@@ -202,6 +207,23 @@ MCIERROR Send(State& s, MCIDEVICEID device, UINT command, DWORD flags, void* par
         s.devices.erase(device);
     }
     return err;
+}
+
+// Closes what is still open when the process ends, before the static
+// objects that the devices' streaming threads use are destroyed: the
+// handler is registered after the first open, so it runs before the
+// destructors of everything that open made.
+void CloseAllAtExit() {
+    State& s = S();
+    while (!s.devices.empty()) {
+        const auto it = s.devices.begin();
+        const MCIDEVICEID id = it->first;
+        it->second->shares = 1;
+        MCI_GENERIC_PARMS p{};
+        bool reached = false;
+        Send(s, id, MCI_CLOSE, MCI_WAIT, &p, reached);
+        s.devices.erase(id);  // gone even if its driver refused
+    }
 }
 
 }  // namespace

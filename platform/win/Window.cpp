@@ -67,8 +67,11 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    // Never destroyed: other threads (the media engine's among them) may
+    // post into the queue while the process ends, after static objects
+    // have gone.
+    static State* state = new State;
+    return *state;
 }
 
 // The valid handle value of each slot, readable from any thread.

@@ -4,8 +4,13 @@
 // it refuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/mci/DeviceConstants.h"
 #include "platform/mci/Statistics.h"
@@ -310,6 +315,8 @@ TEST_F(CdTest, RefusesToOpenWithoutAPlayableDisc) {
         return dir_.File(name);
     };
     std::ofstream(dir_.File("notes.txt")) << "not audio at all\n";
+    const std::string fifo = dir_.File("fifo.cue.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         const char* what;
         std::string image;
@@ -330,6 +337,12 @@ TEST_F(CdTest, RefusesToOpenWithoutAPlayableDisc) {
          MCIERR_INVALID_FILE},
         {"audio that does not decode", sheet("text.cue", "FILE notes.txt WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"),
          "", MCIERR_INVALID_FILE},
+        // Neither a FIFO for a sheet nor one that a sheet names may block
+        // the open: both are refused before they are opened.
+        {"a sheet that is a FIFO", fifo, "", MCIERR_INVALID_FILE},
+        {"a sheet that names a FIFO", sheet("fifo.cue", "FILE fifo.cue.fifo BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"),
+         "", MCIERR_INVALID_FILE},
+        {"a folder for an image", dir_.Path(), "", MCIERR_INVALID_FILE},
     };
     for (const auto& c : cases) {
         ServiceSettings s = GetServiceSettings();
@@ -349,6 +362,60 @@ TEST_F(CdTest, RefusesToOpenWithoutAPlayableDisc) {
     MCIDEVICEID id = 0;
     ASSERT_EQ(Open(cue, &id, "CDAudio"), 0u);
     EXPECT_EQ(Status(id, MCI_STATUS_NUMBER_OF_TRACKS), 3u);
+}
+
+int Threads() {
+    int n = 0;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) n += t.exists() ? 1 : 0;
+    return n;
+}
+
+// A sheet of many files opens them one at a time, and a failure on the
+// last leaves nothing running: the threads of the process never grow with
+// the files, and are back where they were after the open.
+TEST_F(CdTest, ASheetOfManyFilesOpensThemOneAtATime) {
+    std::string data;
+    cdtest::AppendAudio(data, 75, false);
+    ASSERT_TRUE(cdtest::WriteFile(dir_.File("a.bin"), "", data));
+    std::ofstream(dir_.File("notes.txt")) << "not audio at all\n";
+    constexpr int kFiles = 40;
+    std::string cue;
+    for (int t = 1; t <= kFiles; ++t) {
+        cue += t < kFiles ? "FILE a.bin BINARY\n" : "FILE notes.txt WAVE\n";
+        cue += "TRACK " + std::to_string(t) + " AUDIO\nINDEX 01 00:00:00\n";
+    }
+    std::ofstream(dir_.File("many.cue")) << cue;
+    UseDisc(dir_.File("many.cue"));
+
+    // Open and close a disc once, so that the engine's lasting threads
+    // are there before the count.
+    {
+        const std::string good = cdtest::WriteDiscImage(dir_, Layout::OneBinary);
+        MCIDEVICEID id = 0;
+        UseDisc(good);
+        ASSERT_EQ(Open("", &id, "CDAudio"), 0u);
+        Simple(id, MCI_CLOSE);
+        UseDisc(dir_.File("many.cue"));
+    }
+    const int before = Threads();
+    std::atomic<bool> done{false};
+    std::atomic<int> peak{0};
+    std::thread watch([&] {
+        while (!done) {
+            peak = std::max(peak.load(), Threads());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    MCIDEVICEID id = 0;
+    EXPECT_EQ(Open("", &id, "CDAudio"), MCIERR_INVALID_FILE);
+    done = true;
+    watch.join();
+    // One probe's streaming threads and the watcher, never one set a file.
+    EXPECT_LT(peak.load() - before, 12) << "threads at the most: " << peak.load() << ", before: " << before;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Threads() > before && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(Threads(), before);
+    EXPECT_TRUE(OpenDevices().empty());
 }
 
 }  // namespace

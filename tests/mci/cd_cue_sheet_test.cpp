@@ -101,6 +101,20 @@ TEST(CdCueSheet, MalformedSheetsAreRefusedWithTheLineAndTheReason) {
     }
 }
 
+TEST(CdCueSheet, MoreFilesThan99TracksCanUseAreRefused) {
+    auto sheetOf = [](std::size_t files) {
+        std::string text = "FILE a.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+        for (std::size_t i = 1; i < files; ++i) text += "FILE a.wav WAVE\n";
+        return text;
+    };
+    CueSheet sheet;
+    std::string error;
+    EXPECT_TRUE(ParseCueSheet(sheetOf(kCueMaxFiles), ".", sheet, error)) << error;
+    EXPECT_EQ(sheet.files.size(), kCueMaxFiles);
+    EXPECT_FALSE(ParseCueSheet(sheetOf(3000), ".", sheet, error));
+    EXPECT_EQ(error, "line " + std::to_string(kCueMaxFiles + 3) + ": more than 100 files, more than 99 tracks can use");
+}
+
 TEST(CdCueSheet, FilesAreLaidEndToEndAfterTheLeadIn) {
     // File 0: 30 frames before track 1 (not part of the disc), track 1, and
     // the pregap of track 2; file 1: the rest of track 2, then track 3.

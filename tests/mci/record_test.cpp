@@ -2,6 +2,9 @@
 // memory, played back, saved as WAV; a failed save keeps the recording.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/mci/MciHelpers.h"
@@ -94,6 +97,65 @@ TEST_F(RecordTest, RecordingOverAFileKeepsTheRestAndStopEndsIt) {
     middle.samples.assign(wav.samples.begin() + 11025 + 441, wav.samples.begin() + 11025 + 13230);
     EXPECT_NEAR(support::ToneFrequency(head), 220.0, 5.0);
     EXPECT_NEAR(support::ToneFrequency(middle), 880.0, 5.0);
+}
+
+// A saved file has the mode that the umask leaves of 0666, as any
+// program's new file; a name that is not a regular file (a FIFO, a
+// device) is refused and left as it was.
+TEST_F(RecordTest, SaveWritesWithTheUmasksModeAndOnlyOverRegularFiles) {
+    TempDir dir;
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open("", &id, "WaveAudio"), 0u);
+    ASSERT_EQ(Record(id, MCI_WAIT | MCI_TO, 0, 100), 0u);
+    const struct {
+        ::mode_t umask, mode;
+    } modes[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+    for (const auto& m : modes) {
+        const ::mode_t saved = ::umask(m.umask);
+        const std::string file = dir.File("take " + std::to_string(m.umask) + ".wav");
+        const MCIERROR err = Save(id, file);
+        ::umask(saved);
+        ASSERT_EQ(err, 0u);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, m.mode) << "umask " << std::oct << m.umask;
+    }
+
+    const std::string fifo = dir.File("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Save(id, fifo), MCIERR_FILE_NOT_SAVED);
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Save(id, dir.Path()), MCIERR_FILE_NOT_SAVED);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path()));
+    // Nothing else was left in the folder: three takes and the FIFO.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
+}
+
+// A recording plays from a private WAV of it in $TMPDIR, whose name is
+// gone once the pipeline has it open: nothing is left there while it
+// plays and seeks.
+TEST_F(RecordTest, TheRecordingPlaysFromAFileWithoutAName) {
+    TempDir dir;
+    const std::string tmp = dir.File("tmp");
+    std::filesystem::create_directory(tmp);
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved ? saved : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    auto entries = [&] { return std::distance(std::filesystem::directory_iterator(tmp), {}); };
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open("", &id, "WaveAudio"), 0u);
+    ASSERT_EQ(Record(id, MCI_WAIT | MCI_TO, 0, 300), 0u);
+    EXPECT_EQ(Play(id, MCI_WAIT | MCI_FROM | MCI_TO, 0, 0, 100), 0u);
+    EXPECT_EQ(entries(), 0);
+    ASSERT_EQ(SeekTo(id, 200), 0u);
+    EXPECT_EQ(Play(id, MCI_WAIT), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 300u);
+    EXPECT_EQ(entries(), 0);
+    EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+    if (saved) ::setenv("TMPDIR", previous.c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
 TEST_F(RecordTest, RecordRefusesWhatItCannotDo) {

@@ -3,6 +3,7 @@
 // pointer units, the RIFF container, and the opens it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,28 @@ TEST_F(SequencerTest, SeekPauseResumeAndSongPointerUnits) {
     EXPECT_EQ(w.notices[1].code, MCI_NOTIFY_SUCCESSFUL);
     EXPECT_GE(MsSince(start), static_cast<std::int64_t>(kLengthMs - held) - 30);
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), kLengthMs);
+}
+
+// The copy that the synthesiser plays is made in $TMPDIR and its name is
+// gone once the pipeline has it open: nothing is left there while the song
+// plays, seeks and plays again.
+TEST_F(SequencerTest, TheCopyItPlaysHasNoNameInTheTemporaryFolder) {
+    const std::string tmp = dir_.File("tmp");
+    std::filesystem::create_directory(tmp);
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved ? saved : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    auto entries = [&] { return std::distance(std::filesystem::directory_iterator(tmp), {}); };
+    ASSERT_EQ(Open(mid_, &id_), 0u);
+    EXPECT_EQ(entries(), 0);
+    EXPECT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 0, 300), 0u);
+    ASSERT_EQ(SeekTo(id_, 1200), 0u);
+    EXPECT_EQ(Play(id_, MCI_WAIT), 0u);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), kLengthMs);
+    EXPECT_EQ(entries(), 0);
+    EXPECT_EQ(Simple(id_, MCI_CLOSE), 0u);
+    if (saved) ::setenv("TMPDIR", previous.c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
 TEST_F(SequencerTest, RmiFileIsTheSameSong) {

@@ -2,6 +2,9 @@
 // notices, time formats, seek, from/to, and how notices end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/mci/MciHelpers.h"
@@ -175,6 +178,90 @@ TEST_F(WaveTest, AnEndLeftQueuedByTheLastPlayDoesNotEndTheNextOne) {
     EXPECT_EQ(Status(id_, MCI_STATUS_MODE), MCI_MODE_PLAY);
     ASSERT_TRUE(w.WaitFor(2, std::chrono::seconds(5)));
     EXPECT_EQ(w.notices[1].code, MCI_NOTIFY_SUCCESSFUL);
+}
+
+}  // namespace
+
+namespace {
+
+// A WAVE file of `dataBytes` bytes of 44.1 kHz 16-bit stereo silence, all
+// but its header a hole in the file: RIFF, or RF64 with the size in its
+// "ds64" chunk.
+std::string WriteLargeWav(const std::string& path, std::uint64_t dataBytes, bool rf64) {
+    std::string h;
+    auto le = [&h](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) h += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    h += rf64 ? "RF64" : "RIFF";
+    le(rf64 ? 0xFFFFFFFFu : 36 + dataBytes, 4);
+    h += "WAVE";
+    if (rf64) {
+        h += "ds64";
+        le(28, 4);
+        le(36 + 36 + dataBytes, 8);
+        le(dataBytes, 8);
+        le(dataBytes / 4, 8);
+        le(0, 4);
+    }
+    h += "fmt ";
+    le(16, 4);
+    le(1, 2);
+    le(2, 2);
+    le(44100, 4);
+    le(44100 * 4, 4);
+    le(4, 2);
+    le(16, 2);
+    h += "data";
+    le(rf64 ? 0xFFFFFFFFu : dataBytes, 4);
+    std::ofstream(path, std::ios::binary) << h;
+    std::filesystem::resize_file(path, h.size() + dataBytes);
+    return path;
+}
+
+// Past 2^31 bytes of data a file has its whole length, plays where it is
+// sought to in every format, and a save that a WAV file could not hold is
+// refused at once, never written short.
+using WaveLargeFile = RealDeviceTest;
+
+TEST_F(WaveLargeFile, LengthsAndPositionsPast2GiB) {
+    TempDir dir;
+    const struct {
+        const char* what;
+        std::uint64_t bytes;
+        bool rf64;
+    } cases[] = {
+        {"RIFF, 2.5 GiB", 5ull << 29, false},
+        {"RF64, 5 GiB", 5ull << 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string wav = WriteLargeWav(dir.File(std::string(c.rf64 ? "rf64" : "riff") + ".wav"), c.bytes, c.rf64);
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(Open(wav, &id, "WaveAudio"), 0u);
+        const std::uint64_t frames = c.bytes / 4;
+        EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>((frames * 1000 + 22050) / 44100));
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_BYTES), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>(std::min<std::uint64_t>(c.bytes, 0xFFFFFFFFu)));
+        // A second past 2^31 bytes, then to a tenth of a second later.
+        const DWORD at = 0x80000000u + 44100 * 4;
+        ASSERT_EQ(SeekTo(id, at), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), at);
+        EXPECT_EQ(Play(id, MCI_WAIT | MCI_TO, 0, 0, at + 4410 * 4), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), at + 4410 * 4);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+        const DWORD lengthMs = static_cast<DWORD>(Status(id, MCI_STATUS_LENGTH));
+        ASSERT_EQ(SeekTo(id, lengthMs - 100), 0u);
+        EXPECT_EQ(Play(id, MCI_WAIT), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), lengthMs);
+        if (c.bytes > 0xFFFFFFFFu) {
+            const std::string out = dir.File("saved.wav");
+            MCI_SAVE_PARMS p;
+            p.lpfilename = out.c_str();
+            EXPECT_EQ(mciSendCommandA(id, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, &p), MCIERR_FILE_NOT_SAVED);
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+    }
 }
 
 }  // namespace

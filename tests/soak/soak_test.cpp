@@ -7,10 +7,14 @@
 // descriptor is left beyond what the process had before the run.
 //
 // PELLAX_SOAK_STEPS sets the number of steps (10000), PELLAX_SOAK_SEED the
-// seed (printed at the start either way, to replay a failure).
+// seed (printed at the start either way, to replay a failure). The run
+// prints the process's memory (rss and its peak), threads and descriptors
+// at its start and end, and PELLAX_SOAK_REPORTS times on the way.
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -106,6 +110,23 @@ std::multiset<std::string> ThreadNames() {
         names.insert(name);
     }
     return names;
+}
+
+// A field of /proc/self/status in kB (VmRSS, VmHWM: the peak so far).
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.starts_with(key)) return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+// The process's memory, threads and descriptors, for the run's log.
+void Report(const char* when) {
+    std::printf("soak: %s: rss %ld kB, peak rss %ld kB, %zu threads, %d fds\n", when, StatusKb("VmRSS"),
+                StatusKb("VmHWM"), ThreadNames().size(), CountEntries("/proc/self/fd"));
+    std::fflush(stdout);
 }
 
 std::string Join(const std::multiset<std::string>& names) {
@@ -518,6 +539,10 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
     const int fdsBefore = CountEntries("/proc/self/fd");
     const auto threadsBefore = ThreadNames();
     const auto elementsBefore = LiveElements();
+    Report("start");
+    // PELLAX_SOAK_REPORTS: how many times a long run reports on the way.
+    const int reports = EnvInt("PELLAX_SOAK_REPORTS", 0);
+    const int reportEvery = reports > 0 ? std::max(1, steps / reports) : 0;
 
     Watchdog watchdog(std::chrono::duration_cast<std::chrono::seconds>(support::Slack(std::chrono::seconds(30))));
     int ran = 0;
@@ -527,6 +552,7 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
         watchdog.Beat("step " + std::to_string(i) + " (seed " + std::to_string(seed) + ")");
         soak.Step(i);
         ++ran;
+        if (reportEvery > 0 && ran % reportEvery == 0) Report(("step " + std::to_string(ran)).c_str());
         if (::testing::Test::HasFailure()) {
             std::printf("soak: first failure at step %d: %s (seed %u)\n", i, soak.Describe().c_str(), seed);
             break;
@@ -541,6 +567,7 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
         ran, seconds, soak.commands, soak.notifying, soak.onClosed, soak.opens, soak.closes, soak.clicks, soak.resizes,
         soak.destructions);
     for (const auto& [name, n] : soak.refused) std::printf("soak: refused by the device: %s x%d\n", name.c_str(), n);
+    Report("end");
     EXPECT_EQ(ran, steps);
 
     EXPECT_TRUE(mci::OpenDevices().empty());
@@ -557,6 +584,49 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
         const auto it = elementsBefore.find(type);
         EXPECT_LE(n, it == elementsBefore.end() ? 0 : it->second) << "GStreamer elements left: " << type;
     }
+}
+
+// The other ending: a run that stops where it stands and leaves the
+// process, with whatever devices are open playing, recording, paused or
+// seeking and the form still up, as a program that returns from main.
+// It runs as a child of this test (the same program, with
+// PELLAX_SOAK_EXIT_CHILD set), which must end at once with status 0 and
+// nothing reported by a sanitizer.
+TEST(Soak, ARunThatEndsByLeavingTheProcess) {
+    const int steps = std::max(50, EnvInt("PELLAX_SOAK_STEPS", 10000) / 20);
+    const unsigned seed = static_cast<unsigned>(EnvInt("PELLAX_SOAK_SEED", static_cast<int>(std::random_device{}()))) + 1;
+    if (std::getenv("PELLAX_SOAK_EXIT_CHILD")) {
+        mci::ServiceSettings settings = mci::GetServiceSettings();
+        settings.audioOutput = mci::ServiceSettings::AudioOutput::Null;
+        settings.recordingInput = mci::ServiceSettings::RecordingInput::TestTone;
+        mci::SetServiceSettings(settings);
+        // The media go with the process's static objects; the run itself
+        // is never finished.
+        static support::TempDir dir;
+        static Soak* soak = new Soak(seed, dir);
+        for (int i = 0; i < steps; ++i) soak->Step(i);
+        std::printf("soak: exit after %d steps with %zu devices open\n", steps, mci::OpenDevices().size());
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    std::printf("soak: a run of %d steps that leaves the process, seed %u\n", steps, seed);
+    std::fflush(stdout);
+    support::TempDir dir;
+    const std::string errors = dir.File("stderr.txt");
+    const std::string command = "PELLAX_SOAK_EXIT_CHILD=1 PELLAX_SOAK_SEED=" + std::to_string(seed - 1) +
+                                " /proc/" + std::to_string(::getpid()) +
+                                "/exe --gtest_filter=Soak.ARunThatEndsByLeavingTheProcess 2>" + errors;
+    const auto started = Clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string wrote = text.str();
+    std::printf("soak: the child ended in %.1f s with status %d\n", seconds, status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "; it wrote:\n" << wrote;
+    EXPECT_EQ(wrote.find("Sanitizer"), std::string::npos) << wrote;
+    EXPECT_EQ(wrote.find("runtime error"), std::string::npos) << wrote;
 }
 
 }  // namespace

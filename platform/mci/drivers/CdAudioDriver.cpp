@@ -91,31 +91,31 @@ MCIERROR CdAudioDriver::LoadImage() {
         DebugLog("disc image refused: " + why);
         return MCIERR_INVALID_FILE;
     }
-    std::vector<std::unique_ptr<AudioPipeline>> pipelines;
+    // Each file is measured by a probe that is closed before the next, so
+    // that a sheet of many files never holds many pipelines at once.
+    auto openFile = [](const CueSheet::File& file, std::unique_ptr<AudioPipeline>& pipeline) {
+        pipeline = std::make_unique<AudioPipeline>();
+        if (file.kind == CueSheet::FileKind::Decoded) return pipeline->OpenDecoded(file.path, kOpenTimeout);
+        return pipeline->OpenRawCd(file.path, file.kind == CueSheet::FileKind::RawBig, kOpenTimeout);
+    };
     std::vector<long> frames;
     for (const CueSheet::File& file : sheet.files) {
-        auto pipeline = std::make_unique<AudioPipeline>();
+        std::unique_ptr<AudioPipeline> probe;
         long count = 0;
-        MCIERROR err;
-        if (file.kind == CueSheet::FileKind::Decoded) {
-            err = pipeline->OpenDecoded(file.path, kOpenTimeout);
-            if (!err) {
-                const std::int64_t duration = pipeline->Duration();
-                if (duration <= 0) err = MCIERR_INVALID_FILE;
-                // Whole frames only: the disc is made of frames.
-                count = static_cast<long>(
-                    gst_util_uint64_scale(static_cast<guint64>(std::max<std::int64_t>(duration, 0)),
-                                          kCdFramesPerSecond, GST_SECOND));
-            }
-        } else {
-            err = pipeline->OpenRawCd(file.path, file.kind == CueSheet::FileKind::RawBig, kOpenTimeout);
-            if (!err) count = static_cast<long>(std::filesystem::file_size(file.path, ec) / kCdBytesPerFrame);
+        MCIERROR err = openFile(file, probe);
+        if (!err && file.kind == CueSheet::FileKind::Decoded) {
+            const std::int64_t duration = probe->Duration();
+            if (duration <= 0) err = MCIERR_INVALID_FILE;
+            // Whole frames only: the disc is made of frames.
+            count = static_cast<long>(gst_util_uint64_scale(static_cast<guint64>(std::max<std::int64_t>(duration, 0)),
+                                                            kCdFramesPerSecond, GST_SECOND));
+        } else if (!err) {
+            count = static_cast<long>(std::filesystem::file_size(file.path, ec) / kCdBytesPerFrame);
         }
         if (err) {
             DebugLog("disc image " + image_ + ": cannot play " + file.path);
             return err;
         }
-        pipelines.push_back(std::move(pipeline));
         frames.push_back(count);
     }
     std::vector<CdImagePiece> layout;
@@ -126,7 +126,10 @@ MCIERROR CdAudioDriver::LoadImage() {
     const long base = toc_.Start();
     for (const CdImagePiece& p : layout) {
         Piece piece;
-        piece.pipeline = std::move(pipelines[p.file]);
+        if (const MCIERROR err = openFile(sheet.files[p.file], piece.pipeline)) {
+            DebugLog("disc image " + image_ + ": cannot play " + sheet.files[p.file].path);
+            return err;
+        }
         piece.start = FramesToNs(p.first - base);
         piece.length = FramesToNs(p.first + p.count - base) - piece.start;
         piece.source = FramesToNs(p.offset);

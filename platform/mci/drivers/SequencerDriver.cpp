@@ -2,11 +2,13 @@
 #include "platform/mci/drivers/SequencerDriver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "platform/mci/engine/Gst.h"
 #include "platform/mci/Service.h"
@@ -34,9 +36,11 @@ DWORD ToWord(std::int64_t v) { return static_cast<DWORD>(std::clamp<std::int64_t
 SequencerDriver::SequencerDriver(DeviceContext& context)
     : TimelineDevice(context, MCI_DEVTYPE_SEQUENCER, MCI_FORMAT_MILLISECONDS) {}
 
-SequencerDriver::~SequencerDriver() {
-    std::error_code ec;
-    if (!copyFolder_.empty()) std::filesystem::remove_all(copyFolder_, ec);
+SequencerDriver::~SequencerDriver() { RemoveCopy(); }
+
+void SequencerDriver::RemoveCopy() {
+    if (!copyFile_.empty()) ::unlink(copyFile_.c_str());
+    copyFile_.clear();
 }
 
 std::string SequencerDriver::FindSoundFont(const std::string& configured) {
@@ -91,27 +95,37 @@ MCIERROR SequencerDriver::Open(const OpenRequest& request) {
 
     // The synthesiser plays a copy of the song whose tempo never changes,
     // so that every note sounds at its time (see MidiFile.h).
-    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "pellax-sequencer-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) return MCIERR_OUT_OF_MEMORY;
-    copyFolder_ = tmpl;
-    const std::string copy = copyFolder_ + "/song.mid";
     // The parser's last clock tick comes up to 10 ms before the end of a
     // track; with the tracks a little longer, every play ends at its stop,
     // on time, and the stop of the whole song is its length.
     const std::vector<unsigned char> bytes = song_.WithSteadyTempo(kTail);
-    {
-        std::ofstream out(copy, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            DebugLog("cannot write " + copy);
-            return MCIERR_OUT_OF_MEMORY;
-        }
+    std::string copy = (std::filesystem::temp_directory_path(ec) / "pellax-sequencer-XXXXXX.mid").string();
+    const int fd = ::mkstemps(copy.data(), 4);
+    if (fd < 0) {
+        DebugLog("cannot make a file in " + std::filesystem::temp_directory_path(ec).string());
+        return MCIERR_OUT_OF_MEMORY;
+    }
+    copyFile_ = copy;
+    bool written = true;
+    for (std::size_t at = 0; written && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) at += static_cast<std::size_t>(n);
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        DebugLog("cannot write " + copy);
+        RemoveCopy();
+        return MCIERR_OUT_OF_MEMORY;
     }
     Piece piece;
     piece.pipeline = std::make_unique<AudioPipeline>();
-    if (const MCIERROR err = piece.pipeline->OpenMidi(copy, soundFont, kOpenTimeout)) {
-        return err == MCIERR_FILE_NOT_FOUND ? MCIERR_INVALID_FILE : err;
-    }
+    const MCIERROR err = piece.pipeline->OpenMidi(copy, soundFont, kOpenTimeout);
+    // The pipeline holds the copy open from its preroll on, and the parser
+    // has read it whole: the name is not needed any more.
+    RemoveCopy();
+    if (err) return err == MCIERR_FILE_NOT_FOUND ? MCIERR_INVALID_FILE : err;
     piece.length = song_.DurationNs();
     pieces_.push_back(std::move(piece));
     notifier_.Immediate(request.flags, request.callback);

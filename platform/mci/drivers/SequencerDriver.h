@@ -29,10 +29,12 @@ protected:
     DWORD EncodeLength(std::int64_t ns) const override { return EncodePosition(ns); }
 
 private:
+    void RemoveCopy();
+
     MidiFile song_;
-    // The folder of the steady-tempo copy of the song that is played;
-    // removed with the device.
-    std::string copyFolder_;
+    // The steady-tempo copy of the song that is played, in the temporary
+    // folder; its name goes as soon as the pipeline has the file open.
+    std::string copyFile_;
 };
 
 }  // namespace mci

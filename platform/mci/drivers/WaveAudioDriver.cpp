@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/mci/Waker.h"
+#include "platform/mci/formats/WavHeader.h"
 
 namespace mci {
 
@@ -42,6 +43,12 @@ MCIERROR WaveAudioDriver::Open(const OpenRequest& request) {
         bytesPerFrame_ = content_.BytesPerFrame();
     } else {
         auto session = std::make_unique<MediaSession>();
+        WavHeader header;
+        if (ReadWavHeader(element_, header) && header.dataBytes > 0x7FFFFFFFu) {
+            large_ = true;
+            largeFrames_ = static_cast<std::int64_t>(header.Frames());
+            session->ReadWavToTheEnd();
+        }
         if (const MCIERROR err = session->Open(element_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
         if (!session->GetInfo().hasAudio) return MCIERR_INVALID_FILE;
         rate_ = session->GetInfo().rate;
@@ -78,6 +85,7 @@ std::int64_t WaveAudioDriver::FrameNs(std::int64_t frame) const {
 }
 
 std::int64_t WaveAudioDriver::LengthNs() const {
+    if (!inMemory_ && large_) return FrameNs(largeFrames_);
     if (!inMemory_) return PlaybackDevice::LengthNs();
     std::int64_t frames = content_.Frames();
     if (recorder_) frames = std::max(frames, recordAt_);
@@ -100,7 +108,7 @@ MCIERROR WaveAudioDriver::Record(DWORD flags, MCI_RECORD_PARMS* p) {
     if (!inMemory_) {
         // Recording goes over the file's audio: take it into memory first.
         PcmAudio decoded;
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout)) return err;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, large_)) return err;
         content_ = std::move(decoded);
         inMemory_ = true;
         rate_ = content_.rate;
@@ -199,9 +207,13 @@ MCIERROR WaveAudioDriver::PrepareSession() {
     if (fd < 0) return MCIERR_OUT_OF_MEMORY;
     ::close(fd);
     tempFile_ = name;
-    if (!WriteWavFile(tempFile_, content_)) return MCIERR_OUT_OF_MEMORY;
+    if (!WriteWavFile(tempFile_, content_, 0600)) return MCIERR_OUT_OF_MEMORY;
     auto session = std::make_unique<MediaSession>();
-    if (const MCIERROR err = session->Open(tempFile_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
+    const MCIERROR err = session->Open(tempFile_, MediaSession::Kind::Audio, kOpenTimeout);
+    // The pipeline holds the file open from its preroll on, until it goes:
+    // the name is not needed any more.
+    RemoveTempFile();
+    if (err) return err;
     session_ = std::move(session);
     return 0;
 }
@@ -214,11 +226,27 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
         FinishRecording();
         notifier_.Abort();
     }
+    // What the file must hold: all of the device's audio, as 16-bit
+    // samples within the 4 GiB that a RIFF size can count.
+    const std::int64_t frames = inMemory_ ? content_.Frames() : ToUnitsIn(LengthNs(), MCI_FORMAT_SAMPLES);
+    const int channels = inMemory_ ? content_.channels : std::max(1, session_ ? session_->GetInfo().channels : 1);
+    if (static_cast<std::uint64_t>(frames) * 2 * static_cast<std::uint64_t>(channels) > 0xFFFFFFFFull - 36) {
+        DebugLog("not saved: " + std::to_string(frames) + " sample frames are more than a WAV file holds");
+        return MCIERR_FILE_NOT_SAVED;
+    }
     PcmAudio decoded;
     const PcmAudio* audio = &content_;
     if (!inMemory_) {
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout)) return err;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, large_)) return err;
         audio = &decoded;
+        // A decoder that stops early must not leave a shorter file that
+        // passes for the whole: 10 ms of slack for a compressed file's
+        // estimated length.
+        if (audio->Frames() + audio->rate / 100 < frames) {
+            DebugLog("not saved: " + element_ + " decoded to " + std::to_string(audio->Frames()) + " of " +
+                     std::to_string(frames) + " sample frames");
+            return MCIERR_FILE_NOT_SAVED;
+        }
     }
     if (!WriteWavFile(p->lpfilename, *audio)) return MCIERR_FILE_NOT_SAVED;
     notifier_.Immediate(flags, p->dwCallback);

@@ -44,6 +44,10 @@ private:
     void RemoveTempFile();
 
     std::string element_;
+    // A file whose data runs past 2^31 bytes: GStreamer's parser reads it
+    // to the end of the file, and its length comes from its header.
+    bool large_ = false;
+    std::int64_t largeFrames_ = 0;
     bool inMemory_ = false;      // content_ holds the device's audio (after a recording)
     bool dirty_ = false;         // session_ does not play content_ yet
     PcmAudio content_;

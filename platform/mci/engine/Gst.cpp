@@ -1,6 +1,8 @@
 // GStreamer set-up and small helpers shared by the engine pieces.
 #include "platform/mci/engine/Gst.h"
 
+#include <cstring>
+
 #include <mutex>
 
 namespace mci {
@@ -41,6 +43,15 @@ std::string FileUri(const std::string& path) {
     if (!uri) return {};
     StringRef owned(uri);
     return std::string(uri);
+}
+
+void ReadWavDataToTheEnd(GstElement* bin) {
+    g_signal_connect(bin, "deep-element-added", G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {
+                         GstElementFactory* factory = gst_element_get_factory(element);
+                         if (factory && std::strcmp(GST_OBJECT_NAME(factory), "wavparse") == 0)
+                             g_object_set(element, "ignore-length", TRUE, nullptr);
+                     }),
+                     nullptr);
 }
 
 }  // namespace mci

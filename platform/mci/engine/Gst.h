@@ -102,4 +102,9 @@ private:
 // spaces, quotes, '#', '%' and non-ASCII letters survive; empty on failure.
 std::string FileUri(const std::string& path);
 
+// Has every WAVE parser that `bin` makes read its data to the end of the
+// file instead of for the size its header gives, which GStreamer's parser
+// cuts at 2^31 bytes: for files whose data is larger than that.
+void ReadWavDataToTheEnd(GstElement* bin);
+
 }  // namespace mci

@@ -169,6 +169,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
 
     pipeline_ = MakeElement("playbin");
     if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
+    if (wavToTheEnd_) ReadWavDataToTheEnd(pipeline_.get());
     ElementRef audio = MakeAudioSink(GetServiceSettings());
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;

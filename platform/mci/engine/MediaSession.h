@@ -55,6 +55,9 @@ public:
     // has prerolled. 0, or the error that describes why the file cannot be
     // played.
     MCIERROR Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout);
+    // Before Open: a WAVE file's data runs to the end of the file (see
+    // ReadWavDataToTheEnd); its duration is then not known to GStreamer.
+    void ReadWavToTheEnd() { wavToTheEnd_ = true; }
 
     const Info& GetInfo() const { return info_; }
 
@@ -92,6 +95,7 @@ private:
     void ReadInfo();
 
     ElementRef pipeline_;
+    bool wavToTheEnd_ = false;
     BusRef bus_;
     ElementRef appsink_;          // video only
     ElementRef capsfilter_;       // video only

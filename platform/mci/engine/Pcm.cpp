@@ -5,10 +5,13 @@
 #include <gst/audio/audio.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/mci/engine/Gst.h"
@@ -31,7 +34,7 @@ void Put32(std::FILE* f, std::uint32_t v) {
 
 }  // namespace
 
-MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout) {
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout, bool wavToTheEnd) {
     EnsureGstInit();
     ElementRef pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("decode"))));
     ElementRef source = MakeElement("uridecodebin");
@@ -40,6 +43,7 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
     ElementRef filter = MakeElement("capsfilter");
     ElementRef sink = MakeElement("appsink");
     if (!source || !convert || !resample || !filter || !sink) return MCIERR_CANNOT_LOAD_DRIVER;
+    if (wavToTheEnd) ReadWavDataToTheEnd(pipeline.get());
     std::error_code ec;
     const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
     if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
@@ -99,11 +103,24 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
     return result;
 }
 
-bool WriteWavFile(const std::string& path, const PcmAudio& audio) {
+bool WriteWavFile(const std::string& path, const PcmAudio& audio, unsigned mode) {
     const std::uint64_t dataBytes = static_cast<std::uint64_t>(audio.samples.size()) * 2;
     if (dataBytes > 0xFFFFFFFFull - 36 || audio.channels <= 0 || audio.rate <= 0) return false;
-    std::string temp = path + ".partial-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // What is there already is replaced only when it is a file: never a
+    // FIFO, a device or a folder of that name.
+    struct stat there {};
+    if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+        DebugLog("not saved: " + path + " is not a regular file");
+        return false;
+    }
+    // A new file made with `mode`, less the umask, as any program's file.
+    std::string temp;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = path + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<::mode_t>(mode));
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) {

@@ -21,12 +21,17 @@ struct PcmAudio {
 };
 
 // Decodes the whole of `path` (any audio GStreamer reads) into `out`, at
-// the file's own rate and channels; gives up after `timeout`.
-MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout);
+// the file's own rate and channels; gives up after `timeout`. With
+// `wavToTheEnd`, a WAVE file's data runs to the end of the file (see
+// ReadWavDataToTheEnd).
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout,
+                         bool wavToTheEnd = false);
 
 // Writes `audio` as a PCM WAV file. The data goes to a temporary file
 // beside `path` that is renamed over it at the end, so a failure leaves no
-// partial file and the old file, if any, untouched.
-bool WriteWavFile(const std::string& path, const PcmAudio& audio);
+// partial file and the old file, if any, untouched. The new file has
+// `mode` less the umask; a `path` that is there and is not a regular file
+// is refused.
+bool WriteWavFile(const std::string& path, const PcmAudio& audio, unsigned mode = 0666);
 
 }  // namespace mci

@@ -2,8 +2,12 @@
 #include "platform/mci/formats/CueSheet.h"
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mci {
 
@@ -108,6 +112,8 @@ bool ParseCueSheet(std::string_view text, const std::string& folder, CueSheet& s
         if (key == "FILE") {
             if (w.size() != 3) return fail("FILE needs a name and a type");
             if (w[1].empty()) return fail("FILE names no file");
+            if (sheet.files.size() >= kCueMaxFiles)
+                return fail("more than " + std::to_string(kCueMaxFiles) + " files, more than 99 tracks can use");
             CueSheet::File file;
             const std::string type = Upper(w[2]);
             if (type == "WAVE" || type == "AIFF" || type == "MP3") file.kind = CueSheet::FileKind::Decoded;
@@ -186,21 +192,40 @@ bool ParseCueSheet(std::string_view text, const std::string& folder, CueSheet& s
 }
 
 bool LoadCueSheet(const std::string& path, CueSheet& sheet, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Not blocking: a FIFO must not hang the open before it is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot read " + path;
         return false;
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + " is not a regular file";
+        return false;
+    }
     // A cue sheet is a few kilobytes; anything far larger is not one.
-    constexpr std::streamsize kLimit = 1 << 20;
-    std::string text(static_cast<std::size_t>(kLimit) + 1, '\0');
-    in.read(text.data(), kLimit + 1);
-    const std::streamsize got = in.gcount();
-    if (got > kLimit) {
+    constexpr off_t kLimit = 1 << 20;
+    if (st.st_size > kLimit) {
         error = path + " is too large to be a cue sheet";
         return false;
     }
-    text.resize(static_cast<std::size_t>(got));
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read " + path;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
     if (text.find('\0') != std::string::npos) {
         error = path + " is not a text file";
         return false;
@@ -209,6 +234,16 @@ bool LoadCueSheet(const std::string& path, CueSheet& sheet, std::string& error) 
     if (!ParseCueSheet(text, folder.empty() ? "." : folder, sheet, error)) {
         error = path + ", " + error;
         return false;
+    }
+    // What a file that is not there means is the player's to say; what is
+    // there must be a plain file.
+    for (const CueSheet::File& file : sheet.files) {
+        struct stat named {};
+        if (::stat(file.path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            error = path + ", " + file.path + " is not a regular file";
+            sheet = CueSheet();
+            return false;
+        }
     }
     return true;
 }

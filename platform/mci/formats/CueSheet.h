@@ -16,6 +16,10 @@ namespace mci {
 inline constexpr int kCdFramesPerSecond = 75;
 inline constexpr int kCdBytesPerFrame = 2352;
 
+// The files a sheet may name: one for each of the 99 tracks that a disc
+// can hold, and one more for a first track's pregap in a file of its own.
+inline constexpr std::size_t kCueMaxFiles = 100;
+
 struct CueSheet {
     enum class FileKind {
         Decoded,     // WAVE, AIFF, MP3: a file that GStreamer decodes
@@ -42,7 +46,9 @@ struct CueSheet {
 // (data tracks, more than 99 tracks).
 bool ParseCueSheet(std::string_view text, const std::string& folder, CueSheet& sheet, std::string& error);
 
-// Reads and parses the sheet at `path`.
+// Reads and parses the sheet at `path`. The sheet and every file it names
+// that exists must be regular files (a FIFO or a device would block the
+// open, or never end).
 bool LoadCueSheet(const std::string& path, CueSheet& sheet, std::string& error);
 
 }  // namespace mci

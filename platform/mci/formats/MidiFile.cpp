@@ -2,10 +2,13 @@
 #include "platform/mci/formats/MidiFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mci {
 
@@ -20,6 +23,23 @@ std::uint32_t Le32(const unsigned char* p) {
     return p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 unsigned Be16(const unsigned char* p) { return (unsigned(p[0]) << 8) | p[1]; }
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum;
+    return __builtin_add_overflow(a, b, &sum) ? (b > 0 ? INT64_MAX : INT64_MIN) : sum;
+}
+
+// The whole of `size` bytes from `fd`; false on a read error or an early end.
+bool ReadAll(int fd, unsigned char* p, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 // A variable-length quantity of at most four bytes.
 bool Vlq(const unsigned char* p, std::size_t size, std::size_t& i, std::uint32_t& value) {
@@ -63,11 +83,14 @@ MidiFile::Result MidiFile::ReadTrack(const unsigned char* p, std::size_t size,
             std::uint32_t length = 0;
             if (!Vlq(p, size, i, length) || length > size - i) return damaged("an event runs past its track");
             if (b != 0xFF) {
+                if (++events_ > kMaxEvents) return damaged("the file holds too many events");
                 Event ev;
                 ev.tick = tick;
-                ev.bytes.push_back(b);
-                ev.bytes.insert(ev.bytes.end(), p + i, p + i + length);
-                track.events.push_back(std::move(ev));
+                ev.at = static_cast<std::uint32_t>(data_.size());
+                ev.size = length + 1;
+                data_.push_back(b);
+                data_.insert(data_.end(), p + i, p + i + length);
+                track.events.push_back(ev);
             }
             if (b == 0xFF && type == 0x51) {
                 if (length != 3) return damaged("a tempo event is not three bytes long");
@@ -89,14 +112,17 @@ MidiFile::Result MidiFile::ReadTrack(const unsigned char* p, std::size_t size,
             return damaged("a data byte without a status");
         }
         const int data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+        if (++events_ > kMaxEvents) return damaged("the file holds too many events");
         Event ev;
         ev.tick = tick;
-        ev.bytes.push_back(status);
+        ev.at = static_cast<std::uint32_t>(data_.size());
+        ev.size = static_cast<std::uint32_t>(data + 1);
+        data_.push_back(status);
         for (int n = 0; n < data; ++n, ++i) {
             if (i >= size || (p[i] & 0x80)) return damaged("a channel message is cut short");
-            ev.bytes.push_back(p[i]);
+            data_.push_back(p[i]);
         }
-        track.events.push_back(std::move(ev));
+        track.events.push_back(ev);
     }
     track.end = tick;
     endTick_ = std::max(endTick_, tick);
@@ -107,6 +133,10 @@ MidiFile::Result MidiFile::Parse(const std::vector<unsigned char>& bytes, std::s
     *this = MidiFile();
     const unsigned char* p = bytes.data();
     std::size_t size = bytes.size();
+    if (size > kMaxFileBytes) {
+        error = "the file is too large to be a song";
+        return Result::Damaged;
+    }
 
     if (size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "RMID", 4) == 0) {
         // The standard file is the RIFF container's "data" chunk.
@@ -205,16 +235,56 @@ MidiFile::Result MidiFile::Parse(const std::vector<unsigned char>& bytes, std::s
             else tempo_.push_back(t);
         }
     }
+    // Beyond a day a song is damaged, never meant; within it every time
+    // the conversions and the copy work with fits easily.
+    if (DurationNs() > kMaxDurationNs) {
+        *this = MidiFile();
+        error = "the song lasts longer than a day";
+        return Result::Damaged;
+    }
     return Result::Ok;
 }
 
 MidiFile::Result MidiFile::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    *this = MidiFile();
+    // Not blocking: a FIFO must not hang the open before it is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot read " + path;
         return Result::NotMidi;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + " is not a regular file";
+        return Result::NotMidi;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    // The header first: a file that is no song is refused unread.
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, 12)));
+    if (!ReadAll(fd, bytes.data(), bytes.size())) {
+        error = "cannot read " + path;
+        return Result::NotMidi;
+    }
+    const bool riff = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+                      std::memcmp(bytes.data() + 8, "RMID", 4) == 0;
+    if (!riff && (bytes.size() < 4 || std::memcmp(bytes.data(), "MThd", 4) != 0)) {
+        error = "not a standard MIDI file";
+        return Result::NotMidi;
+    }
+    if (size > kMaxFileBytes) {
+        error = "the file is too large to be a song";
+        return Result::Damaged;
+    }
+    const std::size_t head = bytes.size();
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!ReadAll(fd, bytes.data() + head, bytes.size() - head)) {
+        error = "cannot read " + path;
+        return Result::Damaged;
+    }
     return Parse(bytes, error);
 }
 
@@ -234,14 +304,15 @@ std::int64_t MidiFile::NsToTicks(std::int64_t ns) const {
     auto it = std::upper_bound(tempo_.begin(), tempo_.end(), ns,
                                [](std::int64_t t, const Tempo& s) { return t < s.ns; });
     const Tempo& s = *(it - 1);
-    return s.tick + static_cast<std::int64_t>(static_cast<__int128>(ns - s.ns) * s.nsPerTickDen / s.nsPerTickNum);
+    const __int128 ticks = s.tick + static_cast<__int128>(ns - s.ns) * s.nsPerTickDen / s.nsPerTickNum;
+    return ticks > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(ticks);
 }
 
 std::vector<unsigned char> MidiFile::WithSteadyTempo(std::int64_t tailNs) const {
     // A quarter note a second in 10000 ticks: a tick is 0.1 ms.
     constexpr unsigned kTicks = 10000;
     constexpr std::int64_t kNsPerTick = 100000;
-    auto at = [this](std::int64_t tick) { return (TicksToNs(tick) + kNsPerTick / 2) / kNsPerTick; };
+    auto at = [this](std::int64_t tick) { return SaturatingAdd(TicksToNs(tick), kNsPerTick / 2) / kNsPerTick; };
     auto vlq = [](std::vector<unsigned char>& out, std::uint64_t v) {
         unsigned char groups[10];
         int n = 0;
@@ -275,11 +346,12 @@ std::vector<unsigned char> MidiFile::WithSteadyTempo(std::int64_t tailNs) const 
         };
         for (const Event& ev : tracks_[t].events) {
             wait(at(ev.tick));
-            body.push_back(ev.bytes[0]);
-            if (ev.bytes[0] == 0xF0 || ev.bytes[0] == 0xF7) vlq(body, ev.bytes.size() - 1);
-            body.insert(body.end(), ev.bytes.begin() + 1, ev.bytes.end());
+            const unsigned char* bytes = data_.data() + ev.at;
+            body.push_back(bytes[0]);
+            if (bytes[0] == 0xF0 || bytes[0] == 0xF7) vlq(body, ev.size - 1);
+            body.insert(body.end(), bytes + 1, bytes + ev.size);
         }
-        wait((TicksToNs(tracks_[t].end) + tailNs + kNsPerTick / 2) / kNsPerTick);
+        wait(SaturatingAdd(SaturatingAdd(TicksToNs(tracks_[t].end), tailNs), kNsPerTick / 2) / kNsPerTick);
         body.insert(body.end(), {0xFF, 0x2F, 0x00});
         out.insert(out.end(), {'M', 'T', 'r', 'k'});
         be(out, static_cast<std::uint32_t>(body.size()), 4);

@@ -2,7 +2,10 @@
 // container): its division, tempo map and length, the conversions between
 // ticks and time, and the same song written with one unchanging tempo.
 // Reading walks every event of every track, so a damaged file is refused
-// before it reaches the synthesiser.
+// before it reaches the synthesiser. What a file may hold is capped far
+// above any real song (its size, its events, its length in time), so that
+// the memory a song takes follows from what it holds, never from the
+// values of its ticks and tempos.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +18,14 @@ class MidiFile {
 public:
     enum class Result { Ok, NotMidi, Damaged };
 
+    static constexpr std::uint64_t kMaxFileBytes = 64u << 20;
+    static constexpr std::size_t kMaxEvents = 4'000'000;
+    // A day: a song's length, with the tail of the steady-tempo copy.
+    static constexpr std::int64_t kMaxDurationNs = 24LL * 3600 * 1000000000;
+
     Result Parse(const std::vector<unsigned char>& bytes, std::string& error);
+    // Reads a regular file only (never a FIFO or a device, which could
+    // block), checking the header before the rest is read.
     Result Load(const std::string& path, std::string& error);
 
     // Ticks per quarter note; 0 for a file timed in SMPTE frames.
@@ -44,10 +54,12 @@ private:
         std::int64_t nsPerTickDen = 1;
     };
     // A channel message with its status byte, or a system exclusive
-    // message: F0 or F7 and its data, without the length.
+    // message: F0 or F7 and its data, without the length; its bytes are
+    // `size` bytes at `at` in data_.
     struct Event {
         std::int64_t tick = 0;
-        std::vector<unsigned char> bytes;
+        std::uint32_t at = 0;
+        std::uint32_t size = 0;
     };
     struct Track {
         std::vector<Event> events;
@@ -60,6 +72,8 @@ private:
     std::int64_t endTick_ = 0;
     std::vector<Tempo> tempo_;  // rising ticks; the first at tick 0
     std::vector<Track> tracks_;
+    std::vector<unsigned char> data_;  // the bytes of every event
+    std::size_t events_ = 0;
 };
 
 }  // namespace mci
