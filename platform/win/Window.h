@@ -81,6 +81,16 @@ HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
+// Timers. A timer posts nothing: when the queue is empty and no window
+// needs paint, a timer that is due hands out WM_TIMER (wParam: its id) to
+// its window and starts its next interval from then, so a slow handler
+// delays it rather than piling messages up. The loop's sleep ends at the
+// next due timer; no thread is involved. SetTimer on an existing id of the
+// window restarts it with the new interval. Intervals below 10 ms are
+// 10 ms. Destroying the window kills its timers.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse);  // 0 when refused
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
 // Painting. The invalid area of a window is the bounding rectangle of all
 // invalidations since its last paint; invalidating a window invalidates the
 // overlapping part of its visible descendants too, so that they are painted
