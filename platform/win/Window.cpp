@@ -33,6 +33,7 @@ struct Window {
     bool destroying = false;
     std::string className;
     std::string text;
+    UINT classStyle = 0;
     std::shared_ptr<WNDPROC> proc;
     RECT invalid{};     // bounding rectangle of pending invalidations
     RECT painting{};    // what the WM_PAINT being handled covers
@@ -55,6 +56,8 @@ struct Timer {
     Clock::time_point due;
 };
 
+constexpr UINT kDefaultDoubleClickTime = 500;
+
 struct State {
     std::vector<std::unique_ptr<Window>> slots;     // index = handle low 16 bits - 1
     std::vector<std::uint16_t> generations;
@@ -66,6 +69,7 @@ struct State {
     std::uint64_t nextOverlay = 1;
     WindowObserver* observer = nullptr;
     std::vector<Timer> timers;  // UI thread only
+    UINT doubleClickTime = kDefaultDoubleClickTime;
 
     // Shared with other threads.
     std::mutex queueLock;
@@ -336,6 +340,7 @@ HWND CreateWindowEx(const CreateParams& params) {
     w->enabled = params.enabled;
     w->className = params.className;
     w->text = params.text;
+    w->classStyle = params.classStyle;
     if (params.proc) w->proc = std::make_shared<WNDPROC>(params.proc);
     if (!parent) w->surface = std::make_shared<Surface>(w->rect.Width(), w->rect.Height(), PixelFromColor(GetSysColor(COLOR_BTNFACE)));
     const HWND h = w->handle;
@@ -401,8 +406,17 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
 
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        case WM_MOUSEWHEEL: {
+            // A window that does not scroll hands the wheel to its parent,
+            // with the point in the parent's client coordinates.
+            Window* w = Find(hwnd);
+            if (!w || !w->parent) return 0;
+            const HWND parent = w->parent;
+            const LPARAM lp = MAKELPARAM(GET_X_LPARAM(lParam) + w->rect.left, GET_Y_LPARAM(lParam) + w->rect.top);
+            return SendMessage(parent, WM_MOUSEWHEEL, wParam, lp);
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hwnd, &ps);
@@ -578,7 +592,29 @@ std::string GetWindowText(HWND hwnd) {
     return w ? w->text : std::string{};
 }
 
-// ---- timers ------------------------------------------------------------
+UINT GetClassStyle(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w ? w->classStyle : 0;
+}
+
+// ---- double clicks, metrics, timers -----------------------------------
+
+UINT GetDoubleClickTime() { return S().doubleClickTime; }
+
+BOOL SetDoubleClickTime(UINT milliseconds) {
+    S().doubleClickTime = milliseconds == 0 ? kDefaultDoubleClickTime : milliseconds;
+    return 1;
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL: return 16;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK: return 4;
+        default: return 0;
+    }
+}
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse) {
     if (!Find(hwnd) || id == 0) return 0;
