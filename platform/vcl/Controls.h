@@ -273,6 +273,9 @@ protected:
     void WMGetDlgCode(TMessage& m);
     // Children's windows follow this one's.
     void CreateChildHandles();
+    // Draws the visible graphic controls among the children, in the order
+    // they lie, after the control's own painting.
+    void PaintControls();
 
 private:
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
@@ -307,6 +310,33 @@ protected:
 
 private:
     TCanvas canvas_;
+};
+
+// A control without a window of its own: its parent paints it (after
+// the parent's own face, in the order the children lie) through a canvas
+// on the parent's window clipped to the control's bounds, and pointer
+// input over it goes to the parent.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    std::string ClassName() const override { return "TGraphicControl"; }
+    TCanvas& Canvas() { return canvas_; }
+
+    // Invalidates the control's area of its parent.
+    void Invalidate() override;
+    // The area left behind is invalidated too.
+    void SetBounds(int left, int top, int width, int height) override;
+    // Paints the control now (through the parent, which repaints what lies
+    // beneath it).
+    void Repaint() override;
+
+protected:
+    // Draws the whole control in its own coordinates.
+    virtual void Paint() {}
+
+private:
+    TCanvas canvas_;
+    friend class TWinControl;
 };
 
 // A popup menu: a component that controls can name. This platform shows no

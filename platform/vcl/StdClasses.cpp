@@ -82,8 +82,11 @@ TAnchors AnchorsOfAlign(TAlign align) {
     return {akLeft, akTop};
 }
 
+const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold"}};
+
 // The standard controls register themselves in their own sources.
 void RegisterTimer();
+void RegisterLabel();
 
 }  // namespace published
 
@@ -116,7 +119,15 @@ void RegisterStandardClasses() {
         .String("Hint", &TControl::GetHint, &TControl::SetHint)
         .Integer("HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext, 0, "THelpContext");
 
+    RegisterClass<TFont, TPersistent>("TFont")
+        .Integer("Color", &TFont::GetColor, &TFont::SetColor, clWindowText, "TColor", INT_MIN, INT_MAX, &ColorIdents)
+        .Integer("Height", &TFont::GetHeight, &TFont::SetHeight, 13, "Integer")
+        .String("Name", &TFont::GetName, &TFont::SetName)
+        .Stored([](TFont& f) { return f.GetName() != TFont().GetName(); })
+        .SetOf<TFontStyles>("Style", "TFontStyles", FontStyleInfo, &TFont::GetStyle, &TFont::SetStyle, TFontStyles{});
+
     RegisterClass<TWinControl, TControl>("TWinControl");
+    RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TCustomControl, TWinControl>("TCustomControl");
     RegisterClass<TPopupMenu, TComponent>("TPopupMenu");
 
@@ -174,6 +185,7 @@ void RegisterStandardClasses() {
         .Event("OnShow", "TNotifyEvent", &TForm::OnShow);
 
     RegisterTimer();
+    RegisterLabel();
 }
 
 }  // namespace vcl
