@@ -4,6 +4,7 @@
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/RangeControl.h"
 
 namespace vcl {
 namespace published {
@@ -87,6 +88,7 @@ const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold"}};
 // The standard controls register themselves in their own sources.
 void RegisterTimer();
 void RegisterLabel();
+void RegisterTrackBar();
 
 }  // namespace published
 
@@ -129,6 +131,7 @@ void RegisterStandardClasses() {
     RegisterClass<TWinControl, TControl>("TWinControl");
     RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TCustomControl, TWinControl>("TCustomControl");
+    RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
     RegisterClass<TPopupMenu, TComponent>("TPopupMenu");
 
     auto panel = RegisterClass<TPanel, TCustomControl>("TPanel");
@@ -186,6 +189,7 @@ void RegisterStandardClasses() {
 
     RegisterTimer();
     RegisterLabel();
+    RegisterTrackBar();
 }
 
 }  // namespace vcl
