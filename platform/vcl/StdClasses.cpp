@@ -89,6 +89,8 @@ const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold"}};
 void RegisterTimer();
 void RegisterLabel();
 void RegisterTrackBar();
+void RegisterButton();
+void RegisterCheckBox();
 
 }  // namespace published
 
@@ -190,6 +192,8 @@ void RegisterStandardClasses() {
     RegisterTimer();
     RegisterLabel();
     RegisterTrackBar();
+    RegisterButton();
+    RegisterCheckBox();
 }
 
 }  // namespace vcl
