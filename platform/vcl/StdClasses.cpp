@@ -91,6 +91,7 @@ void RegisterLabel();
 void RegisterTrackBar();
 void RegisterButton();
 void RegisterCheckBox();
+void RegisterScrollBar();
 
 }  // namespace published
 
@@ -194,6 +195,7 @@ void RegisterStandardClasses() {
     RegisterTrackBar();
     RegisterButton();
     RegisterCheckBox();
+    RegisterScrollBar();
 }
 
 }  // namespace vcl
