@@ -92,6 +92,7 @@ void RegisterTrackBar();
 void RegisterButton();
 void RegisterCheckBox();
 void RegisterScrollBar();
+void RegisterListBox();
 
 }  // namespace published
 
@@ -196,6 +197,7 @@ void RegisterStandardClasses() {
     RegisterButton();
     RegisterCheckBox();
     RegisterScrollBar();
+    RegisterListBox();
 }
 
 }  // namespace vcl
