@@ -4,6 +4,7 @@
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/RangeControl.h"
 
 namespace vcl {
 namespace published {
@@ -82,6 +83,17 @@ TAnchors AnchorsOfAlign(TAlign align) {
     return {akLeft, akTop};
 }
 
+const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold"}};
+
+// The standard controls register themselves in their own sources.
+void RegisterTimer();
+void RegisterLabel();
+void RegisterTrackBar();
+void RegisterButton();
+void RegisterCheckBox();
+void RegisterScrollBar();
+void RegisterListBox();
+
 }  // namespace published
 
 // Called by the registry on its first use.
@@ -113,8 +125,17 @@ void RegisterStandardClasses() {
         .String("Hint", &TControl::GetHint, &TControl::SetHint)
         .Integer("HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext, 0, "THelpContext");
 
+    RegisterClass<TFont, TPersistent>("TFont")
+        .Integer("Color", &TFont::GetColor, &TFont::SetColor, clWindowText, "TColor", INT_MIN, INT_MAX, &ColorIdents)
+        .Integer("Height", &TFont::GetHeight, &TFont::SetHeight, 13, "Integer")
+        .String("Name", &TFont::GetName, &TFont::SetName)
+        .Stored([](TFont& f) { return f.GetName() != TFont().GetName(); })
+        .SetOf<TFontStyles>("Style", "TFontStyles", FontStyleInfo, &TFont::GetStyle, &TFont::SetStyle, TFontStyles{});
+
     RegisterClass<TWinControl, TControl>("TWinControl");
+    RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TCustomControl, TWinControl>("TCustomControl");
+    RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
     RegisterClass<TPopupMenu, TComponent>("TPopupMenu");
 
     auto panel = RegisterClass<TPanel, TCustomControl>("TPanel");
@@ -169,6 +190,14 @@ void RegisterStandardClasses() {
         .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp)
         .Event("OnResize", "TNotifyEvent", &TControl::OnResize)
         .Event("OnShow", "TNotifyEvent", &TForm::OnShow);
+
+    RegisterTimer();
+    RegisterLabel();
+    RegisterTrackBar();
+    RegisterButton();
+    RegisterCheckBox();
+    RegisterScrollBar();
+    RegisterListBox();
 }
 
 }  // namespace vcl
