@@ -435,7 +435,7 @@ TClassBuilder<C> RegisterRootClass(const std::string& name) {
 // The text of an enumeration member or a set, as form files store them.
 std::string EnumText(const TEnumInfo& info, long long ordinal);
 std::string SetText(const TEnumInfo& element, unsigned long long bits);
-// A string as form files quote it: 'it''s', control characters as #n.
+// A string as form files quote it: 'it''s', a control character by its code (#9 for a tab).
 std::string QuoteString(const std::string& s);
 
 }  // namespace vcl
