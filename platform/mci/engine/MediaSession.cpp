@@ -5,6 +5,7 @@
 #include <gst/audio/audio.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -12,11 +13,15 @@
 
 #include "platform/mci/engine/AudioDevices.h"
 #include "platform/mci/Service.h"
+#include "platform/mci/Statistics.h"
 #include "platform/mci/Waker.h"
 
 namespace mci {
 
 namespace {
+
+// How late a video frame may come to the sink before it is dropped, at least.
+constexpr gint64 kMinLateness = 20 * GST_MSECOND;
 
 // playbin's flags: video and audio; no subtitles or visualisations, and
 // no software volume: nothing here sets a volume, and the volume element
@@ -126,10 +131,15 @@ void MediaSession::HandOver(GstSample* sample) {
         const guint64 t = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
         if (t != GST_CLOCK_TIME_NONE) f.time = static_cast<std::int64_t>(t);
     }
+    bool replaced = false;
     {
         std::lock_guard lock(frameLock_);
+        replaced = static_cast<bool>(pendingFrame_.sample);
         pendingFrame_ = std::move(f);
     }
+    // While playing, a frame the UI thread never took is a frame not shown;
+    // paused, the slot's frame is only replaced by a seek's or a step's.
+    if (replaced && playing_.load(std::memory_order_relaxed)) CountFrameDropped();
     Waker::Wake();
 }
 
@@ -143,8 +153,11 @@ ElementRef MediaSession::MakeVideoOutput() {
     g_object_set(scale.get(), "add-borders", FALSE, nullptr);
     g_object_set(capsfilter_.get(), "caps", VideoCaps(0, 0).get(), nullptr);
     // wait-on-eos off: an appsink that holds EOS back keeps it off the bus.
+    // As a video sink does, it drops frames that come too late to be shown
+    // (see ReadInfo) and sends QoS events upstream, so that the decoder
+    // skips frames rather than fall behind.
     g_object_set(appsink_.get(), "max-buffers", 2u, "drop", TRUE, "sync", TRUE, "wait-on-eos", FALSE,
-                 "enable-last-sample", FALSE, nullptr);
+                 "enable-last-sample", FALSE, "qos", TRUE, "max-lateness", kMinLateness, nullptr);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = &MediaSession::OnPreroll;
     callbacks.new_sample = &MediaSession::OnSample;
@@ -257,6 +270,14 @@ void MediaSession::ReadInfo() {
             info_.height = GST_VIDEO_INFO_HEIGHT(&vi);
             info_.fpsN = GST_VIDEO_INFO_FPS_N(&vi);
             info_.fpsD = GST_VIDEO_INFO_FPS_D(&vi) > 0 ? GST_VIDEO_INFO_FPS_D(&vi) : 1;
+            // A frame later than one frame period is dropped, but never
+            // one less late than the jitter of its way to the sink: below
+            // that nearly every frame of a fast clip counts as late, the
+            // decoder is told to skip them and hardly any is shown.
+            if (info_.fpsN > 0) {
+                const auto period = static_cast<gint64>(gst_util_uint64_scale_int(GST_SECOND, info_.fpsD, info_.fpsN));
+                g_object_set(appsink_.get(), "max-lateness", std::max(period, kMinLateness), nullptr);
+            }
         }
     }
     gint64 duration = -1;
@@ -285,11 +306,17 @@ bool MediaSession::StepVideo(int frames) {
 }
 
 bool MediaSession::Play() {
-    return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    if (!pipeline_) return false;
+    playing_ = true;
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) return true;
+    playing_ = false;
+    return false;
 }
 
 bool MediaSession::Pause() {
-    return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    if (!pipeline_) return false;
+    playing_ = false;
+    return gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool MediaSession::Settled() const {
@@ -336,6 +363,9 @@ MediaSession::Events MediaSession::TakeQueued() {
             DebugLog("playback error: " + e.Text());
             break;
         }
+        case GST_MESSAGE_QOS:
+            CountLate(raw);
+            break;
         case GST_MESSAGE_DURATION_CHANGED: {
             gint64 duration = -1;
             if (gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration)) info_.duration = duration;
@@ -346,6 +376,21 @@ MediaSession::Events MediaSession::TakeQueued() {
         }
     }
     return events;
+}
+
+void MediaSession::CountLate(GstMessage* qos) {
+    // The video sink and the video decoder each post one per frame they
+    // drop, with their running count (which a flush starts again).
+    GstObject* source = GST_MESSAGE_SRC(qos);
+    if (!source || (source != GST_OBJECT(appsink_.get()) && !GST_IS_VIDEO_DECODER(source))) return;
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    guint64 processed = 0, dropped = 0;
+    gst_message_parse_qos_stats(qos, &format, &processed, &dropped);
+    if (format != GST_FORMAT_BUFFERS || dropped == static_cast<guint64>(-1)) return;
+    std::uint64_t& seen = lateSeen_[source];
+    const std::uint64_t more = dropped >= seen ? dropped - seen : dropped;
+    seen = dropped;
+    if (more > 0) CountFramesLate(more);
 }
 
 void MediaSession::SetVideoSize(int width, int height) {

@@ -5,8 +5,10 @@
 // hand frames over and wake the UI thread (Waker).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -72,7 +74,9 @@ public:
     // Stream time in ns; -1 when the pipeline cannot say.
     std::int64_t Position() const;
 
-    // Takes the bus messages that arrived since the last call.
+    // Takes the bus messages that arrived since the last call. Frames that
+    // the video sink or decoder dropped for lateness, as their QoS messages
+    // tell, are counted in the playback statistics here.
     Events Drain();
 
     // Video: the size frames are scaled to (by GStreamer, never by us).
@@ -88,6 +92,7 @@ private:
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     void HandOver(GstSample* sample);
+    void CountLate(GstMessage* qos);
     ElementRef MakeVideoOutput();
     void ReadInfo();
 
@@ -98,6 +103,8 @@ private:
     Info info_;
     int videoWidth_ = 0, videoHeight_ = 0;  // 0: natural size
 
+    std::atomic<bool> playing_{false};  // frames replaced in the slot are counted as dropped
+    std::map<const void*, std::uint64_t> lateSeen_;  // by QoS message source: its dropped count so far
     mutable std::mutex frameLock_;  // guards pendingFrame_
     VideoFrame pendingFrame_;
     Events carried_;              // errors taken off the bus by a seek, for the next Drain
