@@ -163,10 +163,13 @@ ElementRef MediaSession::MakeVideoOutput() {
     callbacks.new_sample = &MediaSession::OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(appsink_.get()), &callbacks, this, nullptr);
 
-    gst_bin_add_many(GST_BIN(bin.get()), convert.get(), scale.get(), capsfilter_.get(), appsink_.get(), nullptr);
-    if (!gst_element_link_many(convert.get(), scale.get(), capsfilter_.get(), appsink_.get(), nullptr))
+    // Scaled in the decoder's own format first, then converted at the
+    // destination size: a 4K picture shown at 1080 is converted at a
+    // quarter of the pixels, and its planar YUV is less to scale than BGRx.
+    gst_bin_add_many(GST_BIN(bin.get()), scale.get(), convert.get(), capsfilter_.get(), appsink_.get(), nullptr);
+    if (!gst_element_link_many(scale.get(), convert.get(), capsfilter_.get(), appsink_.get(), nullptr))
         return ElementRef();
-    PadRef target(gst_element_get_static_pad(convert.get(), "sink"));
+    PadRef target(gst_element_get_static_pad(scale.get(), "sink"));
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
     return bin;
 }
