@@ -14,6 +14,7 @@ namespace {
 std::atomic<std::uint64_t> framesDrawn{0};
 std::atomic<std::uint64_t> framesLate{0};
 std::atomic<std::uint64_t> framesDropped{0};
+std::atomic<std::uint64_t> framesScaled{0};
 std::atomic<std::uint64_t> audioSamples{0};
 std::atomic<std::uint64_t> nonSilentSamples{0};
 
@@ -34,11 +35,14 @@ std::uint64_t Loud(const guint8* data, std::size_t count, double scale) {
 }  // namespace
 
 PlaybackStatistics GetPlaybackStatistics() {
-    return PlaybackStatistics{framesDrawn.load(), framesLate.load(), framesDropped.load(), audioSamples.load(),
-                              nonSilentSamples.load()};
+    return PlaybackStatistics{framesDrawn.load(),  framesLate.load(),   framesDropped.load(),
+                              framesScaled.load(), audioSamples.load(), nonSilentSamples.load()};
 }
 
-void CountFrameDrawn() { framesDrawn.fetch_add(1, std::memory_order_relaxed); }
+void CountFrameDrawn(bool scaled) {
+    framesDrawn.fetch_add(1, std::memory_order_relaxed);
+    if (scaled) framesScaled.fetch_add(1, std::memory_order_relaxed);
+}
 
 void CountFramesLate(std::uint64_t frames) { framesLate.fetch_add(frames, std::memory_order_relaxed); }
 

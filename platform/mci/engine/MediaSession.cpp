@@ -23,6 +23,9 @@ namespace {
 // How late a video frame may come to the sink before it is dropped, at least.
 constexpr gint64 kMinLateness = 20 * GST_MSECOND;
 
+// The message that the first decoded frame is held at the video output.
+constexpr const char* kFirstFrameHeld = "pellax-first-frame-held";
+
 // playbin's flags: video and audio; no subtitles or visualisations, and
 // no software volume: nothing here sets a volume, and the volume element
 // that playbin's sink bin makes for it outlives the pipeline (one element
@@ -94,6 +97,7 @@ bool ParserGaveUp(GstElement* pipeline) {
 MediaSession::MediaSession() { EnsureGstInit(); }
 
 MediaSession::~MediaSession() {
+    ReleaseFirstFrame();
     if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
 }
@@ -170,11 +174,32 @@ ElementRef MediaSession::MakeVideoOutput() {
     if (!gst_element_link_many(scale.get(), convert.get(), capsfilter_.get(), appsink_.get(), nullptr))
         return ElementRef();
     PadRef target(gst_element_get_static_pad(scale.get(), "sink"));
+    videoIn_ = std::move(scale);
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
     return bin;
 }
 
-MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout) {
+GstPadProbeReturn MediaSession::OnFirstFrame(GstPad*, GstPadProbeInfo*, gpointer self) {
+    // Streaming thread: the first decoded frame stops here (until the probe
+    // goes); the open waiting on the bus is told.
+    auto* session = static_cast<MediaSession*>(self);
+    if (!session->firstFrameTold_.exchange(true)) {
+        GstElement* from = session->videoIn_.get();
+        gst_element_post_message(from, gst_message_new_application(GST_OBJECT(from),
+                                                                   gst_structure_new_empty(kFirstFrameHeld)));
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void MediaSession::ReleaseFirstFrame() {
+    if (holdProbe_ == 0) return;
+    PadRef pad(gst_element_get_static_pad(videoIn_.get(), "sink"));
+    gst_pad_remove_probe(pad.get(), holdProbe_);
+    holdProbe_ = 0;
+}
+
+MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout,
+                            bool holdFirstFrame) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return MCIERR_FILE_NOT_FOUND;
@@ -193,6 +218,12 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
                  video.get(), nullptr);
     bus_.reset(gst_element_get_bus(pipeline_.get()));
     gst_bus_set_sync_handler(bus_.get(), &MediaSession::OnBusMessage, this, nullptr);
+    if (holdFirstFrame && kind == Kind::Video) {
+        PadRef pad(gst_element_get_static_pad(videoIn_.get(), "sink"));
+        holdProbe_ = gst_pad_add_probe(pad.get(), static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK |
+                                                                                GST_PAD_PROBE_TYPE_BUFFER),
+                                       &MediaSession::OnFirstFrame, this, nullptr);
+    }
 
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_FAILURE) DebugLog("pipeline refused to pause: " + path);
@@ -208,7 +239,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
         const auto slice = std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(100));
         MessageRef msg(gst_bus_timed_pop_filtered(
             bus_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count(),
-            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
+            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_APPLICATION)));
         if (!msg) {
             // Two looks in a row, so that a task between two runs is not taken for stopped.
             stalls = std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(200) &&
@@ -228,13 +259,24 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
             DebugLog("cannot open " + path + ": " + e.Text());
             break;
         }
+        if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_APPLICATION) {
+            const GstStructure* st = gst_message_get_structure(msg.get());
+            if (st && gst_structure_has_name(st, kFirstFrameHeld)) {
+                result = 0;
+                break;
+            }
+            continue;
+        }
         if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) {
             result = 0;
             break;
         }
     }
     if (result == MCIERR_DEVICE_NOT_READY) DebugLog("no preroll in time: " + path);
+    // Prerolled without a frame to hold (no video stream): nothing stays blocked.
+    if (!firstFrameTold_) ReleaseFirstFrame();
     if (result != 0) {
+        ReleaseFirstFrame();
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         return result;
     }

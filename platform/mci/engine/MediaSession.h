@@ -55,8 +55,16 @@ public:
 
     // Builds the pipeline for `path` and waits (at most `timeout`) until it
     // has prerolled. 0, or the error that describes why the file cannot be
-    // played.
-    MCIERROR Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout);
+    // played. With `holdFirstFrame` (video), the open is done as soon as the
+    // first decoded frame is there and the stream's size is known: that
+    // frame waits, unscaled, until ReleaseFirstFrame, so that a destination
+    // size set meanwhile is the one the preroll is made at.
+    MCIERROR Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout,
+                  bool holdFirstFrame = false);
+    // Lets the held first frame on to the sink (the preroll completes in the
+    // background); nothing when no frame is held.
+    void ReleaseFirstFrame();
+    bool HoldsFirstFrame() const { return holdProbe_ != 0; }
 
     const Info& GetInfo() const { return info_; }
 
@@ -93,6 +101,7 @@ private:
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     void HandOver(GstSample* sample);
     void CountLate(GstMessage* qos);
+    static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     ElementRef MakeVideoOutput();
     void ReadInfo();
 
@@ -103,6 +112,9 @@ private:
     Info info_;
     int videoWidth_ = 0, videoHeight_ = 0;  // 0: natural size
 
+    ElementRef videoIn_;       // the video output's first element, whose sink pad holds the first frame
+    gulong holdProbe_ = 0;     // the blocking probe there, 0 when none
+    std::atomic<bool> firstFrameTold_{false};  // the probe has posted that it holds a frame
     std::atomic<bool> playing_{false};  // frames replaced in the slot are counted as dropped
     std::map<const void*, std::uint64_t> lateSeen_;  // by QoS message source: its dropped count so far
     mutable std::mutex frameLock_;  // guards pendingFrame_
