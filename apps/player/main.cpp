@@ -265,10 +265,12 @@ int main(int argc, char** argv) {
         }
     }
     const mci::PlaybackStatistics stats = mci::GetPlaybackStatistics();
-    std::printf("frames drawn: %llu; late: %llu; dropped: %llu; audio samples: %llu, of them non-silent: %llu\n",
+    std::printf("frames drawn: %llu; late: %llu; dropped: %llu; scaled on drawing: %llu; audio samples: %llu, of "
+                "them non-silent: %llu\n",
                 static_cast<unsigned long long>(stats.framesDrawn),
                 static_cast<unsigned long long>(stats.framesLate),
                 static_cast<unsigned long long>(stats.framesDropped),
+                static_cast<unsigned long long>(stats.framesScaled),
                 static_cast<unsigned long long>(stats.audioSamples),
                 static_cast<unsigned long long>(stats.nonSilentSamples));
     delete form;
