@@ -46,6 +46,9 @@ if [ -n "$need" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $need >/dev/null
 fi
 if [ -n "$needqt" ]; then
+  # Package lists that predate the Qt 6 packages know no candidate: fetch
+  # them once more before giving the peer up.
+  if ! apt-cache policy qt6-multimedia-dev | grep -q "Candidate: [0-9]"; then $SUDO apt-get update -qq || true; fi
   if apt-cache policy qt6-multimedia-dev | grep -q "Candidate: [0-9]"; then
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $needqt >/dev/null ||
