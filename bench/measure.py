@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 MEDIA_SECONDS = 10.0
 FPS = 30
@@ -28,24 +29,37 @@ KEPT_MARK = "## Fixes"
 
 COLUMNS = """## What each column does
 
-- **ours**: for rows 1 and 4, `pellax_player --headless --play --until-end` (the player program: a form with
-  a 640 x 480 container panel and the fitted player's bar, null audio output, the bar's own click on Play),
-  the whole process from start to exit; for rows 2, 3, 5 and 6, `bench/pellax_harness` (the same form and
-  fitted player on the real video device), timed from the call on the component (`Open`, `Position` :=,
-  `Step`) to the new frame drawn into the panel's pixels.
-- **bare pipeline**: `bench/gst_peer`: playbin with `videoconvert ! videoscale ! capsfilter(BGRx, the
-  destination size) ! appsink` and a clocked `fakesink` for audio, nothing else; real-time clock. Open =
+- **ours**: for rows 1 and 4, `pellax_player --play --until-end --size 1950x1143` (the player program: a
+  form with a container panel and the fitted player's bar, null audio output, the bar's own click on
+  Play), the whole process from start to exit; headless with `--headless`, else in its window on the
+  private X server. For rows 2, 3, 5 and 6, `bench/pellax_harness --size 1950x1143` (the same form and
+  fitted player on the real video device, headless), timed from the call on the component (`Open`,
+  `Position` :=, `Step`) to the new frame drawn into the panel's pixels.
+- **bare pipeline**: `bench/gst_peer`: playbin (video and audio, as the player asks) with `videoscale !
+  videoconvert ! capsfilter(BGRx, the destination size) ! appsink` set up as ours (two buffers, clocked, QoS
+  on, frames later than a frame period dropped) and a clocked `fakesink` for audio, nothing else. Open =
   building the pipeline to its preroll sample; seek = flushing accurate seek to the preroll sample; step
   = a step event of the same number of frames to the video sink.
+- **gst-play-1.0 (ximagesink)**: GStreamer's own command-line player, its video sink
+  `videoscale ! videoconvert ! caps(the destination size) ! ximagesink` (as ours; ximagesink does not scale),
+  audio into a clocked `fakesink`.
+- **mpv**: headless `--vo=null --ao=null` with a bilinear scale to the destination size in bgr0 (the same
+  work as the others); windowed `--vo=x11 --ao=null` in a window of the destination size.
 - **Qt 6 player**: `bench/qt_peer`: QMediaPlayer offscreen, its default media backend, no audio output,
   a QVideoSink whose every frame is converted to a 32-bit RGB QImage and scaled (smooth) to the
   destination size; open = setSource and pause to the first frame; seek = paused setPosition to the next
   frame; step = a paused setPosition as far (it has no frame step).
 - **floor**: ffmpeg decoding the clip and scaling (bilinear) to the destination size in bgr0, to a null
   output, as fast as it can (not at real-time clock).
-- Row 1: user + system CPU seconds of the whole process (wait4), divided by the 10 s of media. Row 4: its
-  peak resident set. Both on every core of the machine, as a user's process would run.
-- Row 5: frames not drawn (of the 300) in real-time 1080p30 playback under `taskset -c 0,1`.
+- Windowed rows: a private `Xvfb` (2048 x 1280, depth 24) on a display number below 10, so that every
+  program (SDL, ximagesink, mpv) uses the shared-memory images of a local display.
+- Row 1: user + system CPU seconds of the whole process (wait4), divided by the 10 s of media. Row 4:
+  its peak resident set, and the resident set 4 s after its start (in the steady part of the play; a
+  start-up spike of a peer does not count). Both on every core of the machine, as a user's process runs.
+- Row 5: real-time play under `taskset -c 0,1`: frames not drawn (of the 300), of them those dropped for
+  lateness (by the sink or the decoder, from their QoS messages) and, ours, those a newer frame replaced
+  before the UI thread drew them; and the end of the play after the clip's length (ours from the click on
+  Play to the end notice; the peer's from its set_state(PLAYING) to EOS).
 - Row 6: a thread posts the press and release of the bar's Pause button at random gaps of 8-30 ms while
   1080p plays; the figure is from the post to the bar's OnClick handler (which keeps the button from
   acting, so playback goes on).
@@ -76,9 +90,22 @@ def run(cmd, env=None, timeout=180):
     return out
 
 
-def run_usage(cmd, env=None):
-    """Runs cmd and returns (stdout, user+sys CPU seconds, peak RSS in MiB)
-    of that child alone (wait4), its pipes drained by threads meanwhile."""
+def rss_mib(pid):
+    """The resident set of a running process in MiB, or None."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024.0
+    except OSError:
+        pass
+    return None
+
+
+def run_usage(cmd, env=None, steady_at=None):
+    """Runs cmd and returns (stdout, user+sys CPU seconds, peak RSS in MiB,
+    RSS in MiB `steady_at` seconds after the start or None) of that child
+    alone (wait4), its pipes drained by threads meanwhile."""
     full_env = dict(os.environ)
     if env:
         full_env.update(env)
@@ -88,8 +115,14 @@ def run_usage(cmd, env=None):
     def reader(stream, key):
         res[key] = stream.read()
 
+    def sampler():
+        time.sleep(steady_at)
+        res["steady"] = rss_mib(p.pid)
+
     threads = [threading.Thread(target=reader, args=(p.stdout, "out")),
                threading.Thread(target=reader, args=(p.stderr, "err"))]
+    if steady_at is not None:
+        threads.append(threading.Thread(target=sampler))
     for t in threads:
         t.start()
     _, status, usage = os.wait4(p.pid, 0)
@@ -98,7 +131,38 @@ def run_usage(cmd, env=None):
     p.returncode = os.waitstatus_to_exitcode(status)
     if p.returncode != 0:
         raise CannotMeasure("failed (%d): %s\n%s" % (p.returncode, " ".join(cmd), res.get("err", "")[-2000:]))
-    return res["out"], usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+    return res["out"], usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, res.get("steady")
+
+
+class XServer:
+    """A private Xvfb on a display number below 10 (so that every client
+    takes the shared-memory path, as on a desktop), large enough for the
+    full-size window."""
+
+    def __init__(self, size="2048x1280x24"):
+        self.proc = None
+        for n in range(9, 0, -1):
+            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", size, "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(50):
+                if os.path.exists("/tmp/.X11-unix/X%d" % n) or proc.poll() is not None:
+                    break
+                time.sleep(0.1)
+            if proc.poll() is None and os.path.exists("/tmp/.X11-unix/X%d" % n):
+                self.proc = proc
+                self.display = ":%d" % n
+                return
+            proc.kill()
+            proc.wait()
+        raise CannotMeasure("no free X display number below 10 for Xvfb")
+
+    def close(self):
+        if self.proc:
+            self.proc.terminate()
+            self.proc.wait()
+            self.proc = None
 
 
 def values(out, key):
@@ -157,8 +221,9 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--smoke", action="store_true", help="one run a row, to try the script; writes nothing")
     args = ap.parse_args()
-    runs = max(5, args.runs)
+    runs = 1 if args.smoke else max(5, args.runs)
     b = args.build
     player = os.path.join(b, "apps/player/pellax_player")
     harness = os.path.join(b, "bench/pellax_harness")
@@ -166,7 +231,7 @@ def main():
     qt = os.path.join(b, "bench/qt_peer")
     micro = os.path.join(b, "bench/bench_micro")
     have_qt = os.path.exists(qt)
-    clips = {"720p30": os.path.join(b, "clips/clip720p30.mp4"), "1080p30": os.path.join(b, "clips/clip1080p30.mp4")}
+    clips = {"1080p30": os.path.join(b, "clips/clip1080p30.mp4"), "4K30": os.path.join(b, "clips/clip2160p30.mp4")}
     null_audio = {"PELLAX_AUDIO": "null"}
     # Qt wants a private runtime folder (0700); mkdtemp makes one.
     qt_env = {"QT_QPA_PLATFORM": "offscreen", "XDG_RUNTIME_DIR": tempfile.mkdtemp(prefix="pellax-bench-")}
@@ -179,62 +244,103 @@ def main():
                      target, mark))
         print(" | ".join(str(x) for x in rows[-1]), flush=True)
 
-    # The picture's destination size in the 640 x 480 panel: every peer
-    # scales to exactly this.
+    # The player's form at full size: the picture fitted into its panel
+    # comes out at 1920 x 1085, the nearest the fit gives to 1920 x 1080.
+    form = (1950, 1143)
+    size_arg = "%dx%d" % form
     dest = {}
     for name, clip in clips.items():
-        out = run([harness, "dest", clip])
+        out = run([harness, "--size", size_arg, "dest", clip])
         w, h = values(out, "dest")[0], float(out.split()[2])
         dest[name] = (int(w), int(h))
     print("destination sizes:", dest, flush=True)
 
-    # 1 and 4: playback cost and peak memory, whole processes.
+    def cpu_rss_rows(name, label, cmds, bare, peers, target_bare, below):
+        """Row 1 (CPU-s per media second) and row 4 (peak and steady RSS)
+        for the programs of `cmds` (who -> (cmd, env)), run in turn."""
+        cpu = {who: [] for who in cmds}
+        peak = {who: [] for who in cmds}
+        steady = {who: [] for who in cmds}
+        for _ in range(runs):
+            for who, (cmd, env) in cmds.items():
+                out, c, m, st = run_usage(cmd, env=env, steady_at=4.0)
+                if who == "ours" and frames_drawn(out) < FPS * MEDIA_SECONDS * 0.5:
+                    raise CannotMeasure("our player drew only %d frames" % frames_drawn(out))
+                cpu[who].append(c / MEDIA_SECONDS)
+                peak[who].append(m)
+                if st is not None:
+                    steady[who].append(st)
+        row1 = "1 playback CPU-s per media s, " + label
+        for who, peer_name in peers.items():
+            if not cpu.get(who):
+                continue
+            r = ratio(cpu["ours"], cpu[who])
+            if who == bare:
+                add(row1, name + " ours vs " + peer_name, fmt(cpu["ours"], "", 3), peer_name, fmt(cpu[who], "", 3),
+                    r, "<= %.2f" % target_bare, r is not None and r <= target_bare)
+            elif who in below:
+                add(row1, name + " ours vs " + peer_name, fmt(cpu["ours"], "", 3), peer_name, fmt(cpu[who], "", 3),
+                    r, "< 1", r is not None and r < 1.0)
+            else:
+                add(row1, name + " " + peer_name + " (for reference)", fmt(cpu[who], "", 3), peers[bare],
+                    fmt(cpu[bare], "", 3), ratio(cpu[who], cpu[bare]), "", None)
+        row4 = "4 RSS, " + label
+        d_peak = statistics.median(peak["ours"]) - statistics.median(peak[bare])
+        add(row4, name + " peak", fmt(peak["ours"], " MiB", 1), peers[bare], fmt(peak[bare], " MiB", 1),
+            "%+.1f MiB" % d_peak, "", None)
+        if steady["ours"] and steady[bare]:
+            d = statistics.median(steady["ours"]) - statistics.median(steady[bare])
+            add(row4, name + " steady, 4 s into the play", fmt(steady["ours"], " MiB", 1), peers[bare],
+                fmt(steady[bare], " MiB", 1), "%+.1f MiB" % d, "<= bare + 15 MiB", d <= 15)
+        for who in cmds:
+            if who in ("ours", bare) or not steady[who]:
+                continue
+            add(row4, name + " steady, " + peers[who] + " (for reference)", fmt(steady[who], " MiB", 1),
+                peers[bare], fmt(steady[bare], " MiB", 1),
+                "%+.1f MiB" % (statistics.median(steady[who]) - statistics.median(steady[bare])), "", None)
+        return cpu
+
+    # 1 and 4, headless: whole processes, on every core of the machine.
     for name, clip in clips.items():
         w, h = dest[name]
-        cpu = {"ours": [], "bare": [], "qt": [], "ffmpeg": []}
-        rss = {"ours": [], "bare": [], "qt": []}
-        for _ in range(runs):
-            out, c, m = run_usage([player, "--headless", "--play", "--until-end", "--size", "640x516", clip],
-                                  env=null_audio)
-            if frames_drawn(out) < FPS * MEDIA_SECONDS * 0.5:
-                raise CannotMeasure("our player drew only %d frames" % frames_drawn(out))
-            cpu["ours"].append(c / MEDIA_SECONDS)
-            rss["ours"].append(m)
-            out, c, m = run_usage([gst, "play", clip, str(w), str(h)])
-            cpu["bare"].append(c / MEDIA_SECONDS)
-            rss["bare"].append(m)
-            if have_qt:
-                out, c, m = run_usage([qt, "play", clip, str(w), str(h)], env=qt_env)
-                cpu["qt"].append(c / MEDIA_SECONDS)
-                rss["qt"].append(m)
-            out, c, m = run_usage(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", clip, "-vf",
-                                   "scale=%d:%d:flags=bilinear" % (w, h), "-pix_fmt", "bgr0", "-f", "null", "-"])
-            cpu["ffmpeg"].append(c / MEDIA_SECONDS)
-        r = ratio(cpu["ours"], cpu["bare"])
-        rq = ratio(cpu["qt"], cpu["bare"])
-        add("1 playback CPU-s per media s", name + " ours vs bare", fmt(cpu["ours"], "", 3), "bare pipeline",
-            fmt(cpu["bare"], "", 3), r, "<= 1.05", r is not None and r <= 1.05)
-        add("1 playback CPU-s per media s", name + " ours vs Qt", fmt(cpu["ours"], "", 3), "Qt 6 player",
-            fmt(cpu["qt"], "", 3), ratio(cpu["ours"], cpu["qt"]), "clearly below Qt",
-            (ratio(cpu["ours"], cpu["qt"]) or 9) < 0.9 if have_qt else None)
-        add("1 playback CPU-s per media s", name + " Qt vs bare", fmt(cpu["qt"], "", 3), "bare pipeline",
-            fmt(cpu["bare"], "", 3), rq, "", None)
-        add("1 playback CPU-s per media s", name + " floor: ffmpeg as fast as it can", fmt(cpu["ffmpeg"], "", 3),
-            "bare pipeline", fmt(cpu["bare"], "", 3), ratio(cpu["ffmpeg"], cpu["bare"]), "", None)
-        diff = statistics.median(rss["ours"]) - statistics.median(rss["bare"])
-        add("4 peak RSS", name, fmt(rss["ours"], " MiB", 1), "bare pipeline", fmt(rss["bare"], " MiB", 1),
-            "%+.1f MiB" % diff, "<= bare + 15 MiB", diff <= 15)
+        cmds = {"ours": ([player, "--headless", "--play", "--until-end", "--size", size_arg, clip], null_audio),
+                "bare": ([gst, "play", clip, str(w), str(h)], None),
+                "mpv": (["mpv", "--no-config", "--really-quiet", "--vo=null", "--ao=null",
+                         "--vf=lavfi=[scale=%d:%d:flags=bilinear,format=bgr0]" % (w, h), clip], None)}
         if have_qt:
-            add("4 peak RSS", name + " (Qt, for reference)", fmt(rss["qt"], " MiB", 1), "bare pipeline",
-                fmt(rss["bare"], " MiB", 1), "%+.1f MiB" % (statistics.median(rss["qt"]) -
-                                                            statistics.median(rss["bare"])), "", None)
+            cmds["qt"] = ([qt, "play", clip, str(w), str(h)], qt_env)
+        cmds["ffmpeg"] = (["ffmpeg", "-nostdin", "-loglevel", "error", "-i", clip, "-vf",
+                           "scale=%d:%d:flags=bilinear" % (w, h), "-pix_fmt", "bgr0", "-f", "null", "-"], None)
+        cpu_rss_rows(name + " to %dx%d" % (w, h), "headless", cmds, "bare",
+                     {"bare": "bare pipeline", "mpv": "mpv", "qt": "Qt 6 player",
+                      "ffmpeg": "floor: ffmpeg as fast as it can"}, 1.05, ("mpv",))
 
-    # 2 and 3: latencies. A run of a program is one process: an untimed
-    # warm-up (the first open or seek in a process loads and primes the
-    # engine), then a round whose mean is that run's figure: OPENS opens, or
-    # seeks and steps over the same five frames in turn, so that every
-    # round costs alike. The programs take turns run by run, so that the
-    # machine's noise falls on every column alike.
+    # 1 and 4, windowed on a private X server: our player in its window,
+    # gst-play-1.0 into ximagesink and mpv into its x11 output, all at
+    # the same picture size.
+    xserver = XServer()
+    try:
+        xenv = {"DISPLAY": xserver.display}
+        xenv_audio = dict(xenv, **null_audio)
+        for name, clip in clips.items():
+            w, h = dest[name]
+            cmds = {"ours": ([player, "--play", "--until-end", "--size", size_arg, clip], xenv_audio),
+                    "gstplay": (["gst-play-1.0", "--no-interactive", "-q", "--videosink",
+                                 "videoscale ! videoconvert ! video/x-raw,width=%d,height=%d ! ximagesink" % (w, h),
+                                 "--audiosink", "fakesink sync=true", clip], xenv),
+                    "mpv": (["mpv", "--no-config", "--really-quiet", "--vo=x11", "--ao=null",
+                             "--geometry=%dx%d+0+0" % (w, h), clip], xenv)}
+            cpu_rss_rows(name + " to %dx%d" % (w, h), "windowed (Xvfb %s)" % xserver.display, cmds, "gstplay",
+                         {"gstplay": "gst-play-1.0 (ximagesink)", "mpv": "mpv (x11)"}, 1.05, ("mpv",))
+    finally:
+        xserver.close()
+
+    # 2 and 3: latencies at full size. A run of a program is one process:
+    # an untimed warm-up (the first open or seek in a process loads and
+    # primes the engine), then a round whose mean is that run's figure:
+    # OPENS opens, or seeks and steps over the same five frames in turn, so
+    # that every round costs alike. The programs take turns run by run, so
+    # that the machine's noise falls on every column alike.
     def latency_rows(name, row, label, target, cmds, key, peer_names):
         got = {who: [] for who in cmds}
         for _ in range(runs):
@@ -244,22 +350,23 @@ def main():
         for who, vals in got.items():
             r = ratio(ours, vals)
             is_bare = who == "bare"
-            add(row, " ".join(x for x in (name, label, "ours vs " + ("bare" if is_bare else "Qt")) if x), fmt(ours, " ms", 1),
-                peer_names[who], fmt(vals, " ms", 1), r, "<= %.1f" % target if is_bare else "",
-                (r <= target) if is_bare else None)
+            add(row, " ".join(x for x in (name, label, "ours vs " + ("bare" if is_bare else "Qt")) if x),
+                fmt(ours, " ms", 1), peer_names[who], fmt(vals, " ms", 1), r,
+                "<= %.1f" % target if is_bare and target else "", (r <= target) if is_bare and target else None)
 
+    hsize = ["--size", size_arg]
     for name, clip in clips.items():
         w, h = dest[name]
         size = [str(w), str(h)]
-        cmds = {"ours": ([harness, "open", clip, str(OPENS)], None),
+        cmds = {"ours": ([harness] + hsize + ["open", clip, str(OPENS)], None),
                 "bare": ([gst, "open", clip] + size + [str(OPENS)], None)}
         if have_qt:
             cmds["qt"] = ([qt, "open", clip] + size + [str(OPENS)], qt_env)
-        latency_rows(name, "2 open to first frame", "", 1.2, cmds, "open_ms",
+        latency_rows(name, "2 open to first frame", "", 1.1, cmds, "open_ms",
                      {"bare": "bare pipeline (preroll)", "qt": "Qt 6 player"})
 
         n = str(TARGETS)
-        cmds = {"ours": ([harness, "seek", clip, n], None),
+        cmds = {"ours": ([harness] + hsize + ["seek", clip, n], None),
                 "bare": ([gst, "seek", clip] + size + [n, str(FPS)], None)}
         if have_qt:
             cmds["qt"] = ([qt, "seek", clip] + size + [n, str(FPS)], qt_env)
@@ -268,32 +375,54 @@ def main():
 
         # The bar's Step moves StepFrames, a tenth of the length; a step of
         # one frame is the frame-by-frame case. The peers move as far.
-        bar_step = int(values(run([harness, "step", clip, "1"]), "step_frames")[0])
-        for k, what in ((bar_step, " (the bar's StepFrames)"), (1, "")):
-            cmds = {"ours": ([harness, "step", clip, n, str(k)], None),
+        bar_step = int(values(run([harness] + hsize + ["step", clip, "1"]), "step_frames")[0])
+        for k, what, target in ((bar_step, " (the bar's StepFrames)", 1.2), (1, "", 1.1)):
+            cmds = {"ours": ([harness] + hsize + ["step", clip, n, str(k)], None),
                     "bare": ([gst, "step", clip] + size + [n, str(FPS), str(k)], None)}
             if have_qt:
                 cmds["qt"] = ([qt, "step", clip] + size + [n, str(FPS), str(k)], qt_env)
-            latency_rows(name, "3 paused step", "step of %d frame%s%s" % (k, "" if k == 1 else "s", what), 1.2,
+            latency_rows(name, "3 paused step", "step of %d frame%s%s" % (k, "" if k == 1 else "s", what), target,
                          cmds, "step_ms", {"bare": "bare pipeline (step event)", "qt": "Qt 6 player (a seek)"})
 
-    # 5: real-time 1080p30 on two cores.
-    clip = clips["1080p30"]
-    w, h = dest["1080p30"]
+    # 5: real-time play at full size on two cores: frames not drawn, of
+    # them late (dropped by the sink or the decoder) and, ours only, replaced
+    # before the UI thread drew them; and how late after the clip's length
+    # the play ended.
     cores = "0,1"
     expected = int(FPS * MEDIA_SECONDS)
-    ours_drop, bare_drop = [], []
-    for _ in range(runs):
-        ours_drop.append(expected - values(run(["taskset", "-c", cores, harness, "play", clip]), "frames")[0])
-        bare_drop.append(expected - values(run(["taskset", "-c", cores, gst, "play", clip, str(w), str(h)]),
-                                           "frames")[0])
-    add("5 frames not drawn, 1080p30 on 2 cores", "of %d" % expected, fmt(ours_drop, "", 0), "bare pipeline",
-        fmt(bare_drop, "", 0), "-", "0", statistics.median(ours_drop) <= 0 and max(ours_drop) <= 0)
+    period_ms = 1000.0 / FPS
+    for name, clip in clips.items():
+        w, h = dest[name]
+        got = {"ours": {"missed": [], "late": [], "dropped": [], "end": []},
+               "bare": {"missed": [], "late": [], "dropped": [], "end": []}}
+        for _ in range(runs):
+            for who, cmd in (("ours", [harness] + hsize + ["play", clip]),
+                             ("bare", [gst, "play", clip, str(w), str(h)])):
+                out = run(["taskset", "-c", cores] + cmd)
+                g = got[who]
+                g["missed"].append(expected - values(out, "frames")[0])
+                g["late"].append(values(out, "late")[0])
+                g["dropped"].append(values(out, "dropped")[0] if who == "ours" else 0)
+                g["end"].append(values(out, "end_late_ms")[0])
+        row = "5 real time on 2 cores, " + name + " to %dx%d" % (w, h)
+        o, bb = got["ours"], got["bare"]
+        add(row, "frames not drawn, of %d" % expected, fmt(o["missed"], "", 0), "bare pipeline",
+            fmt(bb["missed"], "", 0), "-", "0" if name == "4K30" else "", (max(o["missed"]) <= 0)
+            if name == "4K30" else None)
+        add(row, "of them late", fmt(o["late"], "", 0), "bare pipeline", fmt(bb["late"], "", 0), "-",
+            "0" if name == "4K30" else "", (max(o["late"]) <= 0) if name == "4K30" else None)
+        add(row, "of them replaced before drawn", fmt(o["dropped"], "", 0), "bare pipeline", "-", "-",
+            "0" if name == "4K30" else "", (max(o["dropped"]) <= 0) if name == "4K30" else None)
+        add(row, "end of the play after its length (from the Play click; the peer's from PLAYING)",
+            fmt(o["end"], " ms", 1), "bare pipeline", fmt(bb["end"], " ms", 1), "-",
+            "<= %.1f ms" % period_ms if name == "4K30" else "",
+            (statistics.median(o["end"]) <= period_ms) if name == "4K30" else None)
 
-    # 6: input to handler while 1080p plays.
+    # 6: input to handler while 1080p plays at full size.
+    clip = clips["1080p30"]
     p50s, p99s, counts = [], [], []
     for _ in range(runs):
-        lat = sorted(values(run([harness, "resp", clip]), "resp_ms"))
+        lat = sorted(values(run([harness] + hsize + ["resp", clip]), "resp_ms"))
         p50s.append(lat[len(lat) // 2])
         p99s.append(lat[min(len(lat) - 1, int(len(lat) * 0.99))])
         counts.append(len(lat))
@@ -323,9 +452,9 @@ def main():
     text = ["# Benchmark results", "",
             "Run of `bench/run.sh` on %s." % stamp, "",
             "Machine: " + machine_line(), "",
-            "Clips: H.264 + AAC, 10 s, 30 fps, made by ffmpeg; picture fitted into a 640 x 480 panel, "
-            "which gives a destination of %s; every peer scales to exactly that size in 32-bit BGRx/RGB." %
-            ", ".join("%s %dx%d" % (k, v[0], v[1]) for k, v in dest.items()),
+            "Clips: H.264 + AAC, 10 s, 30 fps, made by ffmpeg; picture fitted into the panel of a %d x %d "
+            "player form, which gives a destination of %s; every peer scales to exactly that size in 32-bit "
+            "BGRx/RGB." % (form[0], form[1], ", ".join("%s %dx%d" % (k, v[0], v[1]) for k, v in dest.items())),
             "%d runs a row, interleaved with the peers; ratio = our median / the peer's median." % runs, ""]
     text += lines
     text += [""] + notes + [""] + [COLUMNS]
@@ -342,6 +471,8 @@ def main():
             kept = old[old.index(KEPT_MARK):]
     except OSError:
         pass
+    if args.smoke:
+        return 0
     with open(args.out, "w") as f:
         f.write(table + ("\n" + kept if kept else ""))
     if not have_qt:

@@ -10,13 +10,16 @@ BUILD="$ROOT/build-bench"
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
-# What the project needs to build, plus the clip maker and floor (ffmpeg)
-# and the CPU pinning of the dropped-frames row (util-linux's taskset).
+# What the project needs to build, plus the clip maker and floor (ffmpeg),
+# the CPU pinning of the real-time rows (util-linux's taskset), the X
+# server of the windowed rows and the peers that play into it
+# (gst-play-1.0 with ximagesink, mpv).
 PACKAGES=(
   build-essential cmake ninja-build pkg-config python3
   libbenchmark-dev libpng-dev libfreetype-dev fonts-dejavu-core libsdl2-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  gstreamer1.0-plugins-base-apps gstreamer1.0-x mpv xvfb
   ffmpeg util-linux
 )
 # The Qt peer; large, so only what it needs.
@@ -33,6 +36,8 @@ missing() {
 need=$(missing "${PACKAGES[@]}")
 needqt=$(missing "${QT_PACKAGES[@]}")
 if [ -n "$need$needqt" ]; then
+  # Fresh package lists first: without them the Qt packages have no
+  # candidate on a new machine.
   echo "installing: $need $needqt"
   $SUDO apt-get update -qq
 fi
@@ -41,6 +46,9 @@ if [ -n "$need" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $need >/dev/null
 fi
 if [ -n "$needqt" ]; then
+  # Package lists that predate the Qt 6 packages know no candidate: fetch
+  # them once more before giving the peer up.
+  if ! apt-cache policy qt6-multimedia-dev | grep -q "Candidate: [0-9]"; then $SUDO apt-get update -qq || true; fi
   if apt-cache policy qt6-multimedia-dev | grep -q "Candidate: [0-9]"; then
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $needqt >/dev/null ||
@@ -62,7 +70,7 @@ ninja -C "$BUILD" "${targets[@]}" >"$BUILD/bench-ninja.log" 2>&1 || { tail -50 "
 
 # Ten seconds of a moving test picture with a tone, in H.264 and AAC.
 mkdir -p "$BUILD/clips"
-for clip in 1280x720:720 1920x1080:1080; do
+for clip in 1920x1080:1080 3840x2160:2160; do
   size=${clip%%:*}
   name="$BUILD/clips/clip${clip##*:}p30.mp4"
   if [ ! -s "$name" ]; then

@@ -6,7 +6,7 @@
 //   pellax_player [options] [FILE]
 //     --headless           never open a window
 //     --play               start at once, through the bar's own click on Play
-//     --until-end          headless: stop when the playback has ended
+//     --until-end          stop when the playback has ended (in a window too)
 //     --snapshot MS:PATH   headless: write a PNG of the form MS ms after the start
 //     --timeout S          headless: give up after S seconds (default 60)
 //     --size WxH           the form's size
@@ -205,7 +205,10 @@ int main(int argc, char** argv) {
         const auto mode = form->Player()->GetMode();
         std::printf("[%6lld ms] notify %s, mode %s\n", static_cast<long long>(ms()), NoticeName(v), ModeName(mode));
         std::fflush(stdout);
-        if (v == mplayer2::nvSuccessful && mode == mplayer2::mpStopped) ended = true;
+        if (v == mplayer2::nvSuccessful && mode == mplayer2::mpStopped) {
+            ended = true;
+            if (windowed && o.untilEnd) vcl::Application()->Terminate();
+        }
     };
     vcl::Application()->OnException =
         vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(e.what()); });
@@ -236,7 +239,7 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     if (windowed) {
-        vcl::Application()->Run();
+        if (!(o.untilEnd && ended)) vcl::Application()->Run();
     } else {
         const auto deadline = start + std::chrono::seconds(o.timeoutSeconds);
         for (;;) {
@@ -262,8 +265,12 @@ int main(int argc, char** argv) {
         }
     }
     const mci::PlaybackStatistics stats = mci::GetPlaybackStatistics();
-    std::printf("frames drawn: %llu; audio samples: %llu, of them non-silent: %llu\n",
+    std::printf("frames drawn: %llu; late: %llu; dropped: %llu; scaled on drawing: %llu; audio samples: %llu, of "
+                "them non-silent: %llu\n",
                 static_cast<unsigned long long>(stats.framesDrawn),
+                static_cast<unsigned long long>(stats.framesLate),
+                static_cast<unsigned long long>(stats.framesDropped),
+                static_cast<unsigned long long>(stats.framesScaled),
                 static_cast<unsigned long long>(stats.audioSamples),
                 static_cast<unsigned long long>(stats.nonSilentSamples));
     delete form;

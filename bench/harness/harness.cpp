@@ -1,13 +1,20 @@
 // Our side of the latency benchmarks: a form laid out as the player's (a
-// 640 x 480 container panel with the fitted player's bar below it), headless,
-// on the real video device. Each mode prints one figure per line.
+// container panel, 640 x 480 unless --size gives the form's size, with the
+// fitted player's bar below it), headless, on the real video device. Each
+// mode prints one figure per line.
+//
+//   pellax_harness [--size WxH] MODE FILE [N [K]]
 //
 //   pellax_harness dest FILE          the destination size the picture gets: "dest W H"
 //   pellax_harness open FILE N        N opens (after one warm-up): ms from Open to the first frame drawn
 //   pellax_harness seek FILE N        N paused seeks (Position := frame): ms to the new frame drawn
 //   pellax_harness step FILE N [K]    N paused steps of K frames (default: the bar's own
 //                                     StepFrames, a tenth of the length): ms to the frame drawn
-//   pellax_harness play FILE          real time to the end: distinct frames drawn
+//   pellax_harness play FILE          real time to the end: distinct frames drawn ("frames"),
+//                                     frames dropped late ("late") or replaced before they
+//                                     were drawn ("dropped"), and how much later than the
+//                                     clip's length after the click on Play the end came
+//                                     ("end_late_ms")
 //   pellax_harness resp FILE          while playing: ms from a button press and release
 //                                     posted to the bar (from another thread) to its OnClick
 #include <algorithm>
@@ -71,9 +78,9 @@ public:
     BenchPlayer* player = nullptr;
     bool ended = false;
 
-    explicit Bench(const std::string& file) {
+    Bench(const std::string& file, int width, int height) {
         form = new vcl::TForm(nullptr);
-        form->SetBounds(0, 0, 640, 516);
+        form->SetBounds(0, 0, width, height);
         screen = new vcl::TPanel(form);
         screen->SetParent(form);
         screen->SetAlign(vcl::TAlign::alClient);
@@ -157,13 +164,19 @@ constexpr int kTargets = 5;
 int TargetFrame(int i, int frames) { return (frames / 7 + (i % kTargets) * (frames * 3 / 7)) % (frames - 2) + 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: pellax_harness dest|open|seek|step|play|resp FILE [N]\n");
+    std::fprintf(stderr, "usage: pellax_harness [--size WxH] dest|open|seek|step|play|resp FILE [N [K]]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    int width = 640, height = 516;
+    if (argc > 2 && std::string(argv[1]) == "--size") {
+        if (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return Usage();
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) return Usage();
     const std::string mode = argv[1], file = argv[2];
     const int n = argc > 3 ? std::atoi(argv[3]) : 7;
@@ -178,7 +191,7 @@ int main(int argc, char** argv) {
         failed = true;
     });
 
-    Bench b(file);
+    Bench b(file, width, height);
     if (mode == "open") {
         // The first open in a process loads the engine's plugins; not counted.
         for (int i = 0; i <= n; ++i) {
@@ -233,10 +246,22 @@ int main(int argc, char** argv) {
     }
     if (mode == "play") {
         // The first frame, drawn at the open, is the one the play starts on.
+        b.player->SetTimeFormat(mplayer2::tfMilliseconds);
+        const double lengthMs = b.player->GetLength();
+        // The notices of the commands so far (a successful one, stopped) are not the play's end.
+        vcl::Application()->ProcessMessages();
+        b.ended = false;
+        const mci::PlaybackStatistics before = mci::GetPlaybackStatistics();
         b.player->SetNotify(true);
+        const auto t0 = Clock::now();
         b.PostClick(0);
         if (!PumpUntil([&] { return b.ended || failed; }, std::chrono::seconds(120)) || failed) return 1;
+        const double took = MsBetween(t0, Clock::now());
+        const mci::PlaybackStatistics after = mci::GetPlaybackStatistics();
         std::printf("frames %llu\n", static_cast<unsigned long long>(Drawn() - atStart));
+        std::printf("late %llu\n", static_cast<unsigned long long>(after.framesLate - before.framesLate));
+        std::printf("dropped %llu\n", static_cast<unsigned long long>(after.framesDropped - before.framesDropped));
+        std::printf("end_late_ms %.1f\n", took - lengthMs);
         return 0;
     }
     if (mode == "resp") {

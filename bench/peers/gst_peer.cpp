@@ -1,26 +1,37 @@
 // The bare pipeline the benchmarks compare the player with: playbin with a
 // clocked null audio output and a video output that converts and scales to
-// W x H in BGRx into an appsink, nothing else. No window system, no
-// components: what the engine costs on its own.
+// W x H in BGRx into an appsink (scaled first, then converted), nothing else. No window system, no
+// components: what the engine costs on its own. It asks playbin for what
+// the player asks for (video and audio, no software volume), and its
+// appsink is set up as the player's: two buffers at most, clocked, frames
+// later than a frame period (20 ms at least) dropped and QoS sent upstream.
 //
 //   gst_peer play FILE W H         real-time playback to the end; prints "frames N", the
-//                                  frames that reached the sink while playing
+//                                  frames that reached the sink while playing, "late N",
+//                                  the frames the sink or the decoder dropped for lateness,
+//                                  and "end_late_ms", how much later than the clip's length
+//                                  after the start of the play its end of stream came
 //   gst_peer open FILE W H N       N opens (after one warm-up): ms to the preroll
 //   gst_peer seek FILE W H N FPS   N accurate seeks while paused: ms to the new frame
 //   gst_peer step FILE W H N FPS [K]  N steps of K frames (default 1) while paused: ms to the new frame
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
 namespace {
+
+// How late a frame may reach the sink before it is dropped, at least.
+constexpr gint64 kMinLateness = 20 * GST_MSECOND;
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,14 +114,15 @@ struct Pipeline {
         g_object_set(filter, "caps", caps, nullptr);
         gst_caps_unref(caps);
         g_object_set(appsink, "max-buffers", 2u, "drop", TRUE, "sync", TRUE, "wait-on-eos", FALSE,
-                     "enable-last-sample", FALSE, nullptr);
+                     "enable-last-sample", FALSE, "qos", TRUE, "max-lateness", kMinLateness, nullptr);
         GstAppSinkCallbacks cb{};
         cb.new_preroll = &OnPreroll;
         cb.new_sample = &OnSample;
         gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &cb, &frames, nullptr);
-        gst_bin_add_many(GST_BIN(bin), convert, scale, filter, appsink, nullptr);
-        gst_element_link_many(convert, scale, filter, appsink, nullptr);
-        GstPad* target = gst_element_get_static_pad(convert, "sink");
+        // Scaled first, then converted at the destination size, as the player does.
+        gst_bin_add_many(GST_BIN(bin), scale, convert, filter, appsink, nullptr);
+        gst_element_link_many(scale, convert, filter, appsink, nullptr);
+        GstPad* target = gst_element_get_static_pad(scale, "sink");
         gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
         gst_object_unref(target);
 
@@ -122,8 +134,8 @@ struct Pipeline {
             std::fprintf(stderr, "gst_peer: %s\n", err ? err->message : "bad file name");
             std::exit(1);
         }
-        // Video, audio and software volume, as the player asks for.
-        g_object_set(playbin, "uri", uri, "flags", 0x1 | 0x2 | 0x10, "audio-sink", audio, "video-sink", bin, nullptr);
+        // Video and audio, as the player asks for.
+        g_object_set(playbin, "uri", uri, "flags", 0x1 | 0x2, "audio-sink", audio, "video-sink", bin, nullptr);
         g_free(uri);
     }
     ~Pipeline() {
@@ -155,17 +167,50 @@ struct Pipeline {
     bool Preroll() {
         const auto r = gst_element_set_state(playbin, GST_STATE_PAUSED);
         if (r == GST_STATE_CHANGE_FAILURE) return false;
-        return r == GST_STATE_CHANGE_SUCCESS || WaitAsyncDone();
+        if (r != GST_STATE_CHANGE_SUCCESS && !WaitAsyncDone()) return false;
+        // A frame later than a frame period is dropped, as the player does.
+        GstPad* pad = gst_element_get_static_pad(appsink, "sink");
+        GstCaps* caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
+        gint n = 0, d = 1;
+        if (caps && gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &n, &d) && n > 0)
+            g_object_set(appsink, "max-lateness",
+                         std::max(kMinLateness, static_cast<gint64>(gst_util_uint64_scale_int(GST_SECOND, d, n))),
+                         nullptr);
+        if (caps) gst_caps_unref(caps);
+        if (pad) gst_object_unref(pad);
+        return true;
     }
 
-    bool PlayToEnd() {
+    // Plays to the end of stream; `late` gets the frames that the sink and
+    // the decoder dropped for lateness (their QoS messages' running counts).
+    bool PlayToEnd(std::uint64_t& late) {
         if (gst_element_set_state(playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return false;
         GstBus* bus = gst_element_get_bus(playbin);
-        GstMessage* m = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND,
-                                                   static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        const bool ok = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
-        if (m) gst_message_unref(m);
+        std::map<GstObject*, guint64> dropped;
+        bool ok = false;
+        for (;;) {
+            GstMessage* m = gst_bus_timed_pop_filtered(
+                bus, 120 * GST_SECOND,
+                static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_QOS));
+            if (!m) break;
+            if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_QOS) {
+                GstFormat format;
+                guint64 processed = 0, count = 0;
+                gst_message_parse_qos_stats(m, &format, &processed, &count);
+                if (format == GST_FORMAT_BUFFERS && count != static_cast<guint64>(-1)) {
+                    guint64& seen = dropped[GST_MESSAGE_SRC(m)];
+                    seen = std::max(seen, count);
+                }
+                gst_message_unref(m);
+                continue;
+            }
+            ok = GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
+            gst_message_unref(m);
+            break;
+        }
         gst_object_unref(bus);
+        late = 0;
+        for (const auto& [source, count] : dropped) late += count;
         return ok;
     }
 };
@@ -189,11 +234,18 @@ int main(int argc, char** argv) {
 
     if (mode == "play") {
         Pipeline p(file, w, h);
-        if (!p.Preroll() || !p.PlayToEnd()) {
+        std::uint64_t late = 0;
+        if (!p.Preroll()) return 1;
+        gint64 duration = 0;
+        gst_element_query_duration(p.playbin, GST_FORMAT_TIME, &duration);
+        const auto t0 = Clock::now();
+        if (!p.PlayToEnd(late)) {
             std::fprintf(stderr, "gst_peer: playback failed\n");
             return 1;
         }
         std::printf("frames %llu\n", static_cast<unsigned long long>(p.frames.Played()));
+        std::printf("late %llu\n", static_cast<unsigned long long>(late));
+        std::printf("end_late_ms %.1f\n", MsSince(t0) - static_cast<double>(duration) / 1e6);
         return 0;
     }
     if (mode == "open") {

@@ -12,6 +12,9 @@ namespace mci {
 namespace {
 
 std::atomic<std::uint64_t> framesDrawn{0};
+std::atomic<std::uint64_t> framesLate{0};
+std::atomic<std::uint64_t> framesDropped{0};
+std::atomic<std::uint64_t> framesScaled{0};
 std::atomic<std::uint64_t> audioSamples{0};
 std::atomic<std::uint64_t> nonSilentSamples{0};
 
@@ -32,10 +35,18 @@ std::uint64_t Loud(const guint8* data, std::size_t count, double scale) {
 }  // namespace
 
 PlaybackStatistics GetPlaybackStatistics() {
-    return PlaybackStatistics{framesDrawn.load(), audioSamples.load(), nonSilentSamples.load()};
+    return PlaybackStatistics{framesDrawn.load(),  framesLate.load(),   framesDropped.load(),
+                              framesScaled.load(), audioSamples.load(), nonSilentSamples.load()};
 }
 
-void CountFrameDrawn() { framesDrawn.fetch_add(1, std::memory_order_relaxed); }
+void CountFrameDrawn(bool scaled) {
+    framesDrawn.fetch_add(1, std::memory_order_relaxed);
+    if (scaled) framesScaled.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CountFramesLate(std::uint64_t frames) { framesLate.fetch_add(frames, std::memory_order_relaxed); }
+
+void CountFrameDropped() { framesDropped.fetch_add(1, std::memory_order_relaxed); }
 
 void CountAudio(GstCaps* caps, GstBuffer* buffer) {
     GstAudioInfo info;

@@ -15,6 +15,9 @@ namespace mci {
 
 struct PlaybackStatistics {
     std::uint64_t framesDrawn = 0;      // distinct frames drawn (repaints not counted)
+    std::uint64_t framesLate = 0;       // video frames dropped for lateness (by the sink or the decoder)
+    std::uint64_t framesDropped = 0;    // frames decoded in time that a newer one replaced before they were drawn
+    std::uint64_t framesScaled = 0;     // of the frames drawn, those not made at their destination size
     std::uint64_t audioSamples = 0;     // samples (per channel) that reached the null output
     std::uint64_t nonSilentSamples = 0; // of them, those above a quiet threshold
 };
@@ -23,7 +26,10 @@ struct PlaybackStatistics {
 PlaybackStatistics GetPlaybackStatistics();
 
 // Called by the drivers.
-void CountFrameDrawn();
+// `scaled`: the frame had to be scaled to its destination rectangle.
+void CountFrameDrawn(bool scaled = false);
+void CountFramesLate(std::uint64_t frames);
+void CountFrameDropped();
 // Counts the samples of a buffer of raw audio in the format of `caps`.
 void CountAudio(GstCaps* caps, GstBuffer* buffer);
 

@@ -1,7 +1,10 @@
 // The SDL presenter. SDL windows show the BGRA surfaces through SDL's
 // window surface (the display's own framebuffer path, which needs no GPU
-// and works under Xvfb); the surface's changed rectangle is blitted and
-// only that rectangle is pushed to the screen. SDL events are turned into
+// and works under Xvfb). When that surface has the window surface's bytes
+// (32-bit XRGB or ARGB, as on a 24- or 32-bit X visual) the window's
+// surface draws straight into it, so that a video frame is copied once, from
+// the decoder's buffer to the screen's; only the changed rectangle is then
+// pushed to the screen. Any other format is blitted (and converted). SDL events are turned into
 // the window system's input calls inside Wait, which the message loop
 // calls whenever it would sleep.
 #include "platform/present/Presenter.h"
@@ -88,6 +91,7 @@ Presenter::Presenter() {
     }
     active_ = true;
     gCurrent = this;
+    SDL_AddEventWatch(&Presenter::WatchEvent, this);
     previousShowMessage_ = vcl::SetShowMessageHandler([](const std::string& text) { MessageBox(text); });
     previousCursorChanged_ = std::move(vcl::Screen()->CursorChanged);
     vcl::Screen()->CursorChanged = [this](vcl::TCursor c) { ApplyCursor(c); };
@@ -101,6 +105,7 @@ Presenter::~Presenter() {
     if (!active_) return;
     win::SetMessageWaiter(nullptr);
     win::SetWindowObserver(nullptr);
+    SDL_DelEventWatch(&Presenter::WatchEvent, this);
     vcl::SetShowMessageHandler(std::move(previousShowMessage_));
     vcl::Screen()->CursorChanged = std::move(previousCursorChanged_);
     for (auto& [hwnd, shown] : shown_) DestroyShown(shown);
@@ -132,6 +137,7 @@ void Presenter::TopLevelDestroyed(win::HWND hwnd) {
 }
 
 void Presenter::DestroyShown(Shown& shown) {
+    StopSharing(shown);
     if (shown.window) SDL_DestroyWindow(shown.window);
     shown.window = nullptr;
     shown.visible = false;
@@ -190,26 +196,84 @@ void Presenter::SurfaceFlushed(win::HWND hwnd) {
     Upload(hwnd, it->second);
 }
 
+void Presenter::StopSharing(Shown& shown) {
+    if (const std::shared_ptr<win::Surface> surface = shown.sharing.lock()) {
+        // A surface resized since (or shared elsewhere) holds its own pixels already.
+        if (surface->Shared() && surface->Data() == shown.sharedPixels) surface->Unshare();
+    }
+    shown.sharing.reset();
+    shown.sharedPixels = nullptr;
+    shown.sharedWidth = shown.sharedHeight = 0;
+}
+
+int Presenter::WatchEvent(void* self, SDL_Event* event) {
+    // Any thread can push an event; window events come from SDL's pump on
+    // the UI thread, while the old buffer is still there.
+    if (event->type != SDL_WINDOWEVENT || (event->window.event != SDL_WINDOWEVENT_RESIZED &&
+                                           event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED))
+        return 1;
+    auto* presenter = static_cast<Presenter*>(self);
+    SDL_Window* window = SDL_GetWindowFromID(event->window.windowID);
+    for (auto& [hwnd, shown] : presenter->shown_)
+        if (shown.window == window) StopSharing(shown);
+    return 1;
+}
+
 void Presenter::Upload(win::HWND hwnd, Shown& shown) {
     const std::shared_ptr<win::Surface> surface = win::GetWindowSurface(hwnd);
     if (!surface || surface->Empty()) return;
+    // SDL_GetWindowSurface frees a stale buffer: nothing may draw into it
+    // by then. The event watch has let go of it on the resize already; a
+    // size that differs from the shared one says the same.
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(shown.window, &windowWidth, &windowHeight);
+    if (shown.sharedPixels && (windowWidth != shown.sharedWidth || windowHeight != shown.sharedHeight))
+        StopSharing(shown);
     SDL_Surface* target = SDL_GetWindowSurface(shown.window);
     if (!target) return;
+    if (shown.sharedPixels && target->pixels != shown.sharedPixels) {
+        // SDL made a new buffer behind our back: the old one is gone.
+        if (const std::shared_ptr<win::Surface> s = shown.sharing.lock())
+            if (s->Shared() && s->Data() == shown.sharedPixels) s->Abandon();
+        shown.sharing.reset();
+        shown.sharedPixels = nullptr;
+        win::InvalidateRect(hwnd, nullptr, 0);
+        return;
+    }
+    const Uint32 format = target->format->format;
+    const bool sameBytes = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    const bool sameSize = target->w == surface->Width() && target->h == surface->Height();
+    auto* pixels = static_cast<win::Pixel*>(target->pixels);
+    const bool sharing = surface->Shared() && surface->Data() == pixels;
+    if (!sharing && sameBytes && sameSize && target->pitch % 4 == 0 && !SDL_MUSTLOCK(target) &&
+        surface->Share(pixels, target->pitch / 4)) {
+        // Share copied the whole picture in.
+        shown.sharing = surface;
+        shown.sharedPixels = pixels;
+        shown.sharedWidth = target->w;
+        shown.sharedHeight = target->h;
+        shown.fullUpload = true;
+    }
     win::RECT area = surface->TakeDirty();
     // A fresh window surface holds nothing of ours: send everything.
-    const bool sameSize = target->w == surface->Width() && target->h == surface->Height();
     if (shown.fullUpload) area = win::RECT{0, 0, surface->Width(), surface->Height()};
     const win::RECT bounds{0, 0, std::min(target->w, surface->Width()), std::min(target->h, surface->Height())};
     if (!win::IntersectRect(&area, &area, &bounds)) return;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(surface->Data(), surface->Width(), surface->Height(), 32,
-                                                             surface->Width() * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!source) return;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_Rect from{area.left, area.top, area.Width(), area.Height()};
-    SDL_Rect to = from;
-    SDL_BlitSurface(source, &from, target, &to);
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurfaceRects(shown.window, &from, 1);
+    const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
+    if (!(surface->Shared() && surface->Data() == pixels)) {
+        // Declared in the screen's format when the bytes are the same, so
+        // that SDL copies rows instead of converting pixels.
+        SDL_Surface* source =
+            SDL_CreateRGBSurfaceWithFormatFrom(surface->Data(), surface->Width(), surface->Height(), 32,
+                                               surface->Pitch() * 4, sameBytes ? format : SDL_PIXELFORMAT_ARGB8888);
+        if (!source) return;
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_Rect from = rect;
+        SDL_Rect to = rect;
+        SDL_BlitSurface(source, &from, target, &to);
+        SDL_FreeSurface(source);
+    }
+    SDL_UpdateWindowSurfaceRects(shown.window, &rect, 1);
     if (sameSize) shown.fullUpload = false;
 }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/vcl/Forms.h"
@@ -49,6 +50,11 @@ private:
         bool fullUpload = true;  // the SDL side holds nothing of ours yet
         win::POINT position{};   // where we last put it
         std::string title;
+        // The window's surface while it draws straight into SDL's window
+        // surface, and that buffer with the size it had.
+        std::weak_ptr<win::Surface> sharing;
+        const void* sharedPixels = nullptr;
+        int sharedWidth = 0, sharedHeight = 0;
     };
 
     // win::WindowObserver
@@ -64,6 +70,12 @@ private:
     // hidden, titled, sized and placed.
     void Sync(win::HWND hwnd);
     void Upload(win::HWND hwnd, Shown& shown);
+    // The window's surface takes its pixels back from SDL's buffer, which
+    // is still valid (SDL frees it at the next SDL_GetWindowSurface after a
+    // resize, or with the window).
+    static void StopSharing(Shown& shown);
+    // SDL's event watch: a resize makes SDL's window surface stale at once.
+    static int WatchEvent(void* self, SDL_Event* event);
     void Handle(const SDL_Event& event);
     void HandleWindowEvent(const SDL_Event& event);
     win::HWND FromId(std::uint32_t id) const;

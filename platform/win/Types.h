@@ -82,30 +82,52 @@ constexpr COLORREF ColorFromPixel(Pixel p) {
     return RGB(static_cast<BYTE>((p >> 16) & 0xFF), static_cast<BYTE>((p >> 8) & 0xFF), static_cast<BYTE>(p & 0xFF));
 }
 
-// A block of 32-bit BGRA pixels, row by row, no padding. Top-level windows
-// draw into one each; bitmaps are surfaces too.
+// A block of 32-bit BGRA pixels, row by row. Top-level windows draw into
+// one each; bitmaps are surfaces too. A surface holds its own pixels, with
+// no padding, unless it shares a buffer that somebody else owns (the
+// screen's, for a window that is shown): then its rows are that buffer's,
+// `Pitch()` pixels apart, and drawing into the surface draws on the screen's
+// buffer itself.
 class Surface {
 public:
     Surface() = default;
     Surface(int width, int height, Pixel fill = 0xFF000000u);
+    // A copy holds its own pixels, whatever the original shares.
+    Surface(const Surface& other);
+    Surface& operator=(const Surface& other);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Empty() const { return width_ <= 0 || height_ <= 0; }
+    // Pixels from the start of one row to the start of the next.
+    int Pitch() const { return pitch_; }
 
-    // Keeps the pixels that still fit; new pixels take `fill`.
+    // Keeps the pixels that still fit; new pixels take `fill`. A shared
+    // surface takes its pixels back into storage of its own first.
     void Resize(int width, int height, Pixel fill = 0xFF000000u);
 
-    Pixel* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
-    const Pixel* Row(int y) const {
-        return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-    }
+    // Draws into `pixels` from now on: a buffer of the surface's own size,
+    // `pitch` pixels a row, that stays valid until Unshare or Resize. The
+    // picture so far is copied into it. False (and nothing changes) for a
+    // null buffer or a pitch shorter than a row.
+    bool Share(Pixel* pixels, int pitch);
+    // Back to storage of its own, keeping the picture: copied out of the
+    // shared buffer, which must still be valid.
+    void Unshare();
+    // Back to storage of its own when the shared buffer is already gone:
+    // the picture is lost (filled with `fill`) and marked changed whole.
+    void Abandon(Pixel fill = 0xFF000000u);
+    bool Shared() const { return shared_; }
+    // The buffer the surface draws into (its own or the shared one), rows
+    // Pitch() pixels apart.
+    Pixel* Data() { return data_; }
+    const Pixel* Data() const { return data_; }
+
+    Pixel* Row(int y) { return data_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch_); }
+    const Pixel* Row(int y) const { return data_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch_); }
     // Out-of-range reads answer 0, out-of-range writes are dropped.
     Pixel At(int x, int y) const;
     void Set(int x, int y, Pixel p);
-
-    Pixel* Data() { return pixels_.data(); }
-    const Pixel* Data() const { return pixels_.data(); }
 
     // Bookkeeping for whoever shows the surface: the bounding rectangle of
     // what changed since the last TakeDirty, and a counter of changes.
@@ -115,9 +137,15 @@ public:
     std::uint64_t Version() const { return version_; }
 
 private:
+    // Own storage of the given size, holding the old pixels that fit.
+    void TakeBack(int width, int height, Pixel fill, bool keep);
+
     int width_ = 0;
     int height_ = 0;
+    int pitch_ = 0;
     std::vector<Pixel> pixels_;
+    Pixel* data_ = nullptr;   // pixels_.data() or the shared buffer
+    bool shared_ = false;
     RECT dirty_{};
     std::uint64_t version_ = 0;
 };

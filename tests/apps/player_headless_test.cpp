@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -49,6 +50,8 @@ TEST(PlayerHeadless, PlaysTheSampleToTheEndWithSoundAndPictures) {
     EXPECT_NE(r.out.find("making the sample clip"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("notify successful, mode stopped"), std::string::npos) << r.out;
     EXPECT_GT(Number(r.out, "frames drawn: "), 50u) << r.out;
+    // Frames not drawn are told apart: late ones, and ones a newer frame replaced.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("frames drawn: [0-9]+; late: [0-9]+; dropped: [0-9]+;"))) << r.out;
     EXPECT_GT(Number(r.out, "non-silent: "), 44100u) << r.out;
     // The snapshot shows the colour bars: the first bar is light grey, the
     // second yellow, inside the black container.

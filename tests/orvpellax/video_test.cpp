@@ -13,6 +13,7 @@
 
 #include "orvpellax/OrvPellax.h"
 #include "platform/mci/Service.h"
+#include "platform/mci/Statistics.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Gdi.h"
@@ -171,6 +172,33 @@ TEST_F(FittedVideo, PictureFillsTheFittedRectangleAfterAResize) {
         container->SetBounds(container->GetLeft(), container->GetTop(), 304, 244);
         vcl::Application()->ProcessMessages();
     }
+}
+
+// The fitted player that opens on its first resize fits the picture at
+// once: the first frame is made at the fitted size, shown without scaling,
+// and the play goes on from it without making the frames again.
+TEST_F(FittedVideo, TheFirstFrameIsMadeAtTheFittedSize) {
+    player->SetDisplay(container);
+    player->SetDisplayAlign(alignClient);
+    container->SetBounds(container->GetLeft(), container->GetTop(), 404, 304);
+    player->SetAutoOpen(true);
+    const mci::PlaybackStatistics before = mci::GetPlaybackStatistics();
+    player->SetWidth(260);  // opens
+    ASSERT_TRUE(PumpUntil([&] { return !mci::OpenDevices().empty(); }));
+    vcl::TPanel* panel = PanelIn(container);
+    ASSERT_NE(panel, nullptr);
+    const vcl::TRect fitted{14, 10, 372, 280};
+    ASSERT_EQ(player->GetDisplayRect(), fitted);
+    std::string last;
+    ASSERT_TRUE(PumpUntil([&] { return (last = Mismatches(panel, fitted)).empty(); })) << last;
+    int notices = 0;
+    player->OnNotify = vcl::TNotifyEvent::FromFunction([&](vcl::TObject*) { ++notices; });
+    player->SetNotify(true);
+    player->Play();
+    ASSERT_TRUE(PumpUntil([&] { return notices == 1; }));
+    const mci::PlaybackStatistics after = mci::GetPlaybackStatistics();
+    EXPECT_GE(after.framesDrawn - before.framesDrawn, static_cast<std::uint64_t>(kFrames) - 2);
+    EXPECT_EQ(after.framesScaled - before.framesScaled, 0u) << "a frame was drawn at another size than the fit's";
 }
 
 TEST_F(FittedVideo, SecondContainerShowsThePicture) {

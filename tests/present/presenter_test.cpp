@@ -68,6 +68,7 @@ protected:
         return out;
     }
     std::string Id() const { return std::to_string(window); }
+    bool DrawsOnTheScreen() const { return win::GetWindowSurface(form->GetHandle())->Shared(); }
 
     TForm* form = nullptr;
     TPanel* panel = nullptr;
@@ -82,6 +83,9 @@ TEST_F(PresenterUi, FormAppearsAsAWindowOfItsSizeShowingItsPixels) {
     EXPECT_TRUE(PumpUntil([&] { return ShowsAt(60, 70, clTeal); })) << "the panel's face";
     EXPECT_TRUE(ShowsAt(5, 5, clBtnFace)) << "the form's face";
     EXPECT_TRUE(ShowsAt(315, 195, clBtnFace));
+    // On a 24-bit screen the form draws straight into the window's buffer
+    // on the screen side, with nothing copied or converted after it.
+    EXPECT_TRUE(DrawsOnTheScreen());
 
     // A repaint reaches the screen; a caption change renames the window.
     panel->SetColor(clMaroon);
@@ -158,6 +162,9 @@ TEST_F(PresenterUi, ResizingEitherSideFollowsOnTheOther) {
     EXPECT_EQ(panel->BoundsRect(), (TRect{0, 220, 400, 300}));
     EXPECT_TRUE(PumpUntil([&] { return ShowsAt(395, 295, clTeal) && ShowsAt(395, 200, clBtnFace); }))
         << "the new area is on the screen";
+    EXPECT_TRUE(ShowsAt(5, 5, clBtnFace) && ShowsAt(5, 215, clBtnFace) && ShowsAt(5, 225, clTeal))
+        << "and the rest of it";
+    EXPECT_TRUE(DrawsOnTheScreen()) << "into the new buffer";
 
     // The program resizes the form: the X window follows.
     form->SetBounds(form->GetLeft(), form->GetTop(), 250, 150);
@@ -165,7 +172,11 @@ TEST_F(PresenterUi, ResizingEitherSideFollowsOnTheOther) {
         const win::RECT g = X().Geometry(window);
         return g.Width() == 250 && g.Height() == 150;
     }));
-    EXPECT_TRUE(PumpUntil([&] { return ShowsAt(245, 145, clTeal); }));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsAt(245, 145, clTeal) && ShowsAt(5, 5, clBtnFace); }));
+    EXPECT_TRUE(DrawsOnTheScreen());
+    // Drawn after the resize, a change reaches the screen through the new buffer.
+    panel->SetColor(clMaroon);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsAt(245, 145, clMaroon) && ShowsAt(5, 75, clMaroon); }));
 }
 
 TEST_F(PresenterUi, ScreenCursorIsTheRealCursor) {

@@ -40,7 +40,11 @@ MCIERROR VideoDriver::Open(const OpenRequest& request) {
     if (request.element.empty()) return MCIERR_FILENAME_REQUIRED;
     Waker::EnsureWindow();
     auto session = std::make_unique<MediaSession>();
-    if (const MCIERROR err = session->Open(request.element, MediaSession::Kind::Video, kOpenTimeout)) return err;
+    // The first frame waits for the destination size, which a fitted
+    // player puts right after the open: the preroll is made at that size.
+    // Any other command, or the next turn of the message loop, lets it on.
+    if (const MCIERROR err = session->Open(request.element, MediaSession::Kind::Video, kOpenTimeout, true))
+        return err;
     const MediaSession::Info& info = session->GetInfo();
     naturalWidth_ = info.width;
     naturalHeight_ = info.height;
@@ -67,7 +71,13 @@ bool VideoDriver::Capability(DWORD item, DWORD& answer) const {
     }
 }
 
+MCIERROR VideoDriver::PrepareSession() {
+    session_->ReleaseFirstFrame();
+    return 0;
+}
+
 MCIERROR VideoDriver::Extra(UINT command, DWORD flags, void* params) {
+    if (command != MCI_PUT && command != MCI_WHERE && command != MCI_WINDOW) session_->ReleaseFirstFrame();
     switch (command) {
     case MCI_STEP: return Step(flags, static_cast<MCI_ANIM_STEP_PARMS*>(params));
     case MCI_WINDOW: return Window(flags, static_cast<MCI_ANIM_WINDOW_PARMS*>(params));
@@ -172,7 +182,8 @@ MCIERROR VideoDriver::Put(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
         // it is working on and decodes from the last key frame, at every
         // resize of a paused picture.
         session_->SetVideoSize(dest_.right, dest_.bottom);
-        if (mode_ != Mode::Playing) reseekBeforePlay_ = true;
+        if (session_->HoldsFirstFrame()) session_->ReleaseFirstFrame();  // prerolls at this size
+        else if (mode_ != Mode::Playing) reseekBeforePlay_ = true;
     }
     notifier_.Immediate(flags, p->dwCallback);
     return 0;
@@ -192,6 +203,7 @@ MCIERROR VideoDriver::Where(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
 void VideoDriver::StartedPlaying() { EnsureWindow(); }
 
 void VideoDriver::AfterPump(bool direct) {
+    if (session_) session_->ReleaseFirstFrame();
     VideoFrame frame;
     if (!session_ || !session_->TakeFrame(frame)) return;
     last_ = std::move(frame);
@@ -219,7 +231,7 @@ void VideoDriver::PaintFrame(const win::DC& dc) const {
                    last_.stride);
     if (last_.time != lastCountedTime_) {
         lastCountedTime_ = last_.time;
-        CountFrameDrawn();
+        CountFrameDrawn(last_.width != dest_.right || last_.height != dest_.bottom);
     }
 }
 

@@ -24,6 +24,7 @@ protected:
     MCIERROR Extra(UINT command, DWORD flags, void* params) override;
     bool SupportsFormat(DWORD format) const override;
     bool Capability(DWORD item, DWORD& answer) const override;
+    MCIERROR PrepareSession() override;
     void AfterPump(bool direct) override;
     void StartedPlaying() override;
     std::int64_t SeekPoint(std::int64_t ns) const override;

@@ -5,6 +5,7 @@
 #include <gst/audio/audio.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -12,11 +13,18 @@
 
 #include "platform/mci/engine/AudioDevices.h"
 #include "platform/mci/Service.h"
+#include "platform/mci/Statistics.h"
 #include "platform/mci/Waker.h"
 
 namespace mci {
 
 namespace {
+
+// How late a video frame may come to the sink before it is dropped, at least.
+constexpr gint64 kMinLateness = 20 * GST_MSECOND;
+
+// The message that the first decoded frame is held at the video output.
+constexpr const char* kFirstFrameHeld = "pellax-first-frame-held";
 
 // playbin's flags: video and audio; no subtitles or visualisations, and
 // no software volume: nothing here sets a volume, and the volume element
@@ -89,6 +97,7 @@ bool ParserGaveUp(GstElement* pipeline) {
 MediaSession::MediaSession() { EnsureGstInit(); }
 
 MediaSession::~MediaSession() {
+    ReleaseFirstFrame();
     if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
 }
@@ -126,10 +135,15 @@ void MediaSession::HandOver(GstSample* sample) {
         const guint64 t = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
         if (t != GST_CLOCK_TIME_NONE) f.time = static_cast<std::int64_t>(t);
     }
+    bool replaced = false;
     {
         std::lock_guard lock(frameLock_);
+        replaced = static_cast<bool>(pendingFrame_.sample);
         pendingFrame_ = std::move(f);
     }
+    // While playing, a frame the UI thread never took is a frame not shown;
+    // paused, the slot's frame is only replaced by a seek's or a step's.
+    if (replaced && playing_.load(std::memory_order_relaxed)) CountFrameDropped();
     Waker::Wake();
 }
 
@@ -143,22 +157,49 @@ ElementRef MediaSession::MakeVideoOutput() {
     g_object_set(scale.get(), "add-borders", FALSE, nullptr);
     g_object_set(capsfilter_.get(), "caps", VideoCaps(0, 0).get(), nullptr);
     // wait-on-eos off: an appsink that holds EOS back keeps it off the bus.
+    // As a video sink does, it drops frames that come too late to be shown
+    // (see ReadInfo) and sends QoS events upstream, so that the decoder
+    // skips frames rather than fall behind.
     g_object_set(appsink_.get(), "max-buffers", 2u, "drop", TRUE, "sync", TRUE, "wait-on-eos", FALSE,
-                 "enable-last-sample", FALSE, nullptr);
+                 "enable-last-sample", FALSE, "qos", TRUE, "max-lateness", kMinLateness, nullptr);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = &MediaSession::OnPreroll;
     callbacks.new_sample = &MediaSession::OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(appsink_.get()), &callbacks, this, nullptr);
 
-    gst_bin_add_many(GST_BIN(bin.get()), convert.get(), scale.get(), capsfilter_.get(), appsink_.get(), nullptr);
-    if (!gst_element_link_many(convert.get(), scale.get(), capsfilter_.get(), appsink_.get(), nullptr))
+    // Scaled in the decoder's own format first, then converted at the
+    // destination size: a 4K picture shown at 1080 is converted at a
+    // quarter of the pixels, and its planar YUV is less to scale than BGRx.
+    gst_bin_add_many(GST_BIN(bin.get()), scale.get(), convert.get(), capsfilter_.get(), appsink_.get(), nullptr);
+    if (!gst_element_link_many(scale.get(), convert.get(), capsfilter_.get(), appsink_.get(), nullptr))
         return ElementRef();
-    PadRef target(gst_element_get_static_pad(convert.get(), "sink"));
+    PadRef target(gst_element_get_static_pad(scale.get(), "sink"));
+    videoIn_ = std::move(scale);
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
     return bin;
 }
 
-MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout) {
+GstPadProbeReturn MediaSession::OnFirstFrame(GstPad*, GstPadProbeInfo*, gpointer self) {
+    // Streaming thread: the first decoded frame stops here (until the probe
+    // goes); the open waiting on the bus is told.
+    auto* session = static_cast<MediaSession*>(self);
+    if (!session->firstFrameTold_.exchange(true)) {
+        GstElement* from = session->videoIn_.get();
+        gst_element_post_message(from, gst_message_new_application(GST_OBJECT(from),
+                                                                   gst_structure_new_empty(kFirstFrameHeld)));
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void MediaSession::ReleaseFirstFrame() {
+    if (holdProbe_ == 0) return;
+    PadRef pad(gst_element_get_static_pad(videoIn_.get(), "sink"));
+    gst_pad_remove_probe(pad.get(), holdProbe_);
+    holdProbe_ = 0;
+}
+
+MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout,
+                            bool holdFirstFrame) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return MCIERR_FILE_NOT_FOUND;
@@ -178,6 +219,12 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
                  video.get(), nullptr);
     bus_.reset(gst_element_get_bus(pipeline_.get()));
     gst_bus_set_sync_handler(bus_.get(), &MediaSession::OnBusMessage, this, nullptr);
+    if (holdFirstFrame && kind == Kind::Video) {
+        PadRef pad(gst_element_get_static_pad(videoIn_.get(), "sink"));
+        holdProbe_ = gst_pad_add_probe(pad.get(), static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK |
+                                                                                GST_PAD_PROBE_TYPE_BUFFER),
+                                       &MediaSession::OnFirstFrame, this, nullptr);
+    }
 
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_FAILURE) DebugLog("pipeline refused to pause: " + path);
@@ -193,7 +240,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
         const auto slice = std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(100));
         MessageRef msg(gst_bus_timed_pop_filtered(
             bus_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count(),
-            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
+            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_APPLICATION)));
         if (!msg) {
             // Two looks in a row, so that a task between two runs is not taken for stopped.
             stalls = std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(200) &&
@@ -213,13 +260,24 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
             DebugLog("cannot open " + path + ": " + e.Text());
             break;
         }
+        if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_APPLICATION) {
+            const GstStructure* st = gst_message_get_structure(msg.get());
+            if (st && gst_structure_has_name(st, kFirstFrameHeld)) {
+                result = 0;
+                break;
+            }
+            continue;
+        }
         if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) {
             result = 0;
             break;
         }
     }
     if (result == MCIERR_DEVICE_NOT_READY) DebugLog("no preroll in time: " + path);
+    // Prerolled without a frame to hold (no video stream): nothing stays blocked.
+    if (!firstFrameTold_) ReleaseFirstFrame();
     if (result != 0) {
+        ReleaseFirstFrame();
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         return result;
     }
@@ -258,6 +316,14 @@ void MediaSession::ReadInfo() {
             info_.height = GST_VIDEO_INFO_HEIGHT(&vi);
             info_.fpsN = GST_VIDEO_INFO_FPS_N(&vi);
             info_.fpsD = GST_VIDEO_INFO_FPS_D(&vi) > 0 ? GST_VIDEO_INFO_FPS_D(&vi) : 1;
+            // A frame later than one frame period is dropped, but never
+            // one less late than the jitter of its way to the sink: below
+            // that nearly every frame of a fast clip counts as late, the
+            // decoder is told to skip them and hardly any is shown.
+            if (info_.fpsN > 0) {
+                const auto period = static_cast<gint64>(gst_util_uint64_scale_int(GST_SECOND, info_.fpsD, info_.fpsN));
+                g_object_set(appsink_.get(), "max-lateness", std::max(period, kMinLateness), nullptr);
+            }
         }
     }
     gint64 duration = -1;
@@ -286,11 +352,17 @@ bool MediaSession::StepVideo(int frames) {
 }
 
 bool MediaSession::Play() {
-    return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    if (!pipeline_) return false;
+    playing_ = true;
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) return true;
+    playing_ = false;
+    return false;
 }
 
 bool MediaSession::Pause() {
-    return pipeline_ && gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    if (!pipeline_) return false;
+    playing_ = false;
+    return gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool MediaSession::Settled() const {
@@ -337,6 +409,9 @@ MediaSession::Events MediaSession::TakeQueued() {
             DebugLog("playback error: " + e.Text());
             break;
         }
+        case GST_MESSAGE_QOS:
+            CountLate(raw);
+            break;
         case GST_MESSAGE_DURATION_CHANGED: {
             gint64 duration = -1;
             if (gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration)) info_.duration = duration;
@@ -347,6 +422,21 @@ MediaSession::Events MediaSession::TakeQueued() {
         }
     }
     return events;
+}
+
+void MediaSession::CountLate(GstMessage* qos) {
+    // The video sink and the video decoder each post one per frame they
+    // drop, with their running count (which a flush starts again).
+    GstObject* source = GST_MESSAGE_SRC(qos);
+    if (!source || (source != GST_OBJECT(appsink_.get()) && !GST_IS_VIDEO_DECODER(source))) return;
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    guint64 processed = 0, dropped = 0;
+    gst_message_parse_qos_stats(qos, &format, &processed, &dropped);
+    if (format != GST_FORMAT_BUFFERS || dropped == static_cast<guint64>(-1)) return;
+    std::uint64_t& seen = lateSeen_[source];
+    const std::uint64_t more = dropped >= seen ? dropped - seen : dropped;
+    seen = dropped;
+    if (more > 0) CountFramesLate(more);
 }
 
 void MediaSession::SetVideoSize(int width, int height) {

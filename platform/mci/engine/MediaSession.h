@@ -5,8 +5,10 @@
 // hand frames over and wake the UI thread (Waker).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -53,8 +55,16 @@ public:
 
     // Builds the pipeline for `path` and waits (at most `timeout`) until it
     // has prerolled. 0, or the error that describes why the file cannot be
-    // played.
-    MCIERROR Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout);
+    // played. With `holdFirstFrame` (video), the open is done as soon as the
+    // first decoded frame is there and the stream's size is known: that
+    // frame waits, unscaled, until ReleaseFirstFrame, so that a destination
+    // size set meanwhile is the one the preroll is made at.
+    MCIERROR Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout,
+                  bool holdFirstFrame = false);
+    // Lets the held first frame on to the sink (the preroll completes in the
+    // background); nothing when no frame is held.
+    void ReleaseFirstFrame();
+    bool HoldsFirstFrame() const { return holdProbe_ != 0; }
     // Before Open: a WAVE file's data runs to the end of the file (see
     // ReadWavDataToTheEnd); its duration is then not known to GStreamer.
     void ReadWavToTheEnd() { wavToTheEnd_ = true; }
@@ -75,7 +85,9 @@ public:
     // Stream time in ns; -1 when the pipeline cannot say.
     std::int64_t Position() const;
 
-    // Takes the bus messages that arrived since the last call.
+    // Takes the bus messages that arrived since the last call. Frames that
+    // the video sink or decoder dropped for lateness, as their QoS messages
+    // tell, are counted in the playback statistics here.
     Events Drain();
 
     // Video: the size frames are scaled to (by GStreamer, never by us).
@@ -91,6 +103,8 @@ private:
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     void HandOver(GstSample* sample);
+    void CountLate(GstMessage* qos);
+    static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     ElementRef MakeVideoOutput();
     void ReadInfo();
 
@@ -102,6 +116,11 @@ private:
     Info info_;
     int videoWidth_ = 0, videoHeight_ = 0;  // 0: natural size
 
+    ElementRef videoIn_;       // the video output's first element, whose sink pad holds the first frame
+    gulong holdProbe_ = 0;     // the blocking probe there, 0 when none
+    std::atomic<bool> firstFrameTold_{false};  // the probe has posted that it holds a frame
+    std::atomic<bool> playing_{false};  // frames replaced in the slot are counted as dropped
+    std::map<const void*, std::uint64_t> lateSeen_;  // by QoS message source: its dropped count so far
     mutable std::mutex frameLock_;  // guards pendingFrame_
     VideoFrame pendingFrame_;
     Events carried_;              // errors taken off the bus by a seek, for the next Drain
