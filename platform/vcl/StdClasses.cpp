@@ -2,6 +2,7 @@
 // properties.
 #include "platform/vcl/StdClasses.h"
 
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
@@ -124,6 +125,29 @@ void RegisterStandardClasses() {
         .Integer("ShortCut", &TMenuItem::GetShortCut, &TMenuItem::SetShortCut, 0, "TShortCut", 0, 0xFFFF)
         .Boolean("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
         .Event("OnClick", "TNotifyEvent", &TMenuItem::OnClick);
+
+    auto edit = RegisterClass<TEdit, TCustomControl>("TEdit");
+    Anchors(edit);
+    Color(edit, clWindow);
+    Enabled(edit);
+    edit.Integer("MaxLength", &TEdit::GetMaxLength, &TEdit::SetMaxLength, 0, "Integer", 0)
+        .Boolean("ReadOnly", &TEdit::GetReadOnly, &TEdit::SetReadOnly, false);
+    PopupMenu(edit);
+    ShowHint(edit);
+    TabOrder(edit);
+    TabStop(edit, true);
+    edit.String("Text", &TEdit::GetText, &TEdit::SetText);
+    Visible(edit);
+    edit.Event("OnChange", "TNotifyEvent", &TEdit::OnChange)
+        .Event("OnClick", "TNotifyEvent", &TControl::OnClick)
+        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
+        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
+        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
+        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
+        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
+        .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
+        .Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove)
+        .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);
 
     auto panel = RegisterClass<TPanel, TCustomControl>("TPanel");
     Align(panel);
