@@ -13,7 +13,8 @@ namespace {
 
 struct InputState {
     bool left = false, right = false, middle = false;
-    std::array<bool, 256> keys{};
+    std::array<bool, 256> keys{};     // held now, as the keys came in
+    std::array<bool, 256> handled{};  // held as of the key message handled last
 };
 
 InputState& State() {
@@ -131,14 +132,20 @@ void MouseWheel(HWND top, int x, int y, int delta) {
 void KeyDown(WORD vk, bool repeat) {
     State().keys[vk & 0xFF] = true;
     HWND focus = GetFocus();
-    if (!focus) return;
+    if (!focus) {
+        KeyMessageDispatched(vk, true);
+        return;
+    }
     PostMessage(focus, WM_KEYDOWN, vk, repeat ? (LPARAM{1} << 30) | 1 : 1);
 }
 
 void KeyUp(WORD vk) {
     State().keys[vk & 0xFF] = false;
     HWND focus = GetFocus();
-    if (!focus) return;
+    if (!focus) {
+        KeyMessageDispatched(vk, false);
+        return;
+    }
     PostMessage(focus, WM_KEYUP, vk, (LPARAM{3} << 30) | 1);
 }
 
@@ -153,6 +160,8 @@ void Click(HWND top, Button button, int x, int y) {
     MouseUp(top, button, x, y);
 }
 
-bool IsKeyDown(WORD vk) { return State().keys[vk & 0xFF]; }
+bool IsKeyDown(WORD vk) { return State().handled[vk & 0xFF]; }
+
+void KeyMessageDispatched(WORD vk, bool down) { State().handled[vk & 0xFF] = down; }
 
 }  // namespace win::input

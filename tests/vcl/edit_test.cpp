@@ -158,6 +158,26 @@ TEST_F(EditTest, KeysMoveSelectAndDeleteByCharacter) {
     EXPECT_EQ(edit->GetText(), "z");
 }
 
+TEST_F(EditTest, KeysThatCameInTogetherKeepTheShiftStateTheyHadEach) {
+    edit->SetText("abcdef");
+    Key(win::VK_END);
+    // All of it queued before the loop runs, as a burst of real keys is.
+    win::input::KeyDown(win::VK_SHIFT);
+    win::input::KeyDown(win::VK_LEFT);
+    win::input::KeyUp(win::VK_LEFT);
+    win::input::KeyUp(win::VK_SHIFT);
+    win::input::KeyDown(win::VK_LEFT);
+    win::input::KeyUp(win::VK_LEFT);
+    win::input::KeyDown(win::VK_SHIFT);
+    win::input::KeyDown(win::VK_LEFT);
+    win::input::KeyUp(win::VK_LEFT);
+    win::input::KeyUp(win::VK_SHIFT);
+    Application()->ProcessMessages();
+    EXPECT_EQ(edit->GetSelStart(), 4);
+    EXPECT_EQ(edit->GetSelLength(), 1);
+    EXPECT_EQ(edit->GetCaret(), 4);
+}
+
 TEST_F(EditTest, MaxLengthLimitsTypingAndPastingInCharactersButNotCode) {
     edit->SetMaxLength(4);
     Type(kE + kSun + kNote + "ab");
