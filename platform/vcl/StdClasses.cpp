@@ -83,6 +83,9 @@ TAnchors AnchorsOfAlign(TAlign align) {
     return {akLeft, akTop};
 }
 
+// The standard controls register themselves in their own sources.
+void RegisterTimer();
+
 }  // namespace published
 
 // Called by the registry on its first use.
@@ -202,6 +205,8 @@ void RegisterStandardClasses() {
         .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp)
         .Event("OnResize", "TNotifyEvent", &TControl::OnResize)
         .Event("OnShow", "TNotifyEvent", &TForm::OnShow);
+
+    RegisterTimer();
 }
 
 }  // namespace vcl
