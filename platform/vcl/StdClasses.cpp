@@ -2,6 +2,7 @@
 // properties.
 #include "platform/vcl/StdClasses.h"
 
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -128,6 +129,15 @@ void RegisterStandardClasses() {
         .Integer("ShortCut", &TMenuItem::GetShortCut, &TMenuItem::SetShortCut, 0, "TShortCut", 0, 0xFFFF)
         .Boolean("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
         .Event("OnClick", "TNotifyEvent", &TMenuItem::OnClick);
+
+    RegisterClass<TOpenDialog, TComponent>("TOpenDialog")
+        .String("FileName", &TOpenDialog::GetFileName, &TOpenDialog::SetFileName)
+        .String("Filter", &TOpenDialog::GetFilter, &TOpenDialog::SetFilter)
+        .Integer("FilterIndex", &TOpenDialog::GetFilterIndex, &TOpenDialog::SetFilterIndex, 1, "Integer")
+        .String("InitialDir", &TOpenDialog::GetInitialDir, &TOpenDialog::SetInitialDir)
+        .String("Title", &TOpenDialog::GetTitle, &TOpenDialog::SetTitle)
+        .Event("OnClose", "TNotifyEvent", &TOpenDialog::OnClose)
+        .Event("OnShow", "TNotifyEvent", &TOpenDialog::OnShow);
 
     auto edit = RegisterClass<TEdit, TCustomControl>("TEdit");
     Anchors(edit);
