@@ -28,6 +28,15 @@ TShiftState ShiftFromKeys(win::WPARAM keys) {
     return s;
 }
 
+// Offers a dialog key to `c` and its descendants; true once one took it.
+bool OfferDialogKey(TControl* c, win::WORD key) {
+    if (c->Perform(CM_DIALOGKEY, key) != 0) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        for (TControl* child : std::vector<TControl*>(w->Controls()))
+            if (OfferDialogKey(child, key)) return true;
+    return false;
+}
+
 TShiftState KeyboardShift() {
     TShiftState s;
     if (win::input::IsKeyDown(win::VK_SHIFT)) s.Include(ssShift);
@@ -448,8 +457,17 @@ void TWinControl::WMPaint(TMessage& m) {
     win::PAINTSTRUCT ps;
     win::DC dc = win::BeginPaint(handle_, &ps);
     win::FillRect(dc, ClientRect(), ColorToRGB(brush_.GetColor()));
+    PaintControls();
     win::EndPaint(handle_, &ps);
     m.Result = 0;
+}
+
+void TWinControl::PaintControls() {
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        auto* g = dynamic_cast<TGraphicControl*>(c);
+        if (!g || !g->GetVisible() || g->GetWidth() <= 0 || g->GetHeight() <= 0) continue;
+        g->Paint();
+    }
 }
 
 void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
@@ -480,6 +498,14 @@ void TWinControl::WMKeyDown(TMessage& m) {
                                                         : (key == win::VK_RIGHT || key == win::VK_DOWN);
                 f->SelectNext(this, forward);
             }
+            m.Result = 0;
+            return;
+        }
+    }
+    if (key == win::VK_RETURN || key == win::VK_ESCAPE) {
+        const win::LRESULT code = win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0);
+        TForm* f = GetParentForm(this);
+        if ((code & win::DLGC_WANTALLKEYS) == 0 && f && OfferDialogKey(f, key)) {
             m.Result = 0;
             return;
         }
@@ -714,6 +740,39 @@ void TWinControl::Loaded() {
     Realign();
 }
 
+// ---- TGraphicControl ---------------------------------------------------
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
+    // The parent's window, moved to the control's corner and clipped to it.
+    canvas_.SetSource([this]() -> win::DC {
+        TWinControl* p = GetParent();
+        if (!p || !p->HandleAllocated()) return win::DC{};
+        const win::DC dc = win::GetDC(p->GetHandle()).Clipped(BoundsRect());
+        if (!dc.Valid()) return dc;
+        const win::POINT o = dc.Origin();
+        return win::DC(dc.SharedSurface(), win::POINT{o.x + left_, o.y + top_}, dc.Clip());
+    });
+}
+
+void TGraphicControl::Invalidate() {
+    TWinControl* p = GetParent();
+    if (!p || !p->HandleAllocated()) return;
+    const win::RECT r = BoundsRect();
+    win::InvalidateRect(p->GetHandle(), &r, 1);
+}
+
+void TGraphicControl::SetBounds(int left, int top, int width, int height) {
+    const win::RECT before = BoundsRect();
+    TControl::SetBounds(left, top, width, height);
+    if (win::RECT(BoundsRect()) == before) return;
+    if (TWinControl* p = GetParent(); p && p->HandleAllocated()) win::InvalidateRect(p->GetHandle(), &before, 1);
+}
+
+void TGraphicControl::Repaint() {
+    Invalidate();
+    if (TWinControl* p = GetParent(); p && p->HandleAllocated()) win::UpdateWindow(p->GetHandle());
+}
+
 // ---- TCustomControl ----------------------------------------------------
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
@@ -732,6 +791,7 @@ void TCustomControl::WMPaint(TMessage& m) {
     win::PAINTSTRUCT ps;
     win::BeginPaint(GetHandle(), &ps);
     Paint();
+    PaintControls();
     win::EndPaint(GetHandle(), &ps);
     m.Result = 0;
 }

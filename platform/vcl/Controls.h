@@ -38,6 +38,13 @@ struct TMessage {
     std::int16_t YPos() const { return win::GET_Y_LPARAM(LParam); }
 };
 
+// Messages of the class library itself, above the window system's.
+inline constexpr win::UINT CM_BASE = 0xB000;
+// Enter or Escape (wParam) that the focused control did not claim, offered
+// to every control of the form in turn until one answers 1 (a default or
+// cancel button clicks).
+inline constexpr win::UINT CM_DIALOGKEY = CM_BASE + 1;
+
 using TMouseEvent = TEvent<void(TObject*, TMouseButton, TShiftState, int, int)>;
 using TMouseMoveEvent = TEvent<void(TObject*, TShiftState, int, int)>;
 using TKeyEvent = TEvent<void(TObject*, win::WORD&, TShiftState)>;
@@ -283,6 +290,9 @@ protected:
     void WMGetDlgCode(TMessage& m);
     // Children's windows follow this one's.
     void CreateChildHandles();
+    // Draws the visible graphic controls among the children, in the order
+    // they lie, after the control's own painting.
+    void PaintControls();
 
 private:
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
@@ -317,6 +327,33 @@ protected:
 
 private:
     TCanvas canvas_;
+};
+
+// A control without a window of its own: its parent paints it (after
+// the parent's own face, in the order the children lie) through a canvas
+// on the parent's window clipped to the control's bounds, and pointer
+// input over it goes to the parent.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    std::string ClassName() const override { return "TGraphicControl"; }
+    TCanvas& Canvas() { return canvas_; }
+
+    // Invalidates the control's area of its parent.
+    void Invalidate() override;
+    // The area left behind is invalidated too.
+    void SetBounds(int left, int top, int width, int height) override;
+    // Paints the control now (through the parent, which repaints what lies
+    // beneath it).
+    void Repaint() override;
+
+protected:
+    // Draws the whole control in its own coordinates.
+    virtual void Paint() {}
+
+private:
+    TCanvas canvas_;
+    friend class TWinControl;
 };
 
 }  // namespace vcl

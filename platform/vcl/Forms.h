@@ -18,6 +18,11 @@ using TCloseEvent = TEvent<void(TObject*, TCloseAction&)>;
 // Files dropped on the form, in the order they were dropped.
 using TDropFilesEvent = TEvent<void(TObject*, const std::vector<std::string>&)>;
 
+// What closed a modal form (a button's ModalResult); mrNone while open.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                              mrYes = 6, mrNo = 7;
+
 // A top-level window. It is created hidden; Show puts it on screen.
 class TForm : public TCustomControl {
 public:
@@ -32,6 +37,8 @@ public:
     // Moves the focus to the next (or previous) control that can take it,
     // in tab order, wrapping around.
     void SelectNext(TWinControl* current, bool forward);
+    TModalResult GetModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult r) { modalResult_ = r; }
 
     // Runs the item of the form's PopupMenu that has this shortcut; false
     // when there is none.
@@ -56,6 +63,7 @@ public:
 
 private:
     TWinControl* activeControl_ = nullptr;
+    TModalResult modalResult_ = mrNone;
 };
 
 // The form that holds a control (walking up the parents), or null.

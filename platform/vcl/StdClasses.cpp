@@ -6,6 +6,7 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/RangeControl.h"
 
 namespace vcl {
 namespace published {
@@ -84,8 +85,16 @@ TAnchors AnchorsOfAlign(TAlign align) {
     return {akLeft, akTop};
 }
 
+const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold"}};
+
 // The standard controls register themselves in their own sources.
 void RegisterTimer();
+void RegisterLabel();
+void RegisterTrackBar();
+void RegisterButton();
+void RegisterCheckBox();
+void RegisterScrollBar();
+void RegisterListBox();
 
 }  // namespace published
 
@@ -118,8 +127,17 @@ void RegisterStandardClasses() {
         .String("Hint", &TControl::GetHint, &TControl::SetHint)
         .Integer("HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext, 0, "THelpContext");
 
+    RegisterClass<TFont, TPersistent>("TFont")
+        .Integer("Color", &TFont::GetColor, &TFont::SetColor, clWindowText, "TColor", INT_MIN, INT_MAX, &ColorIdents)
+        .Integer("Height", &TFont::GetHeight, &TFont::SetHeight, 13, "Integer")
+        .String("Name", &TFont::GetName, &TFont::SetName)
+        .Stored([](TFont& f) { return f.GetName() != TFont().GetName(); })
+        .SetOf<TFontStyles>("Style", "TFontStyles", FontStyleInfo, &TFont::GetStyle, &TFont::SetStyle, TFontStyles{});
+
     RegisterClass<TWinControl, TControl>("TWinControl");
+    RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TCustomControl, TWinControl>("TCustomControl");
+    RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
     RegisterClass<TPopupMenu, TComponent>("TPopupMenu")
         .Event("OnPopup", "TNotifyEvent", &TPopupMenu::OnPopup);
     RegisterClass<TMenuItem, TComponent>("TMenuItem")
@@ -217,6 +235,12 @@ void RegisterStandardClasses() {
         .Event("OnShow", "TNotifyEvent", &TForm::OnShow);
 
     RegisterTimer();
+    RegisterLabel();
+    RegisterTrackBar();
+    RegisterButton();
+    RegisterCheckBox();
+    RegisterScrollBar();
+    RegisterListBox();
 }
 
 }  // namespace vcl
