@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ListBox.h"
 #include "platform/win/Text.h"
 #include "tests/present/UiTest.h"
 
@@ -43,10 +44,10 @@ TEST_F(OpenDialogUi, ADoubleClickEntersAFolderAndATypedNameIsChosen) {
     dialog->OnShow = TNotifyEvent::FromFunction([&](TObject*) {
         TForm* f = dialog->DialogForm();
         dialogWindow = f->GetHandle();
-        const TControl* list = dynamic_cast<TControl*>(f->FindComponent("FileList"));
+        auto* list = dynamic_cast<TListBox*>(f->FindComponent("FileList"));
         const TControl* name = dynamic_cast<TControl*>(f->FindComponent("FileNameEdit"));
-        const int rowHeight = win::MeasureText("Wg", 13).cy + 2;
-        const win::POINT row{list->GetLeft() + 40, list->GetTop() + 2 + rowHeight + rowHeight / 2};  // "Sub"
+        const TRect sub = list->ItemRect(1);  // "Sub/", after ".."
+        const win::POINT row{list->GetLeft() + 40, list->GetTop() + (sub.Top + sub.Bottom) / 2};
         const win::POINT field{name->GetLeft() + 20, name->GetTop() + 10};
         user = std::thread([&, row, field] {
             const unsigned long w = X().FindWindow("Open a clip", 5s);
@@ -58,6 +59,8 @@ TEST_F(OpenDialogUi, ADoubleClickEntersAFolderAndATypedNameIsChosen) {
                 RunCommand("xdotool mousemove --sync --window " + id + " " + std::to_string(field.x) + " " +
                            std::to_string(field.y) + " click 1");
                 RunCommand("xdotool windowfocus --sync " + id);
+                // The field may hold the name of a file the clicks selected.
+                RunCommand("xdotool key ctrl+a");
                 RunCommand("xdotool type --delay 40 'a clip.mp4'");
                 RunCommand("xdotool key Return");
             }
