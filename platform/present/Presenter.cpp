@@ -93,6 +93,8 @@ Presenter::Presenter() {
     previousCursorChanged_ = std::move(vcl::Screen()->CursorChanged);
     vcl::Screen()->CursorChanged = [this](vcl::TCursor c) { ApplyCursor(c); };
     ApplyCursor(vcl::Screen()->GetCursor());
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(0, &screen) == 0) win::SetScreenSize(screen.x + screen.w, screen.y + screen.h);
     win::SetWindowObserver(this);
     win::SetMessageWaiter(this);
     for (win::HWND h : win::GetTopLevelWindows()) Sync(h);
@@ -102,6 +104,7 @@ Presenter::~Presenter() {
     if (!active_) return;
     win::SetMessageWaiter(nullptr);
     win::SetWindowObserver(nullptr);
+    win::SetScreenSize(0, 0);
     vcl::SetShowMessageHandler(std::move(previousShowMessage_));
     vcl::Screen()->CursorChanged = std::move(previousCursorChanged_);
     for (auto& [hwnd, shown] : shown_) DestroyShown(shown);

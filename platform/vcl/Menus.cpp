@@ -193,6 +193,12 @@ void TMenuWindow::Open(int x, int y) {
     int width, height;
     if (!Measure(&width, &height)) return;
     highlighted = -1;
+    // On a known screen the menu opens to the left of or above the point
+    // when it would not fit to the right or below.
+    const int screenWidth = win::GetSystemMetrics(win::SM_CXSCREEN);
+    const int screenHeight = win::GetSystemMetrics(win::SM_CYSCREEN);
+    if (screenWidth > 0 && x + width > screenWidth) x = std::min(x - width, screenWidth - width);
+    if (screenHeight > 0 && y + height > screenHeight) y = std::min(y - height, screenHeight - height);
     SetBounds(std::max(x, 0), std::max(y, 0), width, height);
     const win::HWND h = GetHandle();
     previousFocus_ = win::GetFocus();

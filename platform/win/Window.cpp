@@ -73,6 +73,7 @@ struct State {
     WindowObserver* observer = nullptr;
     std::vector<Timer> timers;  // UI thread only
     UINT doubleClickTime = kDefaultDoubleClickTime;
+    SIZE screen{};
 
     // Shared with other threads.
     std::mutex queueLock;
@@ -649,8 +650,12 @@ BOOL SetDoubleClickTime(UINT milliseconds) {
     return 1;
 }
 
+void SetScreenSize(int width, int height) { S().screen = SIZE{std::max(width, 0), std::max(height, 0)}; }
+
 int GetSystemMetrics(int index) {
     switch (index) {
+        case SM_CXSCREEN: return S().screen.cx;
+        case SM_CYSCREEN: return S().screen.cy;
         case SM_CXVSCROLL:
         case SM_CYHSCROLL: return 16;
         case SM_CXDOUBLECLK:
