@@ -391,9 +391,12 @@ void Presenter::HandleDrop(const SDL_Event& e) {
             dropping_.clear();
             const win::HWND top = InputTarget(e.drop.windowID);
             if (!top || paths.empty()) break;
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            win::PostMessage(top, win::WM_DROPFILES, win::DragCreate(std::move(paths)), win::MAKELPARAM(x, y));
+            // Where the pointer let go, in the window: a drag holds the
+            // pointer, so the window need not have seen it move there.
+            int x = 0, y = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            if (SDL_Window* w = SDL_GetWindowFromID(e.drop.windowID)) SDL_GetWindowPosition(w, &wx, &wy);
+            win::PostMessage(top, win::WM_DROPFILES, win::DragCreate(std::move(paths)), win::MAKELPARAM(x - wx, y - wy));
             break;
         }
         default: break;
