@@ -352,8 +352,10 @@ TEST_F(MenuTest, DeletingTheMenuOrAnItemWhileOpenIsSafe) {
     EXPECT_EQ(menu->Count(), 4);
     RightClick(10, 10);
     Item("&Pause")->OnClick = TNotifyEvent::FromFunction([&](TObject*) {
-        delete menu;
+        // The handler goes with its item: nothing of it is touched after.
+        TPopupMenu* doomed = menu;
         menu = nullptr;
+        delete doomed;
     });
     ClickItem("&Pause");
     EXPECT_EQ(menu, nullptr);
