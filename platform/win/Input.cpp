@@ -23,8 +23,7 @@ struct LastPress {
 
 struct InputState {
     bool left = false, right = false, middle = false;
-    std::array<bool, 256> keys{};     // held now, as the keys came in
-    std::array<bool, 256> handled{};  // held as of the key message handled last
+    std::array<bool, 256> keys{};
     LastPress last;
 };
 
@@ -158,39 +157,26 @@ void MouseWheel(HWND top, int x, int y, int delta, Modifiers mods) {
     PostPointer(top, WM_MOUSEWHEEL, x, y, mods, static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
 }
 
+// Keys are posted without a window: the queue gives them to the focus
+// window of the moment they are taken (Window.h), and keeps the key state
+// they bring (GetKeyState) even when no window has the focus.
 void KeyDown(WORD vk, bool repeat) {
     State().keys[vk & 0xFF] = true;
-    HWND focus = GetFocus();
-    if (!focus) {
-        KeyMessageDispatched(vk, true);
-        return;
-    }
-    PostMessage(focus, WM_KEYDOWN, vk, repeat ? (LPARAM{1} << 30) | 1 : 1);
+    PostMessage(HWND{}, WM_KEYDOWN, vk, repeat ? (LPARAM{1} << 30) | 1 : 1);
 }
 
 void KeyUp(WORD vk) {
     State().keys[vk & 0xFF] = false;
-    HWND focus = GetFocus();
-    if (!focus) {
-        KeyMessageDispatched(vk, false);
-        return;
-    }
-    PostMessage(focus, WM_KEYUP, vk, (LPARAM{3} << 30) | 1);
+    PostMessage(HWND{}, WM_KEYUP, vk, (LPARAM{3} << 30) | 1);
 }
 
-void Char(DWORD codepoint) {
-    HWND focus = GetFocus();
-    if (!focus) return;
-    PostMessage(focus, WM_CHAR, codepoint, 1);
-}
+void Char(DWORD codepoint) { PostMessage(HWND{}, WM_CHAR, codepoint, 1); }
 
 void Click(HWND top, Button button, int x, int y) {
     MouseDown(top, button, x, y);
     MouseUp(top, button, x, y);
 }
 
-bool IsKeyDown(WORD vk) { return State().handled[vk & 0xFF]; }
-
-void KeyMessageDispatched(WORD vk, bool down) { State().handled[vk & 0xFF] = down; }
+bool IsKeyDown(WORD vk) { return State().keys[vk & 0xFF]; }
 
 }  // namespace win::input
