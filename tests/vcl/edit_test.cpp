@@ -346,6 +346,7 @@ TEST(EditStream, PublishedPropertiesRoundTrip) {
     EXPECT_NE(text.find("object NameEdit: TEdit"), std::string::npos);
     EXPECT_NE(text.find("MaxLength = 20"), std::string::npos);
     EXPECT_EQ(text.find("TabStop"), std::string::npos) << "an edit is a tab stop by default";
+    EXPECT_EQ(text.find("Cursor"), std::string::npos) << "and shows the text cursor by default";
     delete form;
     auto* back = new TForm(nullptr);
     ReadFormTextInto(text, *back);
