@@ -94,6 +94,8 @@ void TCustomEdit::SetText(const std::string& text) {
     text_ = text;
     anchor_ = caret_ = 0;
     scroll_ = 0;
+    undo_.reset();
+    typing_ = false;
     StateChanged();
     Change();
 }
@@ -135,14 +137,30 @@ void TCustomEdit::SelectAll() {
     StateChanged();
 }
 
-void TCustomEdit::Replace(std::size_t from, std::size_t to, const std::string& with) {
+void TCustomEdit::Replace(std::size_t from, std::size_t to, const std::string& with, bool typed) {
+    if (!typed || !typing_) undo_ = Snapshot{text_, anchor_, caret_};
+    typing_ = typed;
     text_.replace(from, to - from, with);
     anchor_ = caret_ = from + with.size();
     StateChanged();
     Change();
 }
 
-void TCustomEdit::SetSelText(const std::string& text) {
+void TCustomEdit::SetSelText(const std::string& text) { Insert(text, false); }
+
+void TCustomEdit::Undo() {
+    if (!undo_ || readOnly_) return;
+    Snapshot now{text_, anchor_, caret_};
+    text_ = std::move(undo_->text);
+    anchor_ = undo_->anchor;
+    caret_ = undo_->caret;
+    undo_ = std::move(now);  // undo again: redo
+    typing_ = false;
+    StateChanged();
+    Change();
+}
+
+void TCustomEdit::Insert(const std::string& text, bool typed) {
     if (readOnly_) return;
     std::string with = SingleLine(text);
     if (maxLength_ > 0) {
@@ -151,7 +169,7 @@ void TCustomEdit::SetSelText(const std::string& text) {
         with = Utf8Head(with, room);
     }
     if (with.empty() && SelFrom() == SelTo()) return;
-    Replace(SelFrom(), SelTo(), with);
+    Replace(SelFrom(), SelTo(), with, typed);
 }
 
 void TCustomEdit::ClearSelection() {
@@ -174,6 +192,7 @@ void TCustomEdit::PasteFromClipboard() {
 }
 
 void TCustomEdit::MoveCaret(std::size_t to, bool extend) {
+    typing_ = false;
     caret_ = to;
     if (!extend) anchor_ = to;
     StateChanged();
@@ -220,7 +239,7 @@ void TCustomEdit::WMChar(TMessage& m) {
     m.Result = 0;
     const auto ch = static_cast<win::DWORD>(m.WParam);
     if (ch < 0x20 || ch == 0x7F) return;  // Backspace, Enter, Escape, Ctrl+letter come as keys
-    SetSelText(EncodeUtf8(ch));
+    Insert(EncodeUtf8(ch), true);
 }
 
 void TCustomEdit::KeyDown(win::WORD& key, TShiftState shift) {
@@ -267,6 +286,9 @@ void TCustomEdit::KeyDown(win::WORD& key, TShiftState shift) {
             break;
         case 'V':
             if (ctrl) PasteFromClipboard();
+            break;
+        case 'Z':
+            if (ctrl) Undo();
             break;
         default: break;
     }

@@ -178,6 +178,32 @@ TEST_F(EditTest, KeysThatCameInTogetherKeepTheShiftStateTheyHadEach) {
     EXPECT_EQ(edit->GetCaret(), 4);
 }
 
+TEST_F(EditTest, UndoTakesBackARunOfTypingOrOneEditAndRedoesWhenPressedAgain) {
+    edit->SetText("base");
+    EXPECT_FALSE(edit->CanUndo()) << "text set from code is not undone";
+    Key(win::VK_END);
+    Type(" one");
+    Key(win::VK_LEFT);
+    Key(win::VK_RIGHT);  // a caret move ends the run
+    Type(" two");
+    Key('Z', "C");
+    EXPECT_EQ(edit->GetText(), "base one");
+    EXPECT_EQ(edit->GetCaret(), 8);
+    Key('Z', "C");
+    EXPECT_EQ(edit->GetText(), "base one two") << "again: redo";
+    edit->SelectAll();
+    Key(win::VK_DELETE);
+    EXPECT_EQ(edit->GetText(), "");
+    const int before = changes;
+    Key('Z', "C");
+    EXPECT_EQ(edit->GetText(), "base one two");
+    EXPECT_EQ(edit->GetSelLength(), 12) << "the selection comes back with the text";
+    EXPECT_EQ(changes, before + 1);
+    edit->SetReadOnly(true);
+    Key('Z', "C");
+    EXPECT_EQ(edit->GetText(), "base one two");
+}
+
 TEST_F(EditTest, MaxLengthLimitsTypingAndPastingInCharactersButNotCode) {
     edit->SetMaxLength(4);
     Type(kE + kSun + kNote + "ab");
