@@ -6,12 +6,15 @@
 #include <cstdlib>
 
 #include "platform/win/Clipboard.h"
+#include "platform/win/Window.h"
 
 namespace vcl {
 namespace {
 
 constexpr int kFrame = 2;    // the sunken frame, two lines deep
 constexpr int kPadding = 1;  // between the frame and the text
+constexpr win::UINT_PTR kBlinkTimer = 1;
+constexpr win::UINT kBlinkTime = 530;  // milliseconds of each phase
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -228,8 +231,19 @@ void TCustomEdit::Dispatch(TMessage& m) {
         case win::WM_KILLFOCUS:
             // The caret and the selection show only while focused.
             dragging_ = false;
+            if (m.Msg == win::WM_SETFOCUS) RestartBlink();
+            else if (HandleAllocated()) win::KillTimer(GetHandle(), kBlinkTimer);
             Invalidate();
             TCustomControl::Dispatch(m);
+            break;
+        case win::WM_TIMER:
+            if (m.WParam == kBlinkTimer) {
+                caretOn_ = !caretOn_;
+                Invalidate();
+                m.Result = 0;
+            } else {
+                TCustomControl::Dispatch(m);
+            }
             break;
         default: TCustomControl::Dispatch(m); break;
     }
@@ -370,7 +384,13 @@ void TCustomEdit::ScrollToCaret() {
 
 void TCustomEdit::StateChanged() {
     ScrollToCaret();
+    if (Focused()) RestartBlink();
     Invalidate();
+}
+
+void TCustomEdit::RestartBlink() {
+    caretOn_ = true;
+    if (HandleAllocated()) win::SetTimer(GetHandle(), kBlinkTimer, kBlinkTime);
 }
 
 void TCustomEdit::Paint() {
@@ -419,7 +439,7 @@ void TCustomEdit::Paint() {
         c.Font().SetColor(clWindowText);
     }
     c.Brush().SetStyle(bsSolid);
-    if (focused && enabled) {
+    if (focused && enabled && caretOn_) {
         const int x = XOf(caret_);
         c.Pen().SetColor(clWindowText);
         c.MoveTo(x, area.Top + 1);

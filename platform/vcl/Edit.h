@@ -11,7 +11,8 @@
 // drags a selection, extends it with Shift, and a double click selects a
 // word. MaxLength (in characters, 0 for none) limits what the user types
 // or pastes, not what code sets. OnChange follows every change of Text,
-// from the user or from code.
+// from the user or from code. While focused the caret blinks, and shows
+// steadily again at every edit or move.
 #pragma once
 
 #include <cstddef>
@@ -88,6 +89,8 @@ private:
     int XOf(std::size_t offset);
     void ScrollToCaret();
     void StateChanged();
+    // The blink restarts with the caret shown.
+    void RestartBlink();
 
     std::string text_;
     std::size_t anchor_ = 0;  // the fixed end of the selection
@@ -102,6 +105,7 @@ private:
     };
     std::optional<Snapshot> undo_;  // the state before the last edit
     bool typing_ = false;           // the last edit was typed, and the caret stayed
+    bool caretOn_ = true;           // the blinking caret's phase
 };
 
 class TEdit : public TCustomEdit {

@@ -11,6 +11,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
+#include "tests/support/Loop.h"
 
 using namespace vcl;
 using win::input::Button;
@@ -331,6 +332,27 @@ TEST_F(EditTest, ShowsFrameTextSelectionAndCaretOnlyWhileFocused) {
     const auto e = Surface();
     EXPECT_EQ(win::ColorFromPixel(e->At(13, 22)), ColorToRGB(clWindowText));
     EXPECT_EQ(win::ColorFromPixel(e->At(15, 22)), ColorToRGB(clWindow));
+}
+
+TEST_F(EditTest, TheCaretBlinksWhileFocusedAndShowsAgainAtEveryKey) {
+    auto caretShown = [&] {
+        const auto s = Surface();
+        return win::ColorFromPixel(s->At(13, 22)) == ColorToRGB(clWindowText);
+    };
+    ASSERT_TRUE(caretShown());
+    // Within two phases it goes off and comes back.
+    bool off = false, back = false;
+    support::LoopUntil([&] { return (off = off || !caretShown()) && (back = caretShown()); }, std::chrono::seconds(3),
+                       [] { Application()->ProcessMessages(); });
+    EXPECT_TRUE(off);
+    EXPECT_TRUE(back);
+    ASSERT_TRUE(support::LoopUntil([&] { return !caretShown(); }, std::chrono::seconds(2),
+                                   [] { Application()->ProcessMessages(); }));
+    Key(win::VK_HOME);
+    EXPECT_TRUE(caretShown()) << "a key shows it at once";
+    form->SetFocus();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(caretShown());
 }
 
 TEST_F(EditTest, LongTextScrollsToKeepTheCaretInSight) {
