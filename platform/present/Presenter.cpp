@@ -18,6 +18,7 @@
 
 #include "platform/present/KeyMap.h"
 #include "platform/present/MessageForm.h"
+#include "platform/win/DropFiles.h"
 #include "platform/win/Input.h"
 #include "platform/win/Rect.h"
 
@@ -96,6 +97,8 @@ Presenter::Presenter() {
     previousCursorChanged_ = std::move(vcl::Screen()->CursorChanged);
     vcl::Screen()->CursorChanged = [this](vcl::TCursor c) { ApplyCursor(c); };
     ApplyCursor(vcl::Screen()->GetCursor());
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(0, &screen) == 0) win::SetScreenSize(screen.x + screen.w, screen.y + screen.h);
     win::SetWindowObserver(this);
     win::SetMessageWaiter(this);
     for (win::HWND h : win::GetTopLevelWindows()) Sync(h);
@@ -106,6 +109,7 @@ Presenter::~Presenter() {
     win::SetMessageWaiter(nullptr);
     win::SetWindowObserver(nullptr);
     SDL_DelEventWatch(&Presenter::WatchEvent, this);
+    win::SetScreenSize(0, 0);
     vcl::SetShowMessageHandler(std::move(previousShowMessage_));
     vcl::Screen()->CursorChanged = std::move(previousCursorChanged_);
     for (auto& [hwnd, shown] : shown_) DestroyShown(shown);
@@ -158,8 +162,13 @@ void Presenter::Sync(win::HWND hwnd) {
     if (it == shown_.end()) {
         Shown s;
         s.title = win::GetWindowText(hwnd);
-        s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.Width(), r.Height(),
-                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        // A popup (a menu) has no frame, stays above the others and is
+        // left alone by the window manager.
+        const Uint32 kind = win::IsPopupWindow(hwnd)
+                                ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
+                                      SDL_WINDOW_SKIP_TASKBAR
+                                : SDL_WINDOW_RESIZABLE;
+        s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.Width(), r.Height(), SDL_WINDOW_HIDDEN | kind);
         if (!s.window) {
             std::fprintf(stderr, "present: cannot create a window: %s\n", SDL_GetError());
             return;
@@ -379,6 +388,10 @@ void Presenter::Handle(const SDL_Event& e) {
             if (const win::WORD vk = VirtualKeyFromSdl(e.key.keysym.sym)) win::input::KeyUp(vk);
             break;
         case SDL_TEXTINPUT: ForEachCodePoint(e.text.text, [](win::DWORD cp) { win::input::Char(cp); }); break;
+        case SDL_DROPBEGIN:
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+        case SDL_DROPCOMPLETE: HandleDrop(e); break;
         default: break;
     }
 }
@@ -416,8 +429,43 @@ void Presenter::HandleWindowEvent(const SDL_Event& e) {
             if (win::IsWindowEnabled(hwnd)) win::PostMessage(hwnd, win::WM_CLOSE);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: Activated(hwnd); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            // Another program took the keyboard (none of ours has it now,
+            // which leaves out the focus passing between our own windows
+            // as a menu opens): an open menu is done with.
+            const win::HWND focus = win::GetFocus();
+            if (!SDL_GetKeyboardFocus() && focus && win::IsPopupWindow(win::GetAncestorTop(focus)))
+                win::SetFocus(win::HWND{});
+            break;
+        }
         default: break;
     }
+}
+
+// One drag brings DROPBEGIN, a DROPFILE per path and DROPCOMPLETE; the
+// paths go to the window in one WM_DROPFILES, at the pointer.
+void Presenter::HandleDrop(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_DROPBEGIN: dropping_.clear(); break;
+        case SDL_DROPFILE:
+            if (e.drop.file) dropping_.emplace_back(e.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: {
+            std::vector<std::string> paths = std::move(dropping_);
+            dropping_.clear();
+            const win::HWND top = InputTarget(e.drop.windowID);
+            if (!top || paths.empty()) break;
+            // Where the pointer let go, in the window: a drag holds the
+            // pointer, so the window need not have seen it move there.
+            int x = 0, y = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            if (SDL_Window* w = SDL_GetWindowFromID(e.drop.windowID)) SDL_GetWindowPosition(w, &wx, &wy);
+            win::PostMessage(top, win::WM_DROPFILES, win::DragCreate(std::move(paths)), win::MAKELPARAM(x - wx, y - wy));
+            break;
+        }
+        default: break;
+    }
+    if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
 }
 
 // ---- cursor ------------------------------------------------------------

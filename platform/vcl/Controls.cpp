@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 
@@ -250,7 +251,18 @@ void TControl::Dispatch(TMessage& m) {
         case win::WM_LBUTTONUP: HandleMouse(m, mbLeft, false, false); break;
         case win::WM_RBUTTONDOWN: HandleMouse(m, mbRight, true, false); break;
         case win::WM_RBUTTONDBLCLK: HandleMouse(m, mbRight, true, true); break;
-        case win::WM_RBUTTONUP: HandleMouse(m, mbRight, false, false); break;
+        case win::WM_RBUTTONUP:
+            HandleMouse(m, mbRight, false, false);
+            if (dynamic_cast<TWinControl*>(this)) {
+                DefaultHandler(m);  // the window asks for the context menu
+            } else if (parent_ && parent_->handle_) {
+                // A control without a window asks for it itself.
+                TPoint p{left_ + m.XPos(), top_ + m.YPos()};
+                win::ClientToScreen(parent_->handle_, &p);
+                Perform(win::WM_CONTEXTMENU, 0, win::MAKELPARAM(p.x, p.y));
+            }
+            break;
+        case win::WM_CONTEXTMENU: WMContextMenu(m); break;
         case win::WM_MBUTTONDOWN: HandleMouse(m, mbMiddle, true, false); break;
         case win::WM_MBUTTONDBLCLK: HandleMouse(m, mbMiddle, true, true); break;
         case win::WM_MBUTTONUP: HandleMouse(m, mbMiddle, false, false); break;
@@ -267,6 +279,42 @@ void TControl::Dispatch(TMessage& m) {
 }
 
 void TControl::DefaultHandler(TMessage& m) { m.Result = 0; }
+
+void TControl::WMContextMenu(TMessage& m) {
+    TPoint screen{m.XPos(), m.YPos()};
+    TPoint local = screen;
+    const auto* self = dynamic_cast<const TWinControl*>(this);
+    if (screen == TPoint{-1, -1}) {
+        // From the keyboard: the menu opens at the control that has the
+        // focus, a little inside its top-left corner.
+        const win::HWND asking = win::HWND::FromWord(m.WParam);
+        TPoint at{4, 4};
+        win::ClientToScreen(asking, &at);
+        screen = at;
+    } else if (self && self->handle_) {
+        win::ScreenToClient(self->handle_, &local);
+    } else if (parent_ && parent_->handle_) {
+        win::ScreenToClient(parent_->handle_, &local);
+        local.x -= left_;
+        local.y -= top_;
+    }
+    bool handled = false;
+    if (OnContextPopup) OnContextPopup(this, local, handled);
+    if (handled) {
+        m.Result = 1;
+        return;
+    }
+    if (popupMenu_) {
+        // The control that was clicked, which may be a child without a menu.
+        TControl* clicked = TWinControl::FromHandle(win::HWND::FromWord(m.WParam));
+        popupMenu_->SetPopupComponent(clicked ? clicked : this);
+        popupMenu_->Popup(screen.x, screen.y);
+        m.Result = 1;
+        return;
+    }
+    if (dynamic_cast<TWinControl*>(this)) DefaultHandler(m);  // on to the parent window
+    else if (parent_) parent_->Perform(m);
+}
 
 // ---- TWinControl -------------------------------------------------------
 
@@ -312,6 +360,7 @@ void TWinControl::CreateWnd() {
     params.enabled = GetEnabled();
     params.className = ClassName();
     params.text = GetCaption();
+    AdjustCreateParams(params);
     if (ControlStyle().Contains(csDoubleClicks)) params.classStyle |= win::CS_DBLCLKS;
     // Route messages to this control once the handle is known.
     params.proc = [this](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
@@ -476,6 +525,18 @@ void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
 
 void TWinControl::WMKeyDown(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
+    // A shortcut of the form's menu runs wherever the focus is.
+    if (TForm* f = GetParentForm(this); f && f->IsShortCut(key, KeyboardShift())) {
+        m.Result = 0;
+        return;
+    }
+    // The context menu key and Shift+F10 ask for the menu at the control
+    // (the point -1, -1 says it came from the keyboard).
+    if (key == win::VK_APPS || (key == win::VK_F10 && KeyboardShift().Contains(ssShift))) {
+        win::SendMessage(handle_, win::WM_CONTEXTMENU, handle_.ToWord(), win::MAKELPARAM(-1, -1));
+        m.Result = 0;
+        return;
+    }
     // The form navigates with tab and arrows unless the control claims them.
     const bool arrow = key == win::VK_LEFT || key == win::VK_RIGHT || key == win::VK_UP || key == win::VK_DOWN;
     if (key == win::VK_TAB || arrow) {

@@ -2,6 +2,8 @@
 // properties.
 #include "platform/vcl/StdClasses.h"
 
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/RangeControl.h"
@@ -136,7 +138,49 @@ void RegisterStandardClasses() {
     RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TCustomControl, TWinControl>("TCustomControl");
     RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
-    RegisterClass<TPopupMenu, TComponent>("TPopupMenu");
+    RegisterClass<TPopupMenu, TComponent>("TPopupMenu")
+        .Event("OnPopup", "TNotifyEvent", &TPopupMenu::OnPopup);
+    RegisterClass<TMenuItem, TComponent>("TMenuItem")
+        .String("Caption", &TMenuItem::GetCaption, &TMenuItem::SetCaption)
+        .Boolean("Checked", &TMenuItem::GetChecked, &TMenuItem::SetChecked, false)
+        .Boolean("Enabled", &TMenuItem::GetEnabled, &TMenuItem::SetEnabled, true)
+        .Integer("ShortCut", &TMenuItem::GetShortCut, &TMenuItem::SetShortCut, 0, "TShortCut", 0, 0xFFFF)
+        .Boolean("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
+        .Event("OnClick", "TNotifyEvent", &TMenuItem::OnClick);
+
+    RegisterClass<TOpenDialog, TComponent>("TOpenDialog")
+        .String("FileName", &TOpenDialog::GetFileName, &TOpenDialog::SetFileName)
+        .String("Filter", &TOpenDialog::GetFilter, &TOpenDialog::SetFilter)
+        .Integer("FilterIndex", &TOpenDialog::GetFilterIndex, &TOpenDialog::SetFilterIndex, 1, "Integer")
+        .String("InitialDir", &TOpenDialog::GetInitialDir, &TOpenDialog::SetInitialDir)
+        .String("Title", &TOpenDialog::GetTitle, &TOpenDialog::SetTitle)
+        .Event("OnClose", "TNotifyEvent", &TOpenDialog::OnClose)
+        .Event("OnShow", "TNotifyEvent", &TOpenDialog::OnShow);
+
+    auto edit = RegisterClass<TEdit, TCustomControl>("TEdit");
+    Anchors(edit);
+    edit.Integer("Cursor", &TControl::GetCursor, &TControl::SetCursor, crIBeam, "TCursor", -32768, 32767,
+                 &CursorIdents);
+    Color(edit, clWindow);
+    Enabled(edit);
+    edit.Integer("MaxLength", &TEdit::GetMaxLength, &TEdit::SetMaxLength, 0, "Integer", 0)
+        .Boolean("ReadOnly", &TEdit::GetReadOnly, &TEdit::SetReadOnly, false);
+    PopupMenu(edit);
+    ShowHint(edit);
+    TabOrder(edit);
+    TabStop(edit, true);
+    edit.String("Text", &TEdit::GetText, &TEdit::SetText);
+    Visible(edit);
+    edit.Event("OnChange", "TNotifyEvent", &TEdit::OnChange)
+        .Event("OnClick", "TNotifyEvent", &TControl::OnClick)
+        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
+        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
+        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
+        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
+        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
+        .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
+        .Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove)
+        .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);
 
     auto panel = RegisterClass<TPanel, TCustomControl>("TPanel");
     Align(panel);
@@ -183,6 +227,7 @@ void RegisterStandardClasses() {
         .Event("OnClose", "TCloseEvent", &TForm::OnClose)
         .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
         .Event("OnDestroy", "TNotifyEvent", &TForm::OnDestroy)
+        .Event("OnDropFiles", "TDropFilesEvent", &TForm::OnDropFiles)
         .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
         .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
         .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)

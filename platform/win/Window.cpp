@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/win/DropFiles.h"
 #include "platform/win/MessageWaiter.h"
 #include "platform/win/Rect.h"
 
@@ -31,6 +32,7 @@ struct Window {
     bool visible = true;
     bool enabled = true;
     bool destroying = false;
+    bool popup = false;
     std::string className;
     std::string text;
     UINT classStyle = 0;
@@ -71,6 +73,7 @@ struct State {
     std::vector<Timer> timers;  // UI thread only
     std::array<bool, 256> queuedKeys{};  // as the keyboard messages taken so far left them
     UINT doubleClickTime = kDefaultDoubleClickTime;
+    SIZE screen{};
 
     // Shared with other threads.
     std::mutex queueLock;
@@ -342,6 +345,7 @@ HWND CreateWindowEx(const CreateParams& params) {
     w->rect = RECT{params.x, params.y, params.x + std::max(params.width, 0), params.y + std::max(params.height, 0)};
     w->visible = params.visible;
     w->enabled = params.enabled;
+    w->popup = params.popup && !parent;
     w->className = params.className;
     w->text = params.text;
     w->classStyle = params.classStyle;
@@ -410,8 +414,27 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
 
+BOOL IsPopupWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && w->popup;
+}
+
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        case WM_RBUTTONUP: {
+            // The context menu asks for screen coordinates: the top-level
+            // window's position plus the point in it.
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(hwnd, &p);
+            SendMessage(hwnd, WM_CONTEXTMENU, hwnd.ToWord(), MAKELPARAM(p.x, p.y));
+            return 0;
+        }
+        case WM_CONTEXTMENU:
+            if (HWND parent = GetParent(hwnd)) return SendMessage(parent, WM_CONTEXTMENU, wParam, lParam);
+            return 0;
+        case WM_DROPFILES:
+            DragFinish(static_cast<HDROP>(wParam));
+            return 0;
         case WM_MOUSEWHEEL: {
             // A window that does not scroll hands the wheel to its parent,
             // with the point in the parent's client coordinates.
@@ -528,6 +551,26 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
     return 1;
 }
 
+BOOL ClientToScreen(HWND hwnd, POINT* p) {
+    Window* w = Find(hwnd);
+    Window* top = TopOf(w);
+    if (!w || !top || !p) return 0;
+    const POINT o = TopOrigin(*w);
+    p->x += o.x + top->rect.left;
+    p->y += o.y + top->rect.top;
+    return 1;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* p) {
+    Window* w = Find(hwnd);
+    Window* top = TopOf(w);
+    if (!w || !top || !p) return 0;
+    const POINT o = TopOrigin(*w);
+    p->x -= o.x + top->rect.left;
+    p->y -= o.y + top->rect.top;
+    return 1;
+}
+
 BOOL ClientToTop(HWND hwnd, POINT* p) {
     Window* w = Find(hwnd);
     if (!w || !p) return 0;
@@ -610,8 +653,12 @@ BOOL SetDoubleClickTime(UINT milliseconds) {
     return 1;
 }
 
+void SetScreenSize(int width, int height) { S().screen = SIZE{std::max(width, 0), std::max(height, 0)}; }
+
 int GetSystemMetrics(int index) {
     switch (index) {
+        case SM_CXSCREEN: return S().screen.cx;
+        case SM_CYSCREEN: return S().screen.cy;
         case SM_CXVSCROLL:
         case SM_CYHSCROLL: return 16;
         case SM_CXDOUBLECLK:

@@ -29,6 +29,9 @@ struct CreateParams {
     std::string text;            // caption
     UINT classStyle = 0;         // CS_ flags
     WNDPROC proc;                // may be empty: DefWindowProc alone
+    // A top-level window without a frame that shows above the others and
+    // goes away when the user is done with it (menus).
+    bool popup = false;
 };
 
 // Creates the window, sends WM_CREATE, then WM_SIZE once with its size.
@@ -37,7 +40,13 @@ HWND CreateWindowEx(const CreateParams& params);
 // handles (they become stale), drops focus and capture held by any of them.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
+// Whether the window was created as a popup (CreateParams::popup).
+BOOL IsPopupWindow(HWND hwnd);
 
+// Besides painting and closing: a right button released sends
+// WM_CONTEXTMENU to the window, and WM_CONTEXTMENU goes on to the parent
+// of a window that does not handle it; a WM_DROPFILES nobody handled has
+// its drop released.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Replaces the window procedure (the old one is returned).
@@ -62,6 +71,10 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);   // (0, 0, width, height)
 // Client coordinates of `hwnd` to those of its top-level window, and back.
 BOOL ClientToTop(HWND hwnd, POINT* p);
 BOOL TopToClient(HWND hwnd, POINT* p);
+// Client coordinates of `hwnd` to screen coordinates (where the top-level
+// windows are placed), and back.
+BOOL ClientToScreen(HWND hwnd, POINT* p);
+BOOL ScreenToClient(HWND hwnd, POINT* p);
 
 BOOL ShowWindow(HWND hwnd, BOOL show);
 // Visible itself and all its ancestors.
@@ -92,11 +105,15 @@ HWND GetCapture();
 // press after a double click starts afresh.
 UINT GetDoubleClickTime();             // milliseconds, 500 unless set
 BOOL SetDoubleClickTime(UINT milliseconds);  // 0 restores the default
+inline constexpr int SM_CXSCREEN = 0;        // the screen's size; 0 while no screen is known
+inline constexpr int SM_CYSCREEN = 1;
 inline constexpr int SM_CXVSCROLL = 2;       // width of a vertical scroll bar
 inline constexpr int SM_CYHSCROLL = 3;       // height of a horizontal scroll bar
 inline constexpr int SM_CXDOUBLECLK = 36;    // the double-click rectangle
 inline constexpr int SM_CYDOUBLECLK = 37;
 int GetSystemMetrics(int index);             // 0 for an unknown index
+// Whoever shows the windows on a screen tells its size (popups keep on it).
+void SetScreenSize(int width, int height);
 
 // Keyboard messages (WM_KEYDOWN, WM_KEYUP, WM_CHAR) posted without a
 // window go to the focus window of the moment they are taken from the

@@ -1,0 +1,454 @@
+// The open dialog: its form and the folder listing behind it.
+#include "platform/vcl/Dialogs.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/vcl/Button.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/ListBox.h"
+#include "platform/win/Window.h"
+
+namespace vcl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kRowGap = 6;
+constexpr int kLabelWidth = 80;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 25;
+constexpr int kEditHeight = 23;
+
+// One row of the list: the name, where a link leads, and what it stands
+// for.
+struct Row {
+    enum Kind { Parent, Folder, File, Note };
+    std::string text;
+    std::string extra;
+    Kind kind = File;
+};
+
+}  // namespace
+
+// The folder path: Enter there goes to the folder typed, not to the
+// dialog's Open button.
+class TPathEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+    std::string ClassName() const override { return "TPathEdit"; }
+
+protected:
+    void Dispatch(TMessage& m) override {
+        TEdit::Dispatch(m);
+        if (m.Msg == win::WM_GETDLGCODE && m.WParam == win::VK_RETURN) m.Result |= win::DLGC_WANTALLKEYS;
+    }
+};
+
+// ---- the dialog's form ------------------------------------------------------
+
+class TOpenDialogForm : public TForm {
+public:
+    TOpenDialogForm(TOpenDialog& dialog);
+    std::string ClassName() const override { return "TOpenDialogForm"; }
+
+    // Runs until the user chose (true) or cancelled.
+    bool Run();
+    std::string chosen;
+    std::string Folder() const { return dir_.string(); }
+    const std::vector<std::string>& RowTexts() const { return list_->Items().Items(); }
+    const std::string& Status() const { return status_->GetCaption(); }
+    int FilterIndex() const { return filter_->GetItemIndex() + 1; }
+
+private:
+    void Layout();
+    void Enter(const fs::path& dir);
+    void Refill();
+    void ChooseRow(TObject*);
+    void RowSelected(TObject*);
+    void FilterSelected(TObject*);
+    void OpenClicked(TObject*);
+    void PathKey(TObject*, win::WORD& key, TShiftState);
+    void ListKey(TObject*, win::WORD& key, TShiftState);
+    void Closing(TObject*, TCloseAction& action);
+    // Opens what the file name field names.
+    void OpenName(const std::string& name);
+    void Finish(bool ok);
+    bool Matches(const std::string& name) const;
+    const Row* SelectedRow() const;
+    TLabel* NewLabel(const std::string& caption);
+
+    TOpenDialog& dialog_;
+    TLabel* pathLabel_;
+    TPathEdit* path_;
+    TListBox* list_;
+    TLabel* nameLabel_;
+    TEdit* name_;
+    TLabel* filterLabel_;
+    TListBox* filter_;
+    TButton* open_;
+    TButton* cancel_;
+    TLabel* status_;  // what went wrong last
+    fs::path dir_;
+    std::vector<Row> rows_;  // what the list's items stand for
+    std::vector<std::pair<std::string, std::vector<std::string>>> filters_;
+    std::vector<std::string> typedPattern_;  // a pattern typed in the name field
+    bool done_ = false;
+    bool ok_ = false;
+};
+
+TLabel* TOpenDialogForm::NewLabel(const std::string& caption) {
+    auto* l = new TLabel(this);
+    l->SetParent(this);
+    l->SetCaption(caption);
+    l->SetTransparent(true);
+    return l;
+}
+
+TOpenDialogForm::TOpenDialogForm(TOpenDialog& dialog) : TForm(nullptr), dialog_(dialog) {
+    SetCaption(dialog.GetTitle().empty() ? "Open" : dialog.GetTitle());
+    SetBounds(0, 0, 460, 360);
+    pathLabel_ = NewLabel("Look &in:");
+    path_ = new TPathEdit(this);
+    path_->SetName("PathEdit");
+    list_ = new TListBox(this);
+    list_->SetName("FileList");
+    nameLabel_ = NewLabel("File &name:");
+    name_ = new TEdit(this);
+    name_->SetName("FileNameEdit");
+    filterLabel_ = NewLabel("Files of &type:");
+    filter_ = new TListBox(this);
+    filter_->SetName("FilterList");
+    open_ = new TButton(this);
+    open_->SetName("OpenButton");
+    open_->SetCaption("&Open");
+    open_->SetDefault(true);
+    cancel_ = new TButton(this);
+    cancel_->SetName("CancelButton");
+    cancel_->SetCaption("Cancel");
+    cancel_->SetCancel(true);
+    cancel_->SetModalResult(mrCancel);
+    status_ = NewLabel("");
+    status_->Font().SetColor(clMaroon);
+    // Tab goes down the form, then to the buttons.
+    int order = 0;
+    for (TWinControl* c : std::initializer_list<TWinControl*>{path_, list_, name_, filter_, open_, cancel_}) {
+        c->SetParent(this);
+        c->SetTabStop(true);
+        c->SetTabOrder(order++);
+    }
+    path_->OnKeyDown = TKeyEvent(this, &TOpenDialogForm::PathKey);
+    list_->OnDblClick = TNotifyEvent(this, &TOpenDialogForm::ChooseRow);
+    list_->OnKeyDown = TKeyEvent(this, &TOpenDialogForm::ListKey);
+    list_->OnClick = TNotifyEvent(this, &TOpenDialogForm::RowSelected);
+    filter_->OnClick = TNotifyEvent(this, &TOpenDialogForm::FilterSelected);
+    open_->OnClick = TNotifyEvent(this, &TOpenDialogForm::OpenClicked);
+    OnClose = TCloseEvent(this, &TOpenDialogForm::Closing);
+    Layout();
+
+    filters_ = TOpenDialog::ParseFilter(dialog.GetFilter());
+    if (filters_.empty()) filters_.push_back({"All files", {"*"}});
+    std::vector<std::string> names;
+    for (const auto& [name, patterns] : filters_) {
+        std::string joined;
+        for (const std::string& p : patterns) joined += (joined.empty() ? "" : ";") + p;
+        names.push_back(name + " (" + joined + ")");
+    }
+    filter_->Items().SetItems(std::move(names));
+    filter_->SetItemIndex(std::clamp(dialog.GetFilterIndex(), 1, static_cast<int>(filters_.size())) - 1);
+
+    std::error_code ec;
+    fs::path start = dialog.GetInitialDir();
+    if (start.empty() && !dialog.GetFileName().empty()) {
+        const fs::path file = dialog.GetFileName();
+        start = file.parent_path();
+        name_->SetText(file.filename().string());
+    }
+    if (start.empty()) start = fs::current_path(ec);
+    Enter(fs::absolute(start, ec));
+}
+
+void TOpenDialogForm::Layout() {
+    const int w = GetWidth(), h = GetHeight();
+    const int fieldLeft = kMargin + kLabelWidth;
+    const int fieldWidth = w - fieldLeft - kMargin;
+    path_->SetBounds(fieldLeft, kMargin, fieldWidth, kEditHeight);
+    const int bottom = h - kMargin - 16;  // the status line below
+    const int filterHeight = 3 * filter_->ItemHeight() + 4;
+    const int filterTop = bottom - filterHeight;
+    const int nameTop = filterTop - kRowGap - kEditHeight;
+    const int listTop = kMargin + kEditHeight + kRowGap;
+    list_->SetBounds(kMargin, listTop, w - 2 * kMargin, nameTop - kRowGap - listTop);
+    const int fieldRight = w - 2 * kMargin - kButtonWidth;
+    name_->SetBounds(fieldLeft, nameTop, fieldRight - fieldLeft, kEditHeight);
+    filter_->SetBounds(fieldLeft, filterTop, fieldRight - fieldLeft, filterHeight);
+    open_->SetBounds(w - kMargin - kButtonWidth, nameTop - 1, kButtonWidth, kButtonHeight);
+    cancel_->SetBounds(w - kMargin - kButtonWidth, filterTop, kButtonWidth, kButtonHeight);
+    auto beside = [](TLabel* l, const TControl* c) { l->SetBounds(kMargin, c->GetTop() + 4, l->GetWidth(), l->GetHeight()); };
+    beside(pathLabel_, path_);
+    beside(nameLabel_, name_);
+    beside(filterLabel_, filter_);
+    status_->SetBounds(kMargin, h - kMargin - 14, status_->GetWidth(), status_->GetHeight());
+}
+
+bool TOpenDialogForm::Matches(const std::string& name) const {
+    const std::vector<std::string>& patterns =
+        !typedPattern_.empty() ? typedPattern_
+                               : filters_[static_cast<std::size_t>(std::max(filter_->GetItemIndex(), 0))].second;
+    for (const std::string& p : patterns)
+        if (fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+    return false;
+}
+
+void TOpenDialogForm::Enter(const fs::path& dir) {
+    dir_ = dir.lexically_normal();
+    if (!dir_.has_filename() && dir_ != dir_.root_path()) dir_ = dir_.parent_path();
+    path_->SetText(dir_.string());
+    Refill();
+}
+
+void TOpenDialogForm::Refill() {
+    std::vector<Row> folders, files;
+    std::error_code ec;
+    fs::directory_iterator it(dir_, fs::directory_options::none, ec);
+    std::string failure;
+    if (ec) {
+        failure = ec.message();
+    } else {
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) {
+                failure = ec.message();
+                break;
+            }
+            const fs::directory_entry& e = *it;
+            const std::string name = e.path().filename().string();
+            if (name.empty() || name[0] == '.') continue;
+            std::error_code linkEc, typeEc;
+            const bool link = e.is_symlink(linkEc);
+            const bool folder = e.is_directory(typeEc);  // follows links
+            Row row{name, {}, folder ? Row::Folder : Row::File};
+            if (link) {
+                std::error_code readEc;
+                const fs::path target = fs::read_symlink(e.path(), readEc);
+                const bool broken = !fs::exists(e.path(), typeEc);
+                row.extra = "-> " + target.string() + (broken ? " (missing)" : "");
+            }
+            if (folder) folders.push_back(std::move(row));
+            else if (Matches(name)) files.push_back(std::move(row));
+        }
+    }
+    auto byName = [](const Row& a, const Row& b) { return a.text < b.text; };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
+    rows_.clear();
+    if (dir_ != dir_.root_path()) rows_.push_back(Row{"..", {}, Row::Parent});
+    if (!failure.empty()) rows_.push_back(Row{"Cannot read this folder: " + failure, {}, Row::Note});
+    for (Row& r : folders) rows_.push_back(std::move(r));
+    for (Row& r : files) rows_.push_back(std::move(r));
+    // Folders end in a slash; a link says where it leads.
+    std::vector<std::string> texts;
+    for (const Row& r : rows_) {
+        std::string t = r.text + (r.kind == Row::Folder ? "/" : "");
+        if (!r.extra.empty()) t += " " + r.extra;
+        texts.push_back(std::move(t));
+    }
+    list_->Items().SetItems(std::move(texts));
+    list_->SetItemIndex(rows_.empty() ? -1 : 0);
+    list_->SetTopIndex(0);
+}
+
+const Row* TOpenDialogForm::SelectedRow() const {
+    const int i = list_->GetItemIndex();
+    return i >= 0 && i < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void TOpenDialogForm::RowSelected(TObject*) {
+    if (const Row* row = SelectedRow(); row && row->kind == Row::File) name_->SetText(row->text);
+}
+
+void TOpenDialogForm::FilterSelected(TObject*) {
+    typedPattern_.clear();
+    Refill();
+}
+
+void TOpenDialogForm::ChooseRow(TObject*) {
+    const Row* selected = SelectedRow();
+    if (!selected) return;
+    const Row row = *selected;  // Enter refills the rows
+    switch (row.kind) {
+        case Row::Parent: Enter(dir_.parent_path()); break;
+        case Row::Folder: Enter(dir_ / row.text); break;
+        case Row::File: OpenName(row.text); break;
+        case Row::Note: break;
+    }
+}
+
+void TOpenDialogForm::OpenClicked(TObject*) {
+    // From the list, or with nothing typed, the folder selected opens.
+    const Row* row = SelectedRow();
+    const bool folderRow = row && (row->kind == Row::Folder || row->kind == Row::Parent);
+    if (folderRow && (GetActiveControl() == list_ || name_->GetText().empty())) {
+        ChooseRow(list_);
+        return;
+    }
+    if (GetActiveControl() == list_ && row && row->kind == Row::Note) return;
+    if (!name_->GetText().empty()) OpenName(name_->GetText());
+}
+
+void TOpenDialogForm::OpenName(const std::string& name) {
+    status_->SetCaption("");
+    if (name.find_first_of("*?") != std::string::npos) {
+        typedPattern_.clear();
+        std::size_t start = 0;
+        while (start <= name.size()) {
+            const std::size_t end = std::min(name.find(';', start), name.size());
+            if (end > start) typedPattern_.push_back(name.substr(start, end - start));
+            start = end + 1;
+        }
+        Refill();
+        return;
+    }
+    const fs::path p = fs::path(name).is_absolute() ? fs::path(name) : dir_ / name;
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) {
+        name_->SetText("");
+        Enter(p);
+    } else if (fs::exists(p, ec)) {
+        chosen = p.lexically_normal().string();
+        Finish(true);
+    } else {
+        status_->SetCaption("There is no file " + p.string());
+    }
+}
+
+void TOpenDialogForm::PathKey(TObject*, win::WORD& key, TShiftState) {
+    if (key != win::VK_RETURN) return;
+    key = 0;
+    status_->SetCaption("");
+    Enter(fs::path(path_->GetText()));
+}
+
+// Backspace in the list goes up a folder.
+void TOpenDialogForm::ListKey(TObject*, win::WORD& key, TShiftState) {
+    if (key != win::VK_BACK || dir_ == dir_.root_path()) return;
+    key = 0;
+    Enter(dir_.parent_path());
+}
+
+void TOpenDialogForm::Closing(TObject*, TCloseAction& action) {
+    action = caHide;
+    Finish(false);
+}
+
+void TOpenDialogForm::Finish(bool ok) {
+    ok_ = ok;
+    done_ = true;
+}
+
+bool TOpenDialogForm::Run() {
+    done_ = false;
+    SetModalResult(mrNone);
+    const win::HWND previousFocus = win::GetFocus();
+    // Over the window that had the focus.
+    win::RECT r{0, 0, 0, 0};
+    if (previousFocus) win::GetWindowRect(win::GetAncestorTop(previousFocus), &r);
+    SetBounds(std::max(0, r.left + (r.Width() - GetWidth()) / 2), std::max(0, r.top + (r.Height() - GetHeight()) / 2),
+              GetWidth(), GetHeight());
+    std::vector<win::HWND> disabled;
+    for (win::HWND h : win::GetTopLevelWindows()) {
+        if (h == GetHandle() || !win::IsWindowVisible(h) || !win::IsWindowEnabled(h)) continue;
+        win::EnableWindow(h, 0);
+        disabled.push_back(h);
+    }
+    Show();
+    Application()->Guard(this, [&] { name_->SetFocus(); });
+    if (dialog_.OnShow) Application()->Guard(this, [&] { dialog_.OnShow(&dialog_); });
+    // The Cancel button (Escape) ends the loop with its modal result.
+    while (!done_ && GetModalResult() == mrNone && !Application()->GetTerminated()) Application()->HandleMessage();
+    if (!done_) ok_ = false;
+    if (GetVisible()) Hide();
+    for (win::HWND h : disabled)
+        if (win::IsWindow(h)) win::EnableWindow(h, 1);
+    if (previousFocus && win::IsWindow(previousFocus) && win::IsWindowVisible(previousFocus))
+        win::SetFocus(previousFocus);
+    return ok_;
+}
+
+// ---- TOpenDialog -----------------------------------------------------------
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
+
+TOpenDialog::~TOpenDialog() {
+    Destroying();
+    delete form_;
+}
+
+TForm* TOpenDialog::DialogForm() const { return form_; }
+
+std::string TOpenDialog::ShownFolder() const { return form_ ? form_->Folder() : std::string{}; }
+
+std::vector<std::string> TOpenDialog::ShownRows() const {
+    return form_ ? form_->RowTexts() : std::vector<std::string>{};
+}
+
+std::string TOpenDialog::ShownStatus() const { return form_ ? form_->Status() : std::string{}; }
+
+std::vector<std::pair<std::string, std::vector<std::string>>> TOpenDialog::ParseFilter(const std::string& filter) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= filter.size() && !filter.empty()) {
+        const std::size_t end = std::min(filter.find('|', start), filter.size());
+        parts.push_back(filter.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    for (std::size_t i = 0; i < parts.size(); i += 2) {
+        const std::string& name = parts[i];
+        const std::string masks = i + 1 < parts.size() ? parts[i + 1] : name;
+        std::vector<std::string> patterns;
+        std::size_t s = 0;
+        while (s <= masks.size()) {
+            const std::size_t e = std::min(masks.find(';', s), masks.size());
+            std::string p = masks.substr(s, e - s);
+            p.erase(0, p.find_first_not_of(' '));
+            p.erase(p.find_last_not_of(' ') + 1);
+            if (!p.empty()) patterns.push_back(p);
+            s = e + 1;
+        }
+        if (!name.empty() && !patterns.empty()) out.emplace_back(name, std::move(patterns));
+    }
+    return out;
+}
+
+bool TOpenDialog::Execute() {
+    if (form_) return false;  // already up
+    form_ = new TOpenDialogForm(*this);
+    bool ok = false;
+    try {
+        ok = form_->Run();
+    } catch (...) {
+        delete form_;
+        form_ = nullptr;
+        throw;
+    }
+    if (ok) {
+        fileName_ = form_->chosen;
+        files_ = {fileName_};
+        filterIndex_ = form_->FilterIndex();
+    }
+    delete form_;
+    form_ = nullptr;
+    if (OnClose) OnClose(this);
+    return ok;
+}
+
+}  // namespace vcl
