@@ -232,7 +232,7 @@ TEST_F(VideoTest, StepsFromAPauseShowEachNextFrameAndResumeGoesOnFromTheLast) {
     // came too late for the clock, which an instrumented build on a small
     // machine drops (the time slack widens only that side).
     EXPECT_LE(heardFrames, kFrames - stepped + 2.0);
-    EXPECT_GE(heardFrames, kFrames - stepped - 2.0 * support::TimeSlack());
+    EXPECT_GE(heardFrames, support::LeastHeard(kFrames - stepped, 2.0));
 }
 
 // A put while paused shows the kept frame in the new rectangle at once;
@@ -262,7 +262,8 @@ TEST_F(VideoTest, APutWhilePausedShowsTheKeptFrameAndPlayGoesOnFromIt) {
     EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 20u);
     const double heardFrames =
         static_cast<double>(GetPlaybackStatistics().audioSamples - before) * kFps / support::kTestVideoRate;
-    EXPECT_NEAR(heardFrames, 10, 2.0);
+    EXPECT_LE(heardFrames, 10 + 2.0);
+    EXPECT_GE(heardFrames, support::LeastHeard(10, 2.0));
     // The play ends where frame 20 would start: frame 19 is the last shown.
     ASSERT_TRUE(RunLoopUntil([&] { return halfShows(19); }, std::chrono::seconds(2)));
     EXPECT_TRUE(Near(screen.At(kWideW * 3 / 4, 100), 40, 200, 40));

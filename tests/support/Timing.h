@@ -27,4 +27,13 @@ std::chrono::milliseconds Slack(std::chrono::duration<Rep, Period> d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d) * TimeSlack();
 }
 
+// The least of `expected` units of sound (frames' worth, samples) that a
+// play must deliver, less `tolerance`. An instrumented build on a small
+// machine hands sound to the clock late, and late sound is dropped: there
+// a play needs to deliver only a share of it, one part in the slack.
+inline double LeastHeard(double expected, double tolerance) {
+    const int slack = TimeSlack();
+    return slack == 1 ? expected - tolerance : expected / slack - tolerance;
+}
+
 }  // namespace support
