@@ -132,11 +132,8 @@ void RegisterButton() {
     TabOrder(b);
     TabStop(b, true);
     Visible(b);
-    b.Event("OnClick", "TNotifyEvent", &TControl::OnClick)
-        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
-        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
-        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
-        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
+    b.Event("OnClick", "TNotifyEvent", &TControl::OnClick);
+    FocusEvents(b)
         .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
         .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);
 }

@@ -92,11 +92,8 @@ void RegisterCheckBox() {
     TabOrder(b);
     TabStop(b, true);
     Visible(b);
-    b.Event("OnClick", "TNotifyEvent", &TControl::OnClick)
-        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
-        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
-        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
-        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp);
+    b.Event("OnClick", "TNotifyEvent", &TControl::OnClick);
+    FocusEvents(b);
 }
 
 }  // namespace published

@@ -268,11 +268,8 @@ void RegisterListBox() {
     TabStop(b, true);
     Visible(b);
     b.Event("OnClick", "TNotifyEvent", &TControl::OnClick)
-        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
-        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
-        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
-        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
-        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
+        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick);
+    FocusEvents(b)
         .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
         .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);
 }

@@ -239,11 +239,8 @@ void RegisterScrollBar() {
     TabOrder(bar);
     TabStop(bar, true);
     Visible(bar);
-    bar.Event("OnChange", "TNotifyEvent", &TScrollBar::OnChange)
-        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
-        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
-        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
-        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp);
+    bar.Event("OnChange", "TNotifyEvent", &TScrollBar::OnChange);
+    FocusEvents(bar);
 }
 
 }  // namespace published

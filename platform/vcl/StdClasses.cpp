@@ -173,11 +173,8 @@ void RegisterStandardClasses() {
     Visible(edit);
     edit.Event("OnChange", "TNotifyEvent", &TEdit::OnChange)
         .Event("OnClick", "TNotifyEvent", &TControl::OnClick)
-        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
-        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
-        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
-        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
-        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
+        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick);
+    FocusEvents(edit)
         .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
         .Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove)
         .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);

@@ -80,5 +80,14 @@ template <typename C>
 void Caption(TClassBuilder<C>& b) {
     b.String("Caption", &TControl::GetCaption, &TControl::SetCaption);
 }
+// OnEnter, OnExit, OnKeyDown and OnKeyUp, the events of a control that
+// takes the focus, in the order the others are published.
+template <typename C>
+TClassBuilder<C>& FocusEvents(TClassBuilder<C>& b) {
+    return b.Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
+        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
+        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
+        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp);
+}
 
 }  // namespace vcl::published

@@ -183,11 +183,8 @@ void RegisterTrackBar() {
     TabOrder(bar);
     TabStop(bar, true);
     Visible(bar);
-    bar.Event("OnChange", "TNotifyEvent", &TTrackBar::OnChange)
-        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
-        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
-        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
-        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp);
+    bar.Event("OnChange", "TNotifyEvent", &TTrackBar::OnChange);
+    FocusEvents(bar);
 }
 
 }  // namespace published
