@@ -125,7 +125,7 @@ void PlaybackDevice::Pump(bool direct) {
             seeking_ = false;
             notifier_.Fail();
         }
-        if (ev.eos || StuckAtEnd()) {
+        if (ev.eos) {
             needSeek_ = true;
             if (mode_ == Mode::Playing) {
                 position_ = playStop_ >= 0 ? playStop_ : LengthNs();
@@ -141,15 +141,6 @@ void PlaybackDevice::Pump(bool direct) {
     }
     AfterPump(direct);
     ticket_.Set(mode_ == Mode::Playing || mode_ == Mode::Recording);
-}
-
-bool PlaybackDevice::StuckAtEnd() {
-    const bool at = mode_ == Mode::Playing && session_ && session_->Settled() &&
-                    session_->Position() >= (playStop_ >= 0 ? playStop_ : LengthNs()) - GST_MSECOND;
-    const auto now = std::chrono::steady_clock::now();
-    if (at && !atEnd_) atEndSince_ = now;
-    atEnd_ = at;
-    return at && now - atEndSince_ >= std::chrono::milliseconds(60);
 }
 
 MCIERROR PlaybackDevice::Command(UINT command, DWORD flags, void* params) {
