@@ -140,14 +140,9 @@ void PlaybackDevice::Pump(bool direct) {
         }
     }
     AfterPump(direct);
-    ticket_.Set(mode_ == Mode::Playing || mode_ == Mode::Recording);
 }
 
-MCIERROR PlaybackDevice::Command(UINT command, DWORD flags, void* params) {
-    const MCIERROR result = Dispatch(command, flags, params);
-    ticket_.Set(mode_ == Mode::Playing || mode_ == Mode::Recording);
-    return result;
-}
+MCIERROR PlaybackDevice::Command(UINT command, DWORD flags, void* params) { return Dispatch(command, flags, params); }
 
 MCIERROR PlaybackDevice::Dispatch(UINT command, DWORD flags, void* params) {
     switch (command) {

@@ -108,7 +108,6 @@ private:
 
     DWORD volume_ = 1000;         // 0 .. 1000, MCI_DGV_SETAUDIO_VOLUME
     bool muted_ = false;          // MCI_SET_AUDIO with MCI_SET_OFF
-    Waker::Ticket ticket_;        // held while playing or recording
 };
 
 }  // namespace mci

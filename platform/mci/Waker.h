@@ -19,22 +19,6 @@ public:
     static std::uint64_t Sequence();
     // Sleeps until the sequence differs from `seen` or `deadline` passes.
     static void WaitFor(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
-
-    // While at least one ticket is out, a ticker wakes the UI thread every
-    // kTick, so that a running device can look at its position even when the
-    // engine posts nothing (it has been seen to drop an end of stream).
-    static constexpr std::chrono::milliseconds kTick{40};
-    class Ticket {
-    public:
-        Ticket() = default;
-        ~Ticket() { Set(false); }
-        Ticket(const Ticket&) = delete;
-        Ticket& operator=(const Ticket&) = delete;
-        void Set(bool on);
-
-    private:
-        bool on_ = false;
-    };
 };
 
 }  // namespace mci
