@@ -216,6 +216,13 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
         ASSERT_EQ(SeekTo(id, static_cast<DWORD>(probed.frames - 1)), 0u);
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(probed.frames - 1));
         EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), probed.frames - 1);
+        // ... and stepped to.
+        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(probed.frames - 3)), 0u);
+        MCI_ANIM_STEP_PARMS step;
+        step.dwFrames = 5;
+        ASSERT_EQ(mciSendCommandA(id, MCI_STEP, MCI_ANIM_STEP_FRAMES | MCI_WAIT, &step), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(probed.frames - 1));
+        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), probed.frames - 1);
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     }
 
