@@ -335,8 +335,11 @@ MCIERROR PlaybackDevice::Status(DWORD flags, MCI_STATUS_PARMS* p) {
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
     if (!(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
     const bool track = (flags & MCI_TRACK) != 0;
+    // As every device answers: a track has a position and a length only.
+    if ((flags & MCI_STATUS_START) && (p->dwItem != MCI_STATUS_POSITION || track)) return MCIERR_FLAGS_NOT_COMPATIBLE;
+    if (track && p->dwItem != MCI_STATUS_POSITION && p->dwItem != MCI_STATUS_LENGTH)
+        return MCIERR_FLAGS_NOT_COMPATIBLE;
     if (track && p->dwTrack != 1) return MCIERR_OUTOFRANGE;
-    if ((flags & MCI_STATUS_START) && p->dwItem != MCI_STATUS_POSITION) return MCIERR_FLAGS_NOT_COMPATIBLE;
     DWORD_PTR answer = 0;
     switch (p->dwItem) {
     case MCI_STATUS_LENGTH:
@@ -347,7 +350,6 @@ MCIERROR PlaybackDevice::Status(DWORD flags, MCI_STATUS_PARMS* p) {
         answer = (flags & MCI_STATUS_START) || track ? 0 : ClampToWord(ToUnits(CurrentNs()));
         break;
     case MCI_STATUS_NUMBER_OF_TRACKS:
-        if (track) return MCIERR_FLAGS_NOT_COMPATIBLE;
         answer = 1;
         break;
     case MCI_STATUS_MODE:

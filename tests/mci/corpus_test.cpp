@@ -312,6 +312,41 @@ TEST_F(ContentTest, AMidiFileAndACueSheetAreKnownByTheirHeaders) {
     EXPECT_EQ(Status(id, MCI_STATUS_NUMBER_OF_TRACKS), static_cast<DWORD_PTR>(cdtest::kTracks));
 }
 
+TEST_F(ContentTest, EveryKindOfDeviceAnswersTheSharedChecksAlike) {
+    const std::string wav = MakeClip(dir_, Find("tone.wav"));
+    const std::string avi = MakeClip(dir_, Find("mjpeg.avi"));
+    const std::string midi = dir_.File("song.mid");
+    ASSERT_TRUE(seqtest::WriteBytes(midi, seqtest::MakeSong(96, {{4, 500000}}).bytes));
+    const std::string sheet = cdtest::WriteDiscImage(dir_, cdtest::Layout::WavePerTrack);
+    const struct {
+        DWORD flags;
+        DWORD item;
+        MCIERROR expected;
+    } checks[] = {
+        {MCI_STATUS_ITEM | MCI_TRACK, MCI_STATUS_MODE, MCIERR_FLAGS_NOT_COMPATIBLE},
+        {MCI_STATUS_ITEM | MCI_TRACK, MCI_STATUS_TIME_FORMAT, MCIERR_FLAGS_NOT_COMPATIBLE},
+        {MCI_STATUS_ITEM | MCI_TRACK | MCI_STATUS_START, MCI_STATUS_POSITION, MCIERR_FLAGS_NOT_COMPATIBLE},
+        {MCI_STATUS_ITEM | MCI_STATUS_START, MCI_STATUS_LENGTH, MCIERR_FLAGS_NOT_COMPATIBLE},
+        {MCI_STATUS_ITEM | MCI_TRACK, MCI_STATUS_LENGTH, 0},
+        {MCI_STATUS_ITEM | MCI_TRACK, MCI_STATUS_POSITION, 0},
+        {MCI_STATUS_ITEM, 0x7777, MCIERR_BAD_CONSTANT},
+        {MCI_STATUS_ITEM | MCI_FROM, MCI_STATUS_MODE, MCIERR_UNSUPPORTED_FLAG},
+    };
+    for (const std::string& path : {wav, avi, midi, sheet}) {
+        SCOPED_TRACE(path);
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(Open(path, &id), 0u);
+        for (const auto& c : checks) {
+            MCI_STATUS_PARMS p;
+            p.dwItem = c.item;
+            p.dwTrack = 1;
+            EXPECT_EQ(mciSendCommandA(id, MCI_STATUS, c.flags | MCI_WAIT, &p), c.expected)
+                << "flags " << c.flags << " item " << c.item;
+        }
+        ASSERT_EQ(Simple(id, MCI_CLOSE), 0u);
+    }
+}
+
 TEST_F(ContentTest, ContentThatIsNoMediaIsRefusedAsAnUnknownName) {
     const std::string text = dir_.File("notes");
     ASSERT_TRUE(cdtest::WriteFile(text, "", "FILE this is not a cue sheet, only a note about a TRACK\n"));
