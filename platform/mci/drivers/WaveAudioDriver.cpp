@@ -53,7 +53,7 @@ MCIERROR WaveAudioDriver::Open(const OpenRequest& request) {
         if (!session->GetInfo().hasAudio) return MCIERR_INVALID_FILE;
         rate_ = session->GetInfo().rate;
         bytesPerFrame_ = session->GetInfo().bytesPerFrame;
-        session_ = std::move(session);
+        AdoptSession(std::move(session));
     }
     notifier_.Immediate(request.flags, request.callback);
     return 0;
@@ -214,7 +214,7 @@ MCIERROR WaveAudioDriver::PrepareSession() {
     // the name is not needed any more.
     RemoveTempFile();
     if (err) return err;
-    session_ = std::move(session);
+    AdoptSession(std::move(session));
     return 0;
 }
 

@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include "platform/mci/engine/AudioDevices.h"
+#include "platform/mci/engine/BusInbox.h"
+#include "platform/mci/engine/Extent.h"
+#include "platform/mci/engine/TypeFind.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Statistics.h"
 #include "platform/mci/Waker.h"
@@ -27,9 +30,9 @@ constexpr gint64 kMinLateness = 20 * GST_MSECOND;
 constexpr const char* kFirstFrameHeld = "pellax-first-frame-held";
 
 // playbin's flags: video and audio; no subtitles or visualisations, and
-// no software volume: nothing here sets a volume, and the volume element
-// that playbin's sink bin makes for it outlives the pipeline (one element
-// left per open in GStreamer 1.22).
+// not playbin's software volume: the volume element that playbin's sink
+// bin makes for it outlives the pipeline (one element left per open in
+// GStreamer 1.22). The sound output carries a volume of its own instead.
 constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2;
 
 CapsRef VideoCaps(int width, int height) {
@@ -64,33 +67,17 @@ MCIERROR OpenErrorFor(const GError* error) {
 
 namespace {
 
-// True when a demuxer or parser has stopped its streaming task. Before the
-// preroll is done that means it gave up on the data; decodebin can swallow
-// the error it posts while it is still plugging the element, and then
-// neither the error nor the preroll ever reaches the bus.
-bool ParserGaveUp(GstElement* pipeline) {
-    bool stopped = false;
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
-    GValue item = G_VALUE_INIT;
-    while (!stopped && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory* factory = gst_element_get_factory(element);
-        const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
-        if (klass && std::strstr(klass, "Demuxer")) {
-            GST_OBJECT_LOCK(element);
-            for (GList* l = element->sinkpads; l; l = l->next) {
-                GstPad* pad = GST_PAD(l->data);
-                GstTask* task = GST_PAD_TASK(pad);
-                if (task && gst_task_get_state(task) != GST_TASK_STARTED) stopped = true;
-            }
-            GST_OBJECT_UNLOCK(element);
-        }
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return stopped;
-}
+// An opening pipeline that posts nothing for this long has stalled: a
+// working one reports state changes, stream starts, tags or the preroll
+// well within it, even for a file on a slow disk.
+constexpr std::chrono::milliseconds kStallTimeout{1500};
+
+// Descriptors a playback pipeline takes: the file, the bus's poll, the
+// sound output, and a few that plugins open as they load.
+constexpr int kDescriptorsNeeded = 16;
+
+// How long the scan for the real start and end of a file may take.
+constexpr std::chrono::seconds kScanBudget{5};
 
 }  // namespace
 
@@ -99,13 +86,7 @@ MediaSession::MediaSession() { EnsureGstInit(); }
 MediaSession::~MediaSession() {
     ReleaseFirstFrame();
     if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-    if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
-}
-
-GstBusSyncReply MediaSession::OnBusMessage(GstBus*, GstMessage*, gpointer) {
-    // Streaming thread: the message stays queued for the UI thread.
-    Waker::Wake();
-    return GST_BUS_PASS;
+    inbox_.Detach();
 }
 
 GstFlowReturn MediaSession::OnPreroll(GstAppSink* sink, gpointer self) {
@@ -179,6 +160,26 @@ ElementRef MediaSession::MakeVideoOutput() {
     return bin;
 }
 
+ElementRef MediaSession::MakeAudioOutput() {
+    ElementRef sink = MakeAudioSink(GetServiceSettings());
+    volume_ = MakeElement("volume");
+    if (!sink || !volume_) return ElementRef();
+    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("audioout"))));
+    gst_bin_add_many(GST_BIN(bin.get()), volume_.get(), sink.get(), nullptr);
+    if (!gst_element_link(volume_.get(), sink.get())) return ElementRef();
+    PadRef target(gst_element_get_static_pad(volume_.get(), "sink"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
+    return bin;
+}
+
+void MediaSession::SetVolume(double level, bool mute) {
+    if (!volume_) return;
+    gst_stream_volume_set_volume(GST_STREAM_VOLUME(volume_.get()), GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                 std::clamp(level, 0.0, 1.0));
+    gst_stream_volume_set_mute(GST_STREAM_VOLUME(volume_.get()), mute ? TRUE : FALSE);
+}
+
+
 GstPadProbeReturn MediaSession::OnFirstFrame(GstPad*, GstPadProbeInfo*, gpointer self) {
     // Streaming thread: the first decoded frame stops here (until the probe
     // goes); the open waiting on the bus is told.
@@ -208,17 +209,50 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
     if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
 
+    // Without descriptors to spare the engine's bus and threads fail in
+    // ways that only show as warnings; refuse at once instead.
+    if (!FileDescriptorsLeft(kDescriptorsNeeded)) {
+        DebugLog("out of file descriptors: cannot open " + path);
+        return MCIERR_OUT_OF_MEMORY;
+    }
+    // decodebin can lose a parser's first push to the pad it has not linked
+    // yet (aiffparse, now and then): the parser stops, its error is
+    // swallowed, and the pipeline falls silent. A new pipeline is tried once.
+    for (int attempt = 0;; ++attempt) {
+        bool stalled = false;
+        const MCIERROR result = BuildAndPreroll(path, uri, kind, timeout, holdFirstFrame, stalled);
+        if (result == 0) break;
+        ReleaseFirstFrame();
+        if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+        inbox_.Detach();
+        if (!stalled || attempt > 0) return result;
+        DebugLog("trying " + path + " once more");
+    }
+    ReadInfo();
+    if (!info_.hasAudio && !info_.hasVideo) {
+        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+        return MCIERR_INVALID_FILE;
+    }
+    const std::string type = FindContentType(path);
+    // y4mdec's seeks land between frames and fail the stream.
+    canSeek_ = type.rfind("application/x-yuv4mpeg", 0) != 0;
+    FindTimeline(path, uri, type, kind);
+    return 0;
+}
+
+MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::string& uri, Kind kind,
+                                       std::chrono::milliseconds timeout, bool holdFirstFrame, bool& stalled) {
     pipeline_ = MakeElement("playbin");
     if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
     if (wavToTheEnd_) ReadWavDataToTheEnd(pipeline_.get());
-    ElementRef audio = MakeAudioSink(GetServiceSettings());
+    ElementRef audio = MakeAudioOutput();
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
     const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo : 0);
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audio.get(), "video-sink",
                  video.get(), nullptr);
-    bus_.reset(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(bus_.get(), &MediaSession::OnBusMessage, this, nullptr);
+    BusRef bus(gst_element_get_bus(pipeline_.get()));
+    inbox_.Attach(bus.get());
     if (holdFirstFrame && kind == Kind::Video) {
         PadRef pad(gst_element_get_static_pad(videoIn_.get(), "sink"));
         holdProbe_ = gst_pad_add_probe(pad.get(), static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK |
@@ -228,65 +262,73 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
 
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_FAILURE) DebugLog("pipeline refused to pause: " + path);
-    // Wait for the preroll or the first error, whichever comes first; a
-    // change that completed at once has nothing to wait for.
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    MCIERROR result = change == GST_STATE_CHANGE_SUCCESS ? 0 : MCIERR_DEVICE_NOT_READY;
-    const auto begun = std::chrono::steady_clock::now();
-    int stalls = 0;
-    while (result != 0) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) break;
-        const auto slice = std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(100));
-        MessageRef msg(gst_bus_timed_pop_filtered(
-            bus_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count(),
-            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_APPLICATION)));
-        if (!msg) {
-            // Two looks in a row, so that a task between two runs is not taken for stopped.
-            stalls = std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(200) &&
-                             ParserGaveUp(pipeline_.get())
-                         ? stalls + 1
-                         : 0;
-            if (stalls >= 2) {
-                DebugLog("the parser of " + path + " stopped before the preroll");
-                result = MCIERR_INVALID_FILE;
-                break;
-            }
-            continue;
-        }
-        if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_ERROR) {
-            const ParsedError e = ParseError(msg.get());
-            result = OpenErrorFor(e.error.get());
-            DebugLog("cannot open " + path + ": " + e.Text());
-            break;
-        }
-        if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_APPLICATION) {
-            const GstStructure* st = gst_message_get_structure(msg.get());
-            if (st && gst_structure_has_name(st, kFirstFrameHeld)) {
-                result = 0;
-                break;
-            }
-            continue;
-        }
-        if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) {
-            result = 0;
-            break;
-        }
-    }
-    if (result == MCIERR_DEVICE_NOT_READY) DebugLog("no preroll in time: " + path);
+    // A change that completed at once has nothing to wait for; else the
+    // bus says how the preroll went: done (or the first frame held),
+    // failed, or silent (stalled).
+    const MCIERROR result = change == GST_STATE_CHANGE_SUCCESS ? 0 : WaitForPreroll(path, timeout, stalled);
     // Prerolled without a frame to hold (no video stream): nothing stays blocked.
     if (!firstFrameTold_) ReleaseFirstFrame();
-    if (result != 0) {
-        ReleaseFirstFrame();
-        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-        return result;
+    return result;
+}
+
+void MediaSession::FindTimeline(const std::string& path, const std::string& uri, const std::string& type,
+                                Kind kind) {
+    if (info_.duration >= 0 && !NeedsExtentScan(type)) {
+        // The container states its duration and starts at 0.
+        endStop_ = info_.duration;
+        return;
     }
-    ReadInfo();
-    if (!info_.hasAudio && !info_.hasVideo) {
-        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-        return MCIERR_INVALID_FILE;
+    const MediaExtent extent = ScanExtent(uri, kind == Kind::Audio, info_.duration, kScanBudget);
+    if (extent.first >= 0) origin_ = extent.first;
+    if (extent.first >= 0 && extent.end > extent.first) {
+        // Plays of these end at the stream's own end: mpegpsdemux ends a
+        // segment with a stop of its own at once.
+        info_.duration = extent.end - extent.first;
+        exactLength_ = true;
+    } else {
+        DebugLog("the length of " + path + " is the engine's estimate");
     }
-    return 0;
+}
+
+MCIERROR MediaSession::WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout, bool& stalled) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    auto lastHeard = Clock::now();
+    for (;;) {
+        const auto now = Clock::now();
+        const auto until = std::min(deadline, lastHeard + kStallTimeout);
+        if (now >= until) {
+            if (now >= deadline) {
+                DebugLog("no preroll in time: " + path);
+                return MCIERR_DEVICE_NOT_READY;
+            }
+            DebugLog("the pipeline stalled before its preroll: " + path);
+            stalled = true;
+            return MCIERR_INVALID_FILE;
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
+        MessageRef msg = inbox_.Pop(wait);
+        if (!msg) continue;
+        lastHeard = Clock::now();
+        switch (GST_MESSAGE_TYPE(msg.get())) {
+        case GST_MESSAGE_ERROR: {
+            const ParsedError e = ParseError(msg.get());
+            DebugLog("cannot open " + path + ": " + e.Text());
+            return OpenErrorFor(e.error.get());
+        }
+        case GST_MESSAGE_ASYNC_DONE:
+            if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) return 0;
+            break;
+        case GST_MESSAGE_APPLICATION: {
+            // The first frame is held at the video output (see Open).
+            const GstStructure* st = gst_message_get_structure(msg.get());
+            if (st && gst_structure_has_name(st, kFirstFrameHeld)) return 0;
+            break;
+        }
+        default:
+            break;
+        }
+    }
 }
 
 void MediaSession::ReadInfo() {
@@ -338,9 +380,24 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     Events before = TakeQueued();
     before.eos = false;
     Merge(carried_, before);
-    return gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
-                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop < 0 ? -1 : stop) != 0;
+    // To the end is to the duration the container states, where it states
+    // one: some parsers (auparse) take an open stop for a stop at 0.
+    const std::int64_t end = stop >= 0 ? origin_ + stop : endStop_;
+    if (canSeek_ && gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
+                         static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                         origin_ + start, GST_SEEK_TYPE_SET, end))
+        return true;
+    if (start != 0 || stop >= 0) return false;
+    // A stream that cannot seek still starts over from a new preroll.
+    DebugLog("the stream cannot seek: it starts over instead");
+    GstState state = GST_STATE_PAUSED, pending;
+    gst_element_get_state(pipeline_.get(), &state, &pending, 0);
+    gst_element_set_state(pipeline_.get(), GST_STATE_READY);
+    Events dropped = TakeQueued();
+    dropped.eos = false;
+    Merge(carried_, dropped);
+    return gst_element_set_state(pipeline_.get(), state == GST_STATE_PLAYING ? GST_STATE_PLAYING : GST_STATE_PAUSED) !=
+           GST_STATE_CHANGE_FAILURE;
 }
 
 bool MediaSession::StepVideo(int frames) {
@@ -373,7 +430,8 @@ bool MediaSession::Settled() const {
 
 std::int64_t MediaSession::Position() const {
     gint64 pos = -1;
-    if (pipeline_ && gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &pos)) return pos;
+    if (pipeline_ && gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &pos))
+        return std::max<std::int64_t>(0, pos - origin_);
     return -1;
 }
 
@@ -395,9 +453,8 @@ MediaSession::Events MediaSession::Drain() {
 
 MediaSession::Events MediaSession::TakeQueued() {
     Events events;
-    if (!bus_) return events;
-    while (GstMessage* raw = gst_bus_pop(bus_.get())) {
-        MessageRef msg(raw);
+    while (MessageRef msg = inbox_.Pop()) {
+        GstMessage* raw = msg.get();
         switch (GST_MESSAGE_TYPE(raw)) {
         case GST_MESSAGE_EOS:
             events.eos = true;
@@ -413,8 +470,14 @@ MediaSession::Events MediaSession::TakeQueued() {
             CountLate(raw);
             break;
         case GST_MESSAGE_DURATION_CHANGED: {
+            // The engine learnt better than it knew at the open; a length
+            // found by the scan is exact already.
             gint64 duration = -1;
-            if (gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration)) info_.duration = duration;
+            if (!exactLength_ && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) &&
+                duration > 0) {
+                info_.duration = duration;
+                if (endStop_ >= 0) endStop_ = origin_ + duration;
+            }
             break;
         }
         default:
@@ -451,6 +514,7 @@ bool MediaSession::TakeFrame(VideoFrame& frame) {
     if (!pendingFrame_.sample) return false;
     frame = std::move(pendingFrame_);
     pendingFrame_ = VideoFrame();
+    if (frame.time >= 0) frame.time = std::max<std::int64_t>(0, frame.time - origin_);
     return true;
 }
 

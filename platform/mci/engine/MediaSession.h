@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mplayer2/mci/Mci.h"
+#include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Gst.h"
 
 typedef struct _GstAppSink GstAppSink;
@@ -39,7 +40,7 @@ public:
         int fpsN = 0, fpsD = 1;        // frame rate; 0/1 when the stream gives none
         int rate = 0, channels = 0;    // decoded audio
         int bytesPerFrame = 0;         // bytes of one sample frame (all channels)
-        std::int64_t duration = -1;    // ns; -1 when unknown
+        std::int64_t duration = -1;    // ns, the real length where it could be found; -1 when unknown
     };
 
     struct Events {
@@ -71,6 +72,9 @@ public:
 
     const Info& GetInfo() const { return info_; }
 
+    // Times are on the media's timeline: 0 at its first frame or sample,
+    // whatever the container's first timestamp.
+
     // A flushing, frame-accurate seek; `stop` -1 plays to the end.
     bool Seek(std::int64_t start, std::int64_t stop);
     // Video, prerolled and paused: moves the picture `frames` frames on by
@@ -90,6 +94,10 @@ public:
     // tell, are counted in the playback statistics here.
     Events Drain();
 
+    // The level of the sound (0 silent, 1 as decoded) and its mute, on the
+    // pipeline's volume; kept by the caller for the next pipeline.
+    void SetVolume(double level, bool mute);
+
     // Video: the size frames are scaled to (by GStreamer, never by us).
     void SetVideoSize(int width, int height);
     // The newest frame handed over since the last call; false when none.
@@ -99,20 +107,30 @@ private:
     // The bus messages queued now, without what earlier seeks carried over.
     Events TakeQueued();
     static void Merge(Events& into, const Events& more);
-    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage*, gpointer);
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     void HandOver(GstSample* sample);
     void CountLate(GstMessage* qos);
     static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     ElementRef MakeVideoOutput();
+    ElementRef MakeAudioOutput();
     void ReadInfo();
+    // Makes the pipeline and waits for its preroll; `stalled` when the
+    // engine fell silent on the way.
+    MCIERROR BuildAndPreroll(const std::string& path, const std::string& uri, Kind kind,
+                             std::chrono::milliseconds timeout, bool holdFirstFrame, bool& stalled);
+    // Waits on the bus for the preroll of an opening pipeline.
+    MCIERROR WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout, bool& stalled);
+    // Finds where the media starts and ends, where the engine's duration is
+    // only an estimate or the container's clock does not start at 0.
+    void FindTimeline(const std::string& path, const std::string& uri, const std::string& type, Kind kind);
 
     ElementRef pipeline_;
     bool wavToTheEnd_ = false;
-    BusRef bus_;
+    BusInbox inbox_;              // the pipeline's bus messages
     ElementRef appsink_;          // video only
     ElementRef capsfilter_;       // video only
+    ElementRef volume_;           // the level and mute of the sound output
     Info info_;
     int videoWidth_ = 0, videoHeight_ = 0;  // 0: natural size
 
@@ -124,6 +142,10 @@ private:
     mutable std::mutex frameLock_;  // guards pendingFrame_
     VideoFrame pendingFrame_;
     Events carried_;              // errors taken off the bus by a seek, for the next Drain
+    std::int64_t origin_ = 0;     // stream time of the first frame or sample
+    std::int64_t endStop_ = -1;   // stream time of the end, where it is known
+    bool exactLength_ = false;    // info_.duration was measured, not estimated
+    bool canSeek_ = true;         // false: only a start over goes back to 0
 };
 
 // Maps a GStreamer error of an opening pipeline to the error code answered.
