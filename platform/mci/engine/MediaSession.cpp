@@ -273,6 +273,10 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
 
 void MediaSession::FindTimeline(const std::string& path, const std::string& uri, const std::string& type,
                                 Kind kind) {
+    // A WAVE file read to its end: it starts at 0 and its length is the
+    // header's, which the caller has (a scan would read it without the
+    // parser's read-to-the-end and stop at the header's false size).
+    if (wavToTheEnd_) return;
     if (info_.duration >= 0 && !NeedsExtentScan(type)) {
         // The container states its duration and starts at 0.
         endStop_ = info_.duration;
