@@ -13,7 +13,16 @@ namespace mci {
 
 void EnsureGstInit() {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        gst_init(nullptr, nullptr);
+        // aiffparse pushes its first buffer before decodebin has linked its
+        // pad, now and then, and stops (GStreamer 1.22); libav's AIFF
+        // demuxer does not.
+        if (GstPluginFeature* libav = gst_registry_lookup_feature(gst_registry_get(), "avdemux_aiff")) {
+            gst_plugin_feature_set_rank(libav, GST_RANK_PRIMARY + 1);
+            gst_object_unref(libav);
+        }
+    });
 }
 
 ElementRef MakeElement(const char* factory, const char* name) {
