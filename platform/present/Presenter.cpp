@@ -340,8 +340,16 @@ void Presenter::HandleWindowEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT_MOVED:
             if (e.window.data1 != r.left || e.window.data2 != r.top) {
+                // A maximize or full screen moves and resizes at once, and
+                // SDL already holds the new size while its size event is
+                // still queued: the window takes both now, or the move would
+                // push the old size back to the screen.
+                int w = r.Width(), h = r.Height();
+                SDL_GetWindowSize(s.window, &w, &h);
+                const bool resized = w != r.Width() || h != r.Height();
+                if (resized) s.fullUpload = true;
                 s.position = win::POINT{e.window.data1, e.window.data2};
-                win::MoveWindow(hwnd, e.window.data1, e.window.data2, r.Width(), r.Height(), 0);
+                win::MoveWindow(hwnd, e.window.data1, e.window.data2, w, h, resized);
             }
             break;
         case SDL_WINDOWEVENT_EXPOSED:
