@@ -49,6 +49,8 @@ private:
         bool fullUpload = true;  // the SDL side holds nothing of ours yet
         win::POINT position{};   // where we last put it
         std::string title;
+        win::ShowState state = win::ShowState::Normal;  // as last carried out
+        win::POINT minimum{};    // the minimum size last given to SDL
     };
 
     // win::WindowObserver
@@ -64,6 +66,8 @@ private:
     // hidden, titled, sized and placed.
     void Sync(win::HWND hwnd);
     void Upload(win::HWND hwnd, Shown& shown);
+    // Maximize, full screen, restore, and the form's minimum size.
+    void ApplyState(win::HWND hwnd, Shown& shown);
     void Handle(const SDL_Event& event);
     void HandleWindowEvent(const SDL_Event& event);
     win::HWND FromId(std::uint32_t id) const;

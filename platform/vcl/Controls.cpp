@@ -401,6 +401,15 @@ void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
 
 void TWinControl::WMKeyDown(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
+    TForm* previewer = GetParentForm(this);
+    if (previewer && !previewer->GetKeyPreview()) previewer = nullptr;
+    if (previewer) {
+        previewer->PreviewKeyDown(key, KeyboardShift());
+        if (key == 0) {
+            m.Result = 0;
+            return;
+        }
+    }
     // The form navigates with tab and arrows unless the control claims them.
     const bool arrow = key == win::VK_LEFT || key == win::VK_RIGHT || key == win::VK_UP || key == win::VK_DOWN;
     if (key == win::VK_TAB || arrow) {
@@ -417,7 +426,8 @@ void TWinControl::WMKeyDown(TMessage& m) {
             return;
         }
     }
-    KeyDown(key, KeyboardShift());
+    // The form that previewed its own key has had it.
+    if (previewer != this) KeyDown(key, KeyboardShift());
     m.Result = 0;
 }
 

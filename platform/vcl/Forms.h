@@ -2,6 +2,7 @@
 // with its cursor, and message boxes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ namespace vcl {
 using TCloseAction = int;
 inline constexpr TCloseAction caNone = 0, caHide = 1, caFree = 2, caMinimize = 3;
 using TCloseEvent = TEvent<void(TObject*, TCloseAction&)>;
+
+// How the form is shown on a screen (full screen: the whole screen, no frame).
+enum class TWindowState : std::uint8_t { wsNormal, wsMaximized, wsFullScreen };
+using enum TWindowState;
 
 // A top-level window. It is created hidden; Show puts it on screen.
 class TForm : public TCustomControl {
@@ -30,6 +35,16 @@ public:
     // in tab order, wrapping around.
     void SelectNext(TWinControl* current, bool forward);
 
+    // With KeyPreview the form's OnKeyDown sees every key before the
+    // control that has the focus; a handler that clears the key keeps it
+    // from the control.
+    bool GetKeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool v) { keyPreview_ = v; }
+    // Asks whoever shows the window to carry the state out; the form gets
+    // its new size as a resize.
+    TWindowState GetWindowState() const { return windowState_; }
+    void SetWindowState(TWindowState state);
+
     TCloseEvent OnClose;
     TNotifyEvent OnShow;
     TNotifyEvent OnDestroy;
@@ -44,7 +59,12 @@ public:
     void SetVisible(bool visible) override;
 
 private:
+    friend class TWinControl;
+    void PreviewKeyDown(win::WORD& key, TShiftState shift) { KeyDown(key, shift); }
+
     TWinControl* activeControl_ = nullptr;
+    bool keyPreview_ = false;
+    TWindowState windowState_ = wsNormal;
 };
 
 // The form that holds a control (walking up the parents), or null.

@@ -32,6 +32,7 @@ struct Window {
     bool destroying = false;
     std::string className;
     std::string text;
+    ShowState showState = ShowState::Normal;  // top-level windows only
     std::shared_ptr<WNDPROC> proc;
     RECT invalid{};     // bounding rectangle of pending invalidations
     RECT painting{};    // what the WM_PAINT being handled covers
@@ -542,6 +543,20 @@ BOOL SetWindowText(HWND hwnd, const std::string& text) {
 std::string GetWindowText(HWND hwnd) {
     Window* w = Find(hwnd);
     return w ? w->text : std::string{};
+}
+
+BOOL SetShowState(HWND hwnd, ShowState state) {
+    Window* w = Find(hwnd);
+    if (!w || w->parent) return 0;
+    if (w->showState == state) return 1;
+    w->showState = state;
+    NotifyChanged(w);
+    return 1;
+}
+
+ShowState GetShowState(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w ? w->showState : ShowState::Normal;
 }
 
 // ---- focus and capture ------------------------------------------------

@@ -23,6 +23,7 @@ TEST(KeyMap, SdlKeysMapToVirtualKeys) {
         {SDLK_PAGEUP, win::VK_PRIOR}, {SDLK_PAGEDOWN, win::VK_NEXT}, {SDLK_DELETE, win::VK_DELETE},
         {SDLK_BACKSPACE, win::VK_BACK}, {SDLK_LSHIFT, win::VK_SHIFT}, {SDLK_RSHIFT, win::VK_SHIFT},
         {SDLK_LCTRL, win::VK_CONTROL}, {SDLK_RCTRL, win::VK_CONTROL}, {SDLK_LALT, win::VK_MENU},
+        {SDLK_COMMA, win::VK_OEM_COMMA}, {SDLK_PERIOD, win::VK_OEM_PERIOD},
         {SDLK_F13, 0},           {SDLK_CAPSLOCK, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);
