@@ -1,10 +1,13 @@
 // The player's form class and its form file.
 #include "apps/player/PlayerForm.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <span>
 
 #include "package/Pellax.h"
 #include "platform/vcl/FormReader.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/Resource.h"
 
@@ -12,23 +15,207 @@ void PellaxResources_player();
 
 namespace player {
 
+using namespace mplayer2;
+
+std::string WindowTitle(const std::string& file) {
+    if (file.empty()) return "Pellax player";
+    return std::filesystem::path(file).filename().string() + " - Pellax player";
+}
+
 orvpellax::TKorvelMediaPlayer* TPlayerForm::Player() const {
     return dynamic_cast<orvpellax::TKorvelMediaPlayer*>(FindComponent("Player"));
 }
 
 vcl::TPanel* TPlayerForm::Screen() const { return dynamic_cast<vcl::TPanel*>(FindComponent("Screen")); }
 
+vcl::TPanel* TPlayerForm::ControlsPanel() const { return dynamic_cast<vcl::TPanel*>(FindComponent("Controls")); }
+
+// ---- playlist ----------------------------------------------------------
+
+bool TPlayerForm::OpenList(const std::vector<std::string>& files, bool play) {
+    if (files.empty()) return false;
+    playlist_ = files;
+    return OpenEntry(0, play);
+}
+
+bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
+    if (index >= playlist_.size()) return false;
+    auto* p = Player();
+    current_ = index;
+    playing_ = false;
+    const std::string& file = playlist_[index];
+    p->Close();
+    p->SetFileName(file);
+    UpdateTitle();
+    openFailed_ = true;
+    if (!vcl::FileExists(file)) {
+        ReportOpenFailure(file, "The file does not exist or cannot be read.");
+        return false;
+    }
+    try {
+        p->Open();
+        p->SetTimeFormat(tfMilliseconds);
+    } catch (const vcl::Exception& e) {
+        ReportOpenFailure(file, e.what());
+        return false;
+    }
+    openFailed_ = false;
+    p->SetNotify(true);
+    if (EntryOpened) EntryOpened(file);
+    if (play) {
+        p->Play();
+        playing_ = true;
+    }
+    return true;
+}
+
+void TPlayerForm::ReportOpenFailure(const std::string& file, const std::string& why) {
+    vcl::ShowMessage("Cannot play " + file + ":\n" + why +
+                     "\nCheck that the file is a complete audio or video file, or open another one.");
+}
+
+void TPlayerForm::UpdateTitle() {
+    const std::string title = WindowTitle(playlist_.empty() ? std::string{} : playlist_[current_]);
+    SetCaption(title);
+}
+
+// ---- actions -----------------------------------------------------------
+
+const std::vector<Action>& TPlayerForm::Actions() {
+    static const std::vector<Action> actions = {
+        {"Full screen", true, {{'F', false}}, &TPlayerForm::ToggleFullScreen},
+        {"Quit", true, {{'Q', false}, {'W', true}}, &TPlayerForm::Quit},
+        {"Play or pause", false, {{win::VK_SPACE, false}}, &TPlayerForm::PlayPause},
+        {"Forward 5 s", false, {{win::VK_RIGHT, false}}, &TPlayerForm::SeekForward},
+        {"Back 5 s", false, {{win::VK_LEFT, false}}, &TPlayerForm::SeekBack},
+        {"To the start", false, {{win::VK_HOME, false}}, &TPlayerForm::SeekHome},
+        {"To the end", false, {{win::VK_END, false}}, &TPlayerForm::SeekEnd},
+        {"Next frame", false, {{win::VK_OEM_PERIOD, false}}, &TPlayerForm::FrameForward},
+        {"Previous frame", false, {{win::VK_OEM_COMMA, false}}, &TPlayerForm::FrameBack},
+        {"Leave full screen", false, {{win::VK_ESCAPE, false}}, &TPlayerForm::LeaveFullScreen},
+    };
+    return actions;
+}
+
+void TPlayerForm::FormKeyDown(vcl::TObject*, win::WORD& key, vcl::TShiftState shift) {
+    const bool control = shift.Contains(vcl::ssCtrl);
+    // The bar moves between its buttons and presses them with its own keys
+    // while it has the focus.
+    auto* p = Player();
+    const bool barKey = key == win::VK_LEFT || key == win::VK_RIGHT || key == win::VK_UP || key == win::VK_DOWN ||
+                        key == win::VK_SPACE || key == win::VK_RETURN;
+    if (p && p->Focused() && barKey && !control) return;
+    for (const Action& a : Actions()) {
+        for (const Shortcut& s : a.keys) {
+            if (s.key != key || s.control != control) continue;
+            key = 0;
+            (this->*a.run)();
+            return;
+        }
+    }
+}
+
+void TPlayerForm::PlayPause() {
+    auto* p = Player();
+    if (openFailed_ || playlist_.empty()) return;
+    if (p->GetMode() == mpPlaying) {
+        p->PauseOnly();
+        playing_ = false;
+    } else {
+        p->Play();
+        playing_ = true;
+    }
+}
+
+void TPlayerForm::SeekTo(int ms) {
+    auto* p = Player();
+    if (openFailed_ || playlist_.empty()) return;
+    const bool wasPlaying = p->GetMode() == mpPlaying;
+    playing_ = false;
+    p->SetPosition(std::clamp(ms, 0, std::max(0, p->GetLength())));
+    if (wasPlaying) {
+        p->Play();
+        playing_ = true;
+    }
+}
+
+void TPlayerForm::SeekBy(int ms) {
+    if (openFailed_ || playlist_.empty()) return;
+    SeekTo(Player()->GetPosition() + ms);
+}
+
+void TPlayerForm::SeekHome() { SeekTo(0); }
+
+void TPlayerForm::SeekEnd() {
+    if (openFailed_ || playlist_.empty()) return;
+    SeekTo(Player()->GetLength());
+}
+
+void TPlayerForm::FrameForward() {
+    auto* p = Player();
+    if (openFailed_ || playlist_.empty() || p->GetMode() == mpPlaying) return;
+    p->Step();
+}
+
+void TPlayerForm::FrameBack() {
+    auto* p = Player();
+    if (openFailed_ || playlist_.empty() || p->GetMode() == mpPlaying) return;
+    p->Back();
+}
+
+void TPlayerForm::ToggleFullScreen() {
+    const bool full = GetWindowState() != vcl::wsFullScreen;
+    // Full screen shows the picture alone.
+    if (auto* c = ControlsPanel()) c->SetVisible(!full);
+    SetWindowState(full ? vcl::wsFullScreen : vcl::wsNormal);
+}
+
+void TPlayerForm::LeaveFullScreen() {
+    if (GetWindowState() == vcl::wsFullScreen) ToggleFullScreen();
+}
+
+void TPlayerForm::Quit() { Close(); }
+
+// ---- the bar's events --------------------------------------------------
+
 void TPlayerForm::PlayerNotify(vcl::TObject*) {
     auto* p = Player();
     if (!p) return;
-    if (Notified) Notified(p->GetNotifyValue());
+    const TMPNotifyValues value = p->GetNotifyValue();
     p->SetNotify(true);
+    const bool ended = value == nvSuccessful && playing_ && p->GetMode() == mpStopped;
+    if (ended) playing_ = false;
+    if (Notified) Notified(value);
+    if (!ended) return;
+    if (current_ + 1 < playlist_.size()) {
+        OpenEntry(current_ + 1, true);
+    } else if (PlaylistEnded) {
+        PlaylistEnded();
+    }
+}
+
+void TPlayerForm::PlayerClick(vcl::TObject*, TMPBtnType button, bool& doDefault) {
+    if (button != btNext && button != btPrev) return;
+    if (playlist_.size() < 2 || Player()->GetTracks() > 1) return;
+    doDefault = false;
+    const bool wasPlaying = Player()->GetMode() == mpPlaying;
+    const std::size_t n = playlist_.size();
+    OpenEntry(button == btNext ? (current_ + 1) % n : (current_ + n - 1) % n, wasPlaying);
+}
+
+void TPlayerForm::PlayerPostClick(vcl::TObject*, TMPBtnType button) {
+    // Pause on the bar also resumes.
+    playing_ = button == btPlay || Player()->GetMode() == mpPlaying;
 }
 
 void RegisterPlayerForm() {
     Initialize();  // the package's classes
     if (vcl::classes::Find("TPlayerForm")) return;
-    vcl::RegisterClass<TPlayerForm, vcl::TForm>("TPlayerForm").Method("PlayerNotify", &TPlayerForm::PlayerNotify);
+    vcl::RegisterClass<TPlayerForm, vcl::TForm>("TPlayerForm")
+        .Method("PlayerNotify", &TPlayerForm::PlayerNotify)
+        .Method("PlayerClick", &TPlayerForm::PlayerClick)
+        .Method("PlayerPostClick", &TPlayerForm::PlayerPostClick)
+        .Method("FormKeyDown", &TPlayerForm::FormKeyDown);
 }
 
 TPlayerForm* CreatePlayerForm() {
@@ -39,7 +226,7 @@ TPlayerForm* CreatePlayerForm() {
     const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     vcl::TComponent* root = vcl::ReadFormText(text);
     auto* form = dynamic_cast<TPlayerForm*>(root);
-    if (!form || !form->Player() || !form->Screen()) {
+    if (!form || !form->Player() || !form->Screen() || !form->ControlsPanel()) {
         delete root;
         throw vcl::Exception("The player's form file does not describe the player's form");
     }

@@ -1,15 +1,33 @@
 // The player's form: a container panel for the video with the fitted
 // player's bar below it, laid out by the form file shipped with the app.
+// The form keeps the playlist, carries out the player's actions (one table
+// shared by the keys and the menu) and says what went wrong in a box.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "orvpellax/OrvPellax.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
 namespace player {
+
+class TPlayerForm;
+
+struct Shortcut {
+    win::WORD key = 0;
+    bool control = false;  // Ctrl held
+};
+
+// One thing a user can ask of the player, by key or from the menu.
+struct Action {
+    std::string caption;  // as the menu shows it
+    bool inMenu = false;
+    std::vector<Shortcut> keys;
+    void (TPlayerForm::*run)() = nullptr;
+};
 
 class TPlayerForm : public vcl::TForm {
 public:
@@ -18,13 +36,67 @@ public:
 
     orvpellax::TKorvelMediaPlayer* Player() const;
     vcl::TPanel* Screen() const;
+    vcl::TPanel* ControlsPanel() const;
 
-    // Bound to the player's OnNotify by the form file. It reports the
-    // notice and then re-arms the one-shot notify option, as the player's
-    // own handler would have done.
+    // Replaces the playlist and opens its first file; `play` starts it.
+    // False when that file could not be opened (the user has been told).
+    bool OpenList(const std::vector<std::string>& files, bool play);
+    // Opens entry `index` of the playlist, playing it when `play`.
+    bool OpenEntry(std::size_t index, bool play);
+    const std::vector<std::string>& Playlist() const { return playlist_; }
+    std::size_t Current() const { return current_; }
+    // Whether the last open failed.
+    bool OpenFailed() const { return openFailed_; }
+
+    // The actions, in menu order; each also has its key.
+    static const std::vector<Action>& Actions();
+    void PlayPause();
+    void SeekForward() { SeekBy(5000); }
+    void SeekBack() { SeekBy(-5000); }
+    void SeekHome();
+    void SeekEnd();
+    void FrameForward();
+    void FrameBack();
+    void ToggleFullScreen();
+    void LeaveFullScreen();
+    void Quit();
+    // Seeks by `ms` from the present position, within the medium; a play
+    // that was running goes on from there.
+    void SeekBy(int ms);
+    // Seeks to `ms`, keeping a running play going.
+    void SeekTo(int ms);
+
+    // Bound by the form file.
+    // The player's OnNotify: reports the notice, moves on through the
+    // playlist at the end of a play, and re-arms the one-shot notify option
+    // as the player's own handler would have done.
     void PlayerNotify(vcl::TObject* sender);
+    // The player's OnClick: Next and Previous move through a playlist of
+    // several files when the device has no tracks of its own.
+    void PlayerClick(vcl::TObject* sender, mplayer2::TMPBtnType button, bool& doDefault);
+    // The player's OnPostClick: notes a play started or stopped from the bar.
+    void PlayerPostClick(vcl::TObject* sender, mplayer2::TMPBtnType button);
+    // The form's OnKeyDown with KeyPreview: the player's keys wherever the
+    // focus is, except those the bar uses while it has the focus.
+    void FormKeyDown(vcl::TObject* sender, win::WORD& key, vcl::TShiftState shift);
 
+    // Every notice, after the form has handled it.
     std::function<void(mplayer2::TMPNotifyValues)> Notified;
+    // An entry of the playlist has been opened.
+    std::function<void(const std::string&)> EntryOpened;
+    // The last entry of the playlist has played to its end.
+    std::function<void()> PlaylistEnded;
+
+private:
+    void UpdateTitle();
+    // Tells the user that `file` could not be played: the service's text
+    // and what to try.
+    void ReportOpenFailure(const std::string& file, const std::string& why);
+
+    std::vector<std::string> playlist_;
+    std::size_t current_ = 0;
+    bool openFailed_ = false;
+    bool playing_ = false;  // a play was started and has not ended or stopped
 };
 
 // Registers the form class with the class registry (once).
@@ -32,5 +104,8 @@ void RegisterPlayerForm();
 
 // Builds the form from the form file embedded in the program.
 TPlayerForm* CreatePlayerForm();
+
+// "name - Pellax player" for a file, the program's name alone for none.
+std::string WindowTitle(const std::string& file);
 
 }  // namespace player

@@ -3,6 +3,7 @@
 // play.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +21,13 @@ struct PlayerRun {
     std::string out;
 };
 
-// Runs the player with no display; stdout and stderr together.
-PlayerRun Player(const std::string& args, const support::TempDir& dir) {
+// Runs the player in `cwd` (the test's folder by default) with the
+// environment `env` before it; stdout and stderr together.
+PlayerRun RunPlayer(const std::string& args, const support::TempDir& dir, const std::string& env = "env -u DISPLAY",
+              const std::string& cwd = "") {
     const std::string log = dir.File("run.log");
-    const std::string cmd = "env -u DISPLAY PELLAX_AUDIO=null XDG_CACHE_HOME='" + dir.Path() + "' timeout 60 " +
-                            PELLAX_PLAYER + " --headless " + args + " > '" + log + "' 2>&1";
+    const std::string cmd = "cd '" + (cwd.empty() ? dir.Path() : cwd) + "' && " + env + " PELLAX_AUDIO=null XDG_CACHE_HOME='" +
+                            dir.Path() + "' timeout 60 " + PELLAX_PLAYER + " " + args + " > '" + log + "' 2>&1";
     PlayerRun r;
     const int s = std::system(cmd.c_str());
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
@@ -33,6 +36,15 @@ PlayerRun Player(const std::string& args, const support::TempDir& dir) {
     ss << in.rdbuf();
     r.out = ss.str();
     return r;
+}
+
+// Runs the player with no display.
+PlayerRun Player(const std::string& args, const support::TempDir& dir) { return RunPlayer("--headless " + args, dir); }
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 unsigned long long Number(const std::string& text, const std::string& after) {
@@ -44,7 +56,7 @@ unsigned long long Number(const std::string& text, const std::string& after) {
 TEST(PlayerHeadless, PlaysTheSampleToTheEndWithSoundAndPictures) {
     support::TempDir dir;
     const std::string snap = dir.File("at 1 s.png");
-    const PlayerRun r = Player("--play --until-end --snapshot '1000:" + snap + "'", dir);
+    const PlayerRun r = Player("--play --snapshot '1000:" + snap + "'", dir);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("making the sample clip"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("notify successful, mode stopped"), std::string::npos) << r.out;
@@ -63,7 +75,7 @@ TEST(PlayerHeadless, PlaysTheSampleToTheEndWithSoundAndPictures) {
     EXPECT_EQ(win::ColorFromPixel(png->At(5, 5)), win::RGB(0, 0, 0));
 
     // The second run reuses the sample.
-    const PlayerRun again = Player("--play --until-end", dir);
+    const PlayerRun again = Player("--play", dir);
     EXPECT_EQ(again.status, 0) << again.out;
     EXPECT_EQ(again.out.find("making the sample clip"), std::string::npos) << again.out;
 }
@@ -72,24 +84,81 @@ TEST(PlayerHeadless, FilesItCannotPlayFailWithTheirMessage) {
     support::TempDir dir;
     const std::string junk = dir.File("not a clip.avi");
     std::ofstream(junk) << "this is not a video";
-    const struct {
-        std::string file;
-        std::string message;
-    } cases[] = {
-        {dir.File("missing.avi"), dir.File("missing.avi") + " is not available."},
-        {junk, "message: "},
-    };
-    for (const auto& c : cases) {
-        const PlayerRun r = Player("--play --until-end '" + c.file + "'", dir);
-        EXPECT_NE(r.status, 0) << r.out;
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    const std::string missing = dir.File("missing.avi");
+    for (const std::string& file : {missing, junk}) {
+        const PlayerRun r = Player("--play '" + file + "'", dir);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("message: Cannot play " + file + ":\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("or open another one"), std::string::npos) << r.out;
+    }
+    // In a list, the files that can be played still play; the run fails.
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("good.avi"), support::Container::Avi, 20, 160, 120, 25));
+    const PlayerRun r = Player("--play '" + missing + "' good.avi", dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("opened " + dir.File("good.avi")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
+}
+
+TEST(PlayerHeadless, BadOptionsAreRefusedWithStatusTwo) {
+    support::TempDir dir;
+    for (const char* args : {"--snapshot nonsense", "--frobnicate", "--volume 101", "--volume -3", "--volume",
+                             "--start 1:75", "--start soon", "--start", "--size 640", "-x.avi"}) {
+        const PlayerRun r = Player(args, dir);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("--help"), std::string::npos) << args << "\n" << r.out;
     }
 }
 
-TEST(PlayerHeadless, BadOptionsAreRefused) {
+TEST(PlayerHeadless, HelpListsEveryOptionAndVersionItsNumber) {
     support::TempDir dir;
-    EXPECT_EQ(Player("--snapshot nonsense", dir).status, 2);
-    EXPECT_EQ(Player("--frobnicate", dir).status, 2);
+    const PlayerRun help = Player("--help", dir);
+    EXPECT_EQ(help.status, 0) << help.out;
+    for (const char* option : {"--fullscreen", "--volume N", "--start TIME", "--play", "--size WxH", "--headless",
+                               "--snapshot MS:PATH", "--timeout S", "--null-audio", "--version", "--help", "  -- "})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
+    EXPECT_EQ(help.out.find("making the sample"), std::string::npos) << "help plays nothing";
+
+    const PlayerRun version = Player("--version", dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("pellax_player ", 0), 0u) << version.out;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version.out[14]))) << version.out;
+}
+
+// Relative names from the caller's folder, one that starts with "-" after
+// "--", played in the order given, each to its end.
+TEST(PlayerHeadless, SeveralRelativeFilesPlayInTurnAndDashNamesFollowTheEndOfOptions) {
+    support::TempDir dir;
+    std::filesystem::create_directory(dir.File("sub"));
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("sub/-first.avi"), support::Container::Avi, 25, 160, 120, 25));
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("second.avi"), support::Container::Avi, 25, 160, 120, 25));
+    const PlayerRun r = RunPlayer("--headless --play -- -first.avi ../second.avi", dir, "env -u DISPLAY", dir.File("sub"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto first = r.out.find("opened " + dir.File("sub/-first.avi"));
+    const auto second = r.out.find("opened " + dir.File("second.avi"));
+    ASSERT_NE(first, std::string::npos) << r.out;
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_LT(first, second);
+    EXPECT_EQ(Count(r.out, "notify successful, mode stopped"), 2u) << "each played to its end\n" << r.out;
+    EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
+    EXPECT_GE(Number(r.out, "frames drawn: "), 45u) << r.out;
+}
+
+TEST(PlayerHeadless, StartTimeSkipsThePictureBeforeIt) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 75, 160, 120, 25));
+    const PlayerRun r = Player("--play --start 0:02 clip.avi", dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("at 2000 ms"), std::string::npos) << r.out;
+    const auto frames = Number(r.out, "frames drawn: ");
+    EXPECT_GT(frames, 15u) << r.out;
+    EXPECT_LT(frames, 40u) << "the last second only\n" << r.out;
+}
+
+TEST(PlayerHeadless, ADisplayThatCannotBeReachedIsAnError) {
+    support::TempDir dir;
+    const PlayerRun r = RunPlayer("clip.avi", dir, "env -u WAYLAND_DISPLAY DISPLAY=:79123");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("pellax_player: cannot reach the display :79123"), std::string::npos) << r.out;
 }
 
 }  // namespace
