@@ -35,6 +35,7 @@ inline constexpr UINT MCI_WINDOW = 0x0841;
 inline constexpr UINT MCI_PUT = 0x0842;
 inline constexpr UINT MCI_WHERE = 0x0843;
 inline constexpr UINT MCI_RESUME = 0x0855;
+inline constexpr UINT MCI_SETAUDIO = 0x0873;
 
 // Flags common to all commands.
 inline constexpr DWORD MCI_NOTIFY = 0x00000001;
@@ -54,6 +55,11 @@ inline constexpr DWORD MCI_STATUS_START = 0x00000200;
 inline constexpr DWORD MCI_GETDEVCAPS_ITEM = 0x00000100;
 inline constexpr DWORD MCI_SET_DOOR_OPEN = 0x00000100;
 inline constexpr DWORD MCI_SET_TIME_FORMAT = 0x00000400;
+inline constexpr DWORD MCI_SET_AUDIO = 0x00000800;
+inline constexpr DWORD MCI_SET_ON = 0x00002000;
+inline constexpr DWORD MCI_SET_OFF = 0x00004000;
+inline constexpr DWORD MCI_DGV_SETAUDIO_ITEM = 0x00800000;
+inline constexpr DWORD MCI_DGV_SETAUDIO_VALUE = 0x01000000;
 inline constexpr DWORD MCI_SAVE_FILE = 0x00000100;
 inline constexpr DWORD MCI_ANIM_STEP_REVERSE = 0x00010000;
 inline constexpr DWORD MCI_ANIM_STEP_FRAMES = 0x00020000;
@@ -69,6 +75,20 @@ inline constexpr DWORD MCI_STATUS_POSITION = 2;
 inline constexpr DWORD MCI_STATUS_NUMBER_OF_TRACKS = 3;
 inline constexpr DWORD MCI_STATUS_MODE = 4;
 inline constexpr DWORD MCI_STATUS_TIME_FORMAT = 6;
+inline constexpr DWORD MCI_DGV_STATUS_AUDIO = 0x4014;   // answers MCI_ON or MCI_OFF
+inline constexpr DWORD MCI_DGV_STATUS_VOLUME = 0x4019;  // answers 0 .. 1000
+
+// Audio channels of MCI_SET's dwAudio with MCI_SET_AUDIO.
+inline constexpr DWORD MCI_SET_AUDIO_ALL = 0;
+inline constexpr DWORD MCI_SET_AUDIO_LEFT = 1;
+inline constexpr DWORD MCI_SET_AUDIO_RIGHT = 2;
+
+// Items of MCI_SETAUDIO.
+inline constexpr DWORD MCI_DGV_SETAUDIO_VOLUME = 0x4002;  // 0 (silent) .. 1000 (as recorded)
+
+// On and off answers (MCI_DGV_STATUS_AUDIO).
+inline constexpr DWORD MCI_OFF = 0;
+inline constexpr DWORD MCI_ON = 1;
 
 // Capability items.
 inline constexpr DWORD MCI_GETDEVCAPS_CAN_RECORD = 1;
@@ -206,6 +226,15 @@ struct MCI_SET_PARMS {
     DWORD_PTR dwCallback = 0;
     DWORD dwTimeFormat = 0;
     DWORD dwAudio = 0;
+};
+
+struct MCI_DGV_SETAUDIO_PARMS {
+    DWORD_PTR dwCallback = 0;
+    DWORD dwItem = 0;
+    DWORD dwValue = 0;
+    DWORD dwOver = 0;
+    const char* lpstrAlgorithm = nullptr;
+    const char* lpstrQuality = nullptr;
 };
 
 struct MCI_SAVE_PARMS {

@@ -106,6 +106,15 @@ void PlaybackDevice::SeekStopped(std::int64_t ns) {
     if (session_) session_->Seek(SeekPoint(ns), -1);
 }
 
+void PlaybackDevice::AdoptSession(std::unique_ptr<MediaSession> session) {
+    session_ = std::move(session);
+    ApplyVolume();
+}
+
+void PlaybackDevice::ApplyVolume() {
+    if (session_) session_->SetVolume(volume_ / 1000.0, muted_);
+}
+
 void PlaybackDevice::Pump(bool direct) {
     if (session_) {
         const MediaSession::Events ev = session_->Drain();
@@ -159,6 +168,8 @@ MCIERROR PlaybackDevice::Dispatch(UINT command, DWORD flags, void* params) {
         return GetDevCaps(flags, static_cast<MCI_GETDEVCAPS_PARMS*>(params));
     case MCI_SET:
         return Set(flags, static_cast<MCI_SET_PARMS*>(params));
+    case MCI_SETAUDIO:
+        return SetAudio(flags, static_cast<MCI_DGV_SETAUDIO_PARMS*>(params));
     default:
         break;
     }
@@ -364,6 +375,12 @@ MCIERROR PlaybackDevice::Status(DWORD flags, MCI_STATUS_PARMS* p) {
     case MCI_STATUS_TIME_FORMAT:
         answer = timeFormat_;
         break;
+    case MCI_DGV_STATUS_VOLUME:
+        answer = volume_;
+        break;
+    case MCI_DGV_STATUS_AUDIO:
+        answer = muted_ ? MCI_OFF : MCI_ON;
+        break;
     default:
         return MCIERR_BAD_CONSTANT;
     }
@@ -386,12 +403,49 @@ MCIERROR PlaybackDevice::GetDevCaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p) {
 }
 
 MCIERROR PlaybackDevice::Set(DWORD flags, MCI_SET_PARMS* p) {
-    if (!OnlyFlags(flags, MCI_SET_TIME_FORMAT | MCI_SET_DOOR_OPEN)) return MCIERR_UNSUPPORTED_FLAG;
+    if (!OnlyFlags(flags, MCI_SET_TIME_FORMAT | MCI_SET_DOOR_OPEN | MCI_SET_AUDIO | MCI_SET_ON | MCI_SET_OFF))
+        return MCIERR_UNSUPPORTED_FLAG;
     if (flags & MCI_SET_DOOR_OPEN) return MCIERR_UNSUPPORTED_FUNCTION;  // nothing here has a door
-    if (!(flags & MCI_SET_TIME_FORMAT)) return MCIERR_MISSING_PARAMETER;
+    if (!(flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO))) return MCIERR_MISSING_PARAMETER;
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
-    if (!SupportsFormat(p->dwTimeFormat)) return MCIERR_BAD_TIME_FORMAT;
-    timeFormat_ = p->dwTimeFormat;
+    const DWORD onOff = flags & (MCI_SET_ON | MCI_SET_OFF);
+    if (flags & MCI_SET_AUDIO) {
+        if (onOff == 0) return MCIERR_MISSING_PARAMETER;
+        if (onOff == (MCI_SET_ON | MCI_SET_OFF)) return MCIERR_FLAGS_NOT_COMPATIBLE;
+        if (p->dwAudio > MCI_SET_AUDIO_RIGHT) return MCIERR_OUTOFRANGE;
+        // The pipeline's volume mutes every channel together.
+        if (p->dwAudio != MCI_SET_AUDIO_ALL) return MCIERR_UNSUPPORTED_FUNCTION;
+    } else if (onOff) {
+        return MCIERR_MISSING_PARAMETER;  // on or off of what
+    }
+    if ((flags & MCI_SET_TIME_FORMAT) && !SupportsFormat(p->dwTimeFormat)) return MCIERR_BAD_TIME_FORMAT;
+    if (flags & MCI_SET_TIME_FORMAT) timeFormat_ = p->dwTimeFormat;
+    if (flags & MCI_SET_AUDIO) {
+        muted_ = onOff == MCI_SET_OFF;
+        ApplyVolume();
+    }
+    notifier_.Immediate(flags, p->dwCallback);
+    return 0;
+}
+
+MCIERROR PlaybackDevice::SetAudio(DWORD flags, MCI_DGV_SETAUDIO_PARMS* p) {
+    if (!OnlyFlags(flags, MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE | MCI_SET_ON | MCI_SET_OFF))
+        return MCIERR_UNSUPPORTED_FLAG;
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    const DWORD onOff = flags & (MCI_SET_ON | MCI_SET_OFF);
+    const bool item = (flags & MCI_DGV_SETAUDIO_ITEM) != 0;
+    if (onOff == (MCI_SET_ON | MCI_SET_OFF)) return MCIERR_FLAGS_NOT_COMPATIBLE;
+    if (!item && !onOff) return MCIERR_MISSING_PARAMETER;
+    if (item) {
+        if (!(flags & MCI_DGV_SETAUDIO_VALUE)) return MCIERR_MISSING_PARAMETER;
+        if (p->dwItem != MCI_DGV_SETAUDIO_VOLUME) return MCIERR_UNSUPPORTED_FUNCTION;
+        if (p->dwValue > 1000) return MCIERR_OUTOFRANGE;
+    } else if (flags & MCI_DGV_SETAUDIO_VALUE) {
+        return MCIERR_MISSING_PARAMETER;  // a value of no item
+    }
+    if (item) volume_ = p->dwValue;
+    if (onOff) muted_ = onOff == MCI_SET_OFF;
+    ApplyVolume();
     notifier_.Immediate(flags, p->dwCallback);
     return 0;
 }

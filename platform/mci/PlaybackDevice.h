@@ -70,6 +70,9 @@ protected:
     bool WaitSettled();
     // Moves the pipeline to `ns` with playback stopped.
     void SeekStopped(std::int64_t ns);
+    // Makes `session` the device's pipeline, with the device's volume and
+    // mute (which outlive every pipeline the device makes).
+    void AdoptSession(std::unique_ptr<MediaSession> session);
 
 
     DeviceContext& context_;
@@ -99,11 +102,15 @@ private:
     MCIERROR Status(DWORD flags, MCI_STATUS_PARMS* p);
     MCIERROR GetDevCaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p);
     MCIERROR Set(DWORD flags, MCI_SET_PARMS* p);
+    MCIERROR SetAudio(DWORD flags, MCI_DGV_SETAUDIO_PARMS* p);
+    void ApplyVolume();
     MCIERROR Close(DWORD flags, void* p);
     // The engine may drop the end of stream: a play that has stood at its
     // end for a while is over all the same.
     bool StuckAtEnd();
 
+    DWORD volume_ = 1000;         // 0 .. 1000, MCI_DGV_SETAUDIO_VOLUME
+    bool muted_ = false;          // MCI_SET_AUDIO with MCI_SET_OFF
     Waker::Ticket ticket_;        // held while playing or recording
     std::chrono::steady_clock::time_point atEndSince_{};
     bool atEnd_ = false;

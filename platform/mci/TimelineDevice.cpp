@@ -146,6 +146,7 @@ MCIERROR TimelineDevice::Command(UINT command, DWORD flags, void* params) {
     case MCI_WINDOW:
     case MCI_PUT:
     case MCI_WHERE:
+    case MCI_SETAUDIO:
         return MCIERR_UNSUPPORTED_FUNCTION;
     default:
         return MCIERR_UNRECOGNIZED_COMMAND;

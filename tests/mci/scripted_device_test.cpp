@@ -49,9 +49,16 @@ TEST(ScriptedDevice, RecordsEachCommandWithItsRecordFields) {
     set.dwTimeFormat = MCI_FORMAT_FRAMES;
     mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT | MCI_NOTIFY, &set);
     mciSendCommandA(id, MCI_STOP, MCI_WAIT, nullptr);
+    MCI_DGV_SETAUDIO_PARMS volume;
+    volume.dwItem = MCI_DGV_SETAUDIO_VOLUME;
+    volume.dwValue = 650;
+    mciSendCommandA(id, MCI_SETAUDIO, MCI_WAIT | MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE, &volume);
+    MCI_SET_PARMS mute;
+    mute.dwAudio = MCI_SET_AUDIO_RIGHT;
+    mciSendCommandA(id, MCI_SET, MCI_WAIT | MCI_SET_AUDIO | MCI_SET_OFF, &mute);
 
     const auto& calls = dev.Calls();
-    ASSERT_EQ(calls.size(), 8u) << dev.Describe();
+    ASSERT_EQ(calls.size(), 10u) << dev.Describe();
     EXPECT_EQ(calls[0].command, MCI_OPEN);
     EXPECT_EQ(calls[0].device, 0u);
     EXPECT_EQ(calls[0].flags, MCI_WAIT | MCI_OPEN_ELEMENT | MCI_OPEN_TYPE | MCI_OPEN_SHAREABLE);
@@ -70,6 +77,9 @@ TEST(ScriptedDevice, RecordsEachCommandWithItsRecordFields) {
     EXPECT_EQ(calls[5].hWnd, win::HWND{77});
     EXPECT_EQ(calls[6].timeFormat, MCI_FORMAT_FRAMES);
     EXPECT_FALSE(calls[7].hasRecord);
+    EXPECT_EQ(calls[8].item, MCI_DGV_SETAUDIO_VOLUME);
+    EXPECT_EQ(calls[8].value, 650u);
+    EXPECT_EQ(calls[9].audio, MCI_SET_AUDIO_RIGHT);
     for (const RecordedCall& c : calls) EXPECT_TRUE(c.reachedDevice);
     EXPECT_EQ(dev.CallsOf(MCI_STEP).size(), 1u);
 

@@ -138,7 +138,14 @@ RecordedCall CaptureCall(MCIDEVICEID device, UINT command, DWORD flags, const vo
         break;
     case MCI_SET:
         c.timeFormat = static_cast<const MCI_SET_PARMS*>(params)->dwTimeFormat;
+        c.audio = static_cast<const MCI_SET_PARMS*>(params)->dwAudio;
         break;
+    case MCI_SETAUDIO: {
+        const auto* p = static_cast<const MCI_DGV_SETAUDIO_PARMS*>(params);
+        c.item = p->dwItem;
+        c.value = p->dwValue;
+        break;
+    }
     case MCI_SAVE: {
         const auto* p = static_cast<const MCI_SAVE_PARMS*>(params);
         c.fileNameNull = p->lpfilename == nullptr;
@@ -186,7 +193,10 @@ std::string RecordedCall::Describe() const {
         o << " frames " << frames;
         break;
     case MCI_SET:
-        o << " format " << timeFormat;
+        o << " format " << timeFormat << " audio " << audio;
+        break;
+    case MCI_SETAUDIO:
+        o << " item " << item << " value " << value;
         break;
     case MCI_SAVE:
         o << " file '" << fileName << "'";

@@ -47,6 +47,9 @@ struct RecordedCall {
     DWORD frames = 0;
     // MCI_SET
     DWORD timeFormat = 0;
+    DWORD audio = 0;            // dwAudio
+    // MCI_SETAUDIO (its item goes to `item`)
+    DWORD value = 0;
     // MCI_SAVE
     std::string fileName;
     bool fileNameNull = true;

@@ -50,7 +50,7 @@ MCIERROR VideoDriver::Open(const OpenRequest& request) {
     bytesPerFrame_ = info.bytesPerFrame;
     dest_ = win::RECT{0, 0, naturalWidth_, naturalHeight_};
     title_ = std::filesystem::path(request.element).filename().string();
-    session_ = std::move(session);
+    AdoptSession(std::move(session));
     notifier_.Immediate(request.flags, request.callback);
     return 0;
 }

@@ -46,7 +46,7 @@ MCIERROR WaveAudioDriver::Open(const OpenRequest& request) {
         if (!session->GetInfo().hasAudio) return MCIERR_INVALID_FILE;
         rate_ = session->GetInfo().rate;
         bytesPerFrame_ = session->GetInfo().bytesPerFrame;
-        session_ = std::move(session);
+        AdoptSession(std::move(session));
     }
     notifier_.Immediate(request.flags, request.callback);
     return 0;
@@ -202,7 +202,7 @@ MCIERROR WaveAudioDriver::PrepareSession() {
     if (!WriteWavFile(tempFile_, content_)) return MCIERR_OUT_OF_MEMORY;
     auto session = std::make_unique<MediaSession>();
     if (const MCIERROR err = session->Open(tempFile_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
-    session_ = std::move(session);
+    AdoptSession(std::move(session));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <gst/audio/audio.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -19,9 +20,9 @@ namespace mci {
 namespace {
 
 // playbin's flags: video and audio; no subtitles or visualisations, and
-// no software volume: nothing here sets a volume, and the volume element
-// that playbin's sink bin makes for it outlives the pipeline (one element
-// left per open in GStreamer 1.22).
+// not playbin's software volume: the volume element that playbin's sink
+// bin makes for it outlives the pipeline (one element left per open in
+// GStreamer 1.22). The sound output carries a volume of its own instead.
 constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2;
 
 CapsRef VideoCaps(int width, int height) {
@@ -158,6 +159,25 @@ ElementRef MediaSession::MakeVideoOutput() {
     return bin;
 }
 
+ElementRef MediaSession::MakeAudioOutput() {
+    ElementRef sink = MakeAudioSink(GetServiceSettings());
+    volume_ = MakeElement("volume");
+    if (!sink || !volume_) return ElementRef();
+    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("audioout"))));
+    gst_bin_add_many(GST_BIN(bin.get()), volume_.get(), sink.get(), nullptr);
+    if (!gst_element_link(volume_.get(), sink.get())) return ElementRef();
+    PadRef target(gst_element_get_static_pad(volume_.get(), "sink"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
+    return bin;
+}
+
+void MediaSession::SetVolume(double level, bool mute) {
+    if (!volume_) return;
+    gst_stream_volume_set_volume(GST_STREAM_VOLUME(volume_.get()), GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                 std::clamp(level, 0.0, 1.0));
+    gst_stream_volume_set_mute(GST_STREAM_VOLUME(volume_.get()), mute ? TRUE : FALSE);
+}
+
 MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
@@ -169,7 +189,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
 
     pipeline_ = MakeElement("playbin");
     if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
-    ElementRef audio = MakeAudioSink(GetServiceSettings());
+    ElementRef audio = MakeAudioOutput();
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
     const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo : 0);

@@ -75,6 +75,10 @@ public:
     // Takes the bus messages that arrived since the last call.
     Events Drain();
 
+    // The level of the sound (0 silent, 1 as decoded) and its mute, on the
+    // pipeline's volume; kept by the caller for the next pipeline.
+    void SetVolume(double level, bool mute);
+
     // Video: the size frames are scaled to (by GStreamer, never by us).
     void SetVideoSize(int width, int height);
     // The newest frame handed over since the last call; false when none.
@@ -89,12 +93,14 @@ private:
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     void HandOver(GstSample* sample);
     ElementRef MakeVideoOutput();
+    ElementRef MakeAudioOutput();
     void ReadInfo();
 
     ElementRef pipeline_;
     BusRef bus_;
     ElementRef appsink_;          // video only
     ElementRef capsfilter_;       // video only
+    ElementRef volume_;           // the level and mute of the sound output
     Info info_;
     int videoWidth_ = 0, videoHeight_ = 0;  // 0: natural size
 
