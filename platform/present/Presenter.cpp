@@ -15,6 +15,7 @@
 
 #include "platform/present/KeyMap.h"
 #include "platform/present/MessageForm.h"
+#include "platform/win/DropFiles.h"
 #include "platform/win/Input.h"
 #include "platform/win/Rect.h"
 
@@ -152,8 +153,13 @@ void Presenter::Sync(win::HWND hwnd) {
     if (it == shown_.end()) {
         Shown s;
         s.title = win::GetWindowText(hwnd);
-        s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.Width(), r.Height(),
-                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        // A popup (a menu) has no frame, stays above the others and is
+        // left alone by the window manager.
+        const Uint32 kind = win::IsPopupWindow(hwnd)
+                                ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
+                                      SDL_WINDOW_SKIP_TASKBAR
+                                : SDL_WINDOW_RESIZABLE;
+        s.window = SDL_CreateWindow(s.title.c_str(), r.left, r.top, r.Width(), r.Height(), SDL_WINDOW_HIDDEN | kind);
         if (!s.window) {
             std::fprintf(stderr, "present: cannot create a window: %s\n", SDL_GetError());
             return;
@@ -342,6 +348,10 @@ void Presenter::Handle(const SDL_Event& e) {
             if (const win::WORD vk = VirtualKeyFromSdl(e.key.keysym.sym)) win::input::KeyUp(vk);
             break;
         case SDL_TEXTINPUT: ForEachCodePoint(e.text.text, [](win::DWORD cp) { win::input::Char(cp); }); break;
+        case SDL_DROPBEGIN:
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+        case SDL_DROPCOMPLETE: HandleDrop(e); break;
         default: break;
     }
 }
@@ -389,6 +399,29 @@ void Presenter::HandleWindowEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: Activated(hwnd); break;
         default: break;
     }
+}
+
+// One drag brings DROPBEGIN, a DROPFILE per path and DROPCOMPLETE; the
+// paths go to the window in one WM_DROPFILES, at the pointer.
+void Presenter::HandleDrop(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_DROPBEGIN: dropping_.clear(); break;
+        case SDL_DROPFILE:
+            if (e.drop.file) dropping_.emplace_back(e.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: {
+            std::vector<std::string> paths = std::move(dropping_);
+            dropping_.clear();
+            const win::HWND top = InputTarget(e.drop.windowID);
+            if (!top || paths.empty()) break;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            win::PostMessage(top, win::WM_DROPFILES, win::DragCreate(std::move(paths)), win::MAKELPARAM(x, y));
+            break;
+        }
+        default: break;
+    }
+    if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
 }
 
 // ---- cursor ------------------------------------------------------------

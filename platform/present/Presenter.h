@@ -1,7 +1,7 @@
 // The screen presenter: every visible top-level window of the window system
 // becomes an SDL window of the same size and title, showing the window's
 // surface (only what changed is uploaded); SDL's pointer, button, wheel,
-// key, resize and close events go back into the window system. While it
+// key, resize, close and file-drop events go back into the window system. While it
 // is active the message loop sleeps in SDL (and still wakes for posts from
 // other threads), the screen cursor is the real cursor and ShowMessage
 // shows a real modal box.
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/Forms.h"
 #include "platform/win/MessageWaiter.h"
@@ -70,6 +71,7 @@ private:
     void ApplyState(win::HWND hwnd, Shown& shown);
     void Handle(const SDL_Event& event);
     void HandleWindowEvent(const SDL_Event& event);
+    void HandleDrop(const SDL_Event& event);
     win::HWND FromId(std::uint32_t id) const;
     // Pointer input to a disabled top-level window (one behind a modal box)
     // is dropped.
@@ -83,6 +85,7 @@ private:
     std::atomic<bool> wakePending_{false};
     std::map<std::uint32_t, Shown> shown_;   // by HWND value
     std::map<int, SDL_Cursor*> cursors_;     // by SDL system cursor id
+    std::vector<std::string> dropping_;      // paths of the drop under way
     vcl::ShowMessageHandler previousShowMessage_;
     std::function<void(vcl::TCursor)> previousCursorChanged_;
 };

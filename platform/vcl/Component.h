@@ -53,6 +53,15 @@ public:
     // to every owned component.
     virtual void Notification(TComponent* component, TOperation operation);
 
+    // Components that sit inside another component in a form file without
+    // being its controls (menu items in their menu). The form writer writes
+    // GetChildren inside the component and leaves out of the root those
+    // that have a parent component; the form reader hands a nested
+    // non-control to SetParentComponent, which raises when it does not fit.
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+    virtual std::vector<TComponent*> GetChildren() const { return {}; }
+
     // Loading: the form reader sets csLoading, reads the properties, and
     // then calls Loaded, which clears it.
     virtual void Loaded();

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 
@@ -235,7 +236,11 @@ void TControl::Dispatch(TMessage& m) {
         case win::WM_LBUTTONUP: HandleMouse(m, mbLeft, false, false); break;
         case win::WM_RBUTTONDOWN: HandleMouse(m, mbRight, true, false); break;
         case win::WM_RBUTTONDBLCLK: HandleMouse(m, mbRight, true, true); break;
-        case win::WM_RBUTTONUP: HandleMouse(m, mbRight, false, false); break;
+        case win::WM_RBUTTONUP:
+            HandleMouse(m, mbRight, false, false);
+            DefaultHandler(m);  // asks for the context menu
+            break;
+        case win::WM_CONTEXTMENU: WMContextMenu(m); break;
         case win::WM_MBUTTONDOWN: HandleMouse(m, mbMiddle, true, false); break;
         case win::WM_MBUTTONDBLCLK: HandleMouse(m, mbMiddle, true, true); break;
         case win::WM_MBUTTONUP: HandleMouse(m, mbMiddle, false, false); break;
@@ -245,6 +250,34 @@ void TControl::Dispatch(TMessage& m) {
 }
 
 void TControl::DefaultHandler(TMessage& m) { m.Result = 0; }
+
+void TControl::WMContextMenu(TMessage& m) {
+    const TPoint screen{m.XPos(), m.YPos()};
+    TPoint local = screen;
+    const auto* self = dynamic_cast<const TWinControl*>(this);
+    if (self && self->handle_) {
+        win::ScreenToClient(self->handle_, &local);
+    } else if (parent_ && parent_->handle_) {
+        win::ScreenToClient(parent_->handle_, &local);
+        local.x -= left_;
+        local.y -= top_;
+    }
+    bool handled = false;
+    if (OnContextPopup) OnContextPopup(this, local, handled);
+    if (handled) {
+        m.Result = 1;
+        return;
+    }
+    if (popupMenu_) {
+        // The control that was clicked, which may be a child without a menu.
+        TControl* clicked = TWinControl::FromHandle(win::HWND::FromWord(m.WParam));
+        popupMenu_->SetPopupComponent(clicked ? clicked : this);
+        popupMenu_->Popup(screen.x, screen.y);
+        m.Result = 1;
+        return;
+    }
+    DefaultHandler(m);
+}
 
 // ---- TWinControl -------------------------------------------------------
 
@@ -290,6 +323,7 @@ void TWinControl::CreateWnd() {
     params.enabled = GetEnabled();
     params.className = ClassName();
     params.text = GetCaption();
+    AdjustCreateParams(params);
     // Route messages to this control once the handle is known.
     params.proc = [this](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
         if (!handle_) {
@@ -401,6 +435,11 @@ void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
 
 void TWinControl::WMKeyDown(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
+    // A shortcut of the form's menu runs wherever the focus is.
+    if (TForm* f = GetParentForm(this); f && f->IsShortCut(key, KeyboardShift())) {
+        m.Result = 0;
+        return;
+    }
     TForm* previewer = GetParentForm(this);
     if (previewer && !previewer->GetKeyPreview()) previewer = nullptr;
     if (previewer) {

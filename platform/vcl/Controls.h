@@ -19,6 +19,10 @@
 #include "platform/win/Message.h"
 #include "platform/win/Types.h"
 
+namespace win {
+struct CreateParams;
+}
+
 namespace vcl {
 
 class TWinControl;
@@ -159,6 +163,10 @@ protected:
     // After the bounds fields changed (windowed controls move their window).
     virtual void BoundsChanged(bool sizeChanged);
     virtual void VisibleChanging() {}
+    // WM_CONTEXTMENU (lParam: the screen point): OnContextPopup may handle
+    // it, else the control's PopupMenu opens there, else the parent is
+    // asked.
+    void WMContextMenu(TMessage& m);
     void RequestAlign();
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -244,6 +252,8 @@ protected:
     void Dispatch(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
     virtual void CreateWnd();
+    // Lets a class change how its window is made (a popup, hidden).
+    virtual void AdjustCreateParams(win::CreateParams& params) { (void)params; }
     virtual void DoEnter();
     virtual void DoExit();
     virtual void KeyDown(win::WORD& key, TShiftState shift);
@@ -289,14 +299,6 @@ protected:
 
 private:
     TCanvas canvas_;
-};
-
-// A popup menu: a component that controls can name. This platform shows no
-// menus; it exists so that forms can store the reference.
-class TPopupMenu : public TComponent {
-public:
-    using TComponent::TComponent;
-    std::string ClassName() const override { return "TPopupMenu"; }
 };
 
 }  // namespace vcl

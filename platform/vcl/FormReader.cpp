@@ -395,6 +395,8 @@ private:
         }
         TComponent* child = info->Create(&root_);
         created_.push_back(child);
+        if (!parent && &container != &root_)
+            Guard(node.line, "", [&] { child->SetParentComponent(&container); });
         ReadComponent(node, *child, parent);
     }
 

@@ -47,9 +47,11 @@ private:
         if (&c == &root_) {
             for (TComponent* owned : root_.Components()) {
                 auto* control = dynamic_cast<TControl*>(owned);
-                if (!control || !control->GetParent()) out.push_back(owned);
+                if (control ? !control->GetParent() : !owned->GetParentComponent()) out.push_back(owned);
             }
         }
+        for (TComponent* child : c.GetChildren())
+            if (child->GetOwner() == &root_) out.push_back(child);
         if (auto* w = dynamic_cast<TWinControl*>(&c))
             for (TControl* child : w->Controls())
                 if (child->GetOwner() == &root_) out.push_back(child);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/win/DropFiles.h"
 #include "platform/win/Window.h"
 
 namespace vcl {
@@ -92,12 +93,31 @@ void TForm::SelectNext(TWinControl* current, bool forward) {
 }
 
 void TForm::Dispatch(TMessage& m) {
-    if (m.Msg == win::WM_CLOSE) {
-        Close();
-        m.Result = 0;
-        return;
+    switch (m.Msg) {
+        case win::WM_CLOSE:
+            Close();
+            m.Result = 0;
+            break;
+        case win::WM_DROPFILES: WMDropFiles(m); break;
+        default: TCustomControl::Dispatch(m); break;
     }
-    TCustomControl::Dispatch(m);
+}
+
+void TForm::WMDropFiles(TMessage& m) {
+    const auto drop = static_cast<win::HDROP>(m.WParam);
+    const std::vector<std::string> files = win::DragQueryFiles(drop);
+    win::DragFinish(drop);
+    m.Result = 0;
+    if (!files.empty()) DropFiles(files);
+}
+
+void TForm::DropFiles(const std::vector<std::string>& files) {
+    if (OnDropFiles) OnDropFiles(this, files);
+}
+
+bool TForm::IsShortCut(win::WORD key, TShiftState shift) {
+    TPopupMenu* menu = GetPopupMenu();
+    return menu && menu->IsShortCut(key, shift);
 }
 
 void TForm::Paint() {

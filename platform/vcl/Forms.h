@@ -9,12 +9,15 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Exception.h"
+#include "platform/vcl/Menus.h"
 
 namespace vcl {
 
 using TCloseAction = int;
 inline constexpr TCloseAction caNone = 0, caHide = 1, caFree = 2, caMinimize = 3;
 using TCloseEvent = TEvent<void(TObject*, TCloseAction&)>;
+// Files dropped on the form, in the order they were dropped.
+using TDropFilesEvent = TEvent<void(TObject*, const std::vector<std::string>&)>;
 
 // How the form is shown on a screen (full screen: the whole screen, no frame).
 enum class TWindowState : std::uint8_t { wsNormal, wsMaximized, wsFullScreen };
@@ -45,15 +48,23 @@ public:
     TWindowState GetWindowState() const { return windowState_; }
     void SetWindowState(TWindowState state);
 
+    // Runs the item of the form's PopupMenu that has this shortcut; false
+    // when there is none.
+    virtual bool IsShortCut(win::WORD key, TShiftState shift);
+
     TCloseEvent OnClose;
     TNotifyEvent OnShow;
     TNotifyEvent OnDestroy;
+    TDropFilesEvent OnDropFiles;
 
     void Notification(TComponent* component, TOperation operation) override;
 
 protected:
     void Dispatch(TMessage& message) override;
     void Paint() override;
+    // WM_DROPFILES: the drop's paths go to DropFiles, the drop is released.
+    void WMDropFiles(TMessage& m);
+    virtual void DropFiles(const std::vector<std::string>& files);
 
 public:
     void SetVisible(bool visible) override;

@@ -115,7 +115,15 @@ void RegisterStandardClasses() {
 
     RegisterClass<TWinControl, TControl>("TWinControl");
     RegisterClass<TCustomControl, TWinControl>("TCustomControl");
-    RegisterClass<TPopupMenu, TComponent>("TPopupMenu");
+    RegisterClass<TPopupMenu, TComponent>("TPopupMenu")
+        .Event("OnPopup", "TNotifyEvent", &TPopupMenu::OnPopup);
+    RegisterClass<TMenuItem, TComponent>("TMenuItem")
+        .String("Caption", &TMenuItem::GetCaption, &TMenuItem::SetCaption)
+        .Boolean("Checked", &TMenuItem::GetChecked, &TMenuItem::SetChecked, false)
+        .Boolean("Enabled", &TMenuItem::GetEnabled, &TMenuItem::SetEnabled, true)
+        .Integer("ShortCut", &TMenuItem::GetShortCut, &TMenuItem::SetShortCut, 0, "TShortCut", 0, 0xFFFF)
+        .Boolean("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
+        .Event("OnClick", "TNotifyEvent", &TMenuItem::OnClick);
 
     auto panel = RegisterClass<TPanel, TCustomControl>("TPanel");
     Align(panel);
@@ -163,6 +171,7 @@ void RegisterStandardClasses() {
         .Event("OnClose", "TCloseEvent", &TForm::OnClose)
         .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
         .Event("OnDestroy", "TNotifyEvent", &TForm::OnDestroy)
+        .Event("OnDropFiles", "TDropFilesEvent", &TForm::OnDropFiles)
         .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
         .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
         .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)

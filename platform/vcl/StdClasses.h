@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/TypeInfo.h"
 
 namespace vcl::published {

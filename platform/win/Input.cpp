@@ -55,9 +55,14 @@ bool Route(HWND top, int x, int y, HWND* target, POINT* client) {
     if (!t) t = WindowFromPoint(top, x, y);
     if (!t) return false;
     POINT p{x, y};
-    HWND targetTop = GetAncestorTop(t);
-    if (targetTop != GetAncestorTop(top)) return false;
-    TopToClient(t, &p);
+    if (GetAncestorTop(t) != GetAncestorTop(top)) {
+        // The capture lies in another top-level window (an open menu):
+        // the point travels there through screen coordinates.
+        ClientToScreen(top, &p);
+        ScreenToClient(t, &p);
+    } else {
+        TopToClient(t, &p);
+    }
     *target = t;
     *client = p;
     return true;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/win/DropFiles.h"
 #include "platform/win/MessageWaiter.h"
 #include "platform/win/Rect.h"
 
@@ -30,6 +31,7 @@ struct Window {
     bool visible = true;
     bool enabled = true;
     bool destroying = false;
+    bool popup = false;
     std::string className;
     std::string text;
     ShowState showState = ShowState::Normal;  // top-level windows only
@@ -304,6 +306,7 @@ HWND CreateWindowEx(const CreateParams& params) {
     w->rect = RECT{params.x, params.y, params.x + std::max(params.width, 0), params.y + std::max(params.height, 0)};
     w->visible = params.visible;
     w->enabled = params.enabled;
+    w->popup = params.popup && !parent;
     w->className = params.className;
     w->text = params.text;
     if (params.proc) w->proc = std::make_shared<WNDPROC>(params.proc);
@@ -368,8 +371,27 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
 
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+BOOL IsPopupWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && w->popup;
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        case WM_RBUTTONUP: {
+            // The context menu asks for screen coordinates: the top-level
+            // window's position plus the point in it.
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(hwnd, &p);
+            SendMessage(hwnd, WM_CONTEXTMENU, hwnd.ToWord(), MAKELPARAM(p.x, p.y));
+            return 0;
+        }
+        case WM_CONTEXTMENU:
+            if (HWND parent = GetParent(hwnd)) return SendMessage(parent, WM_CONTEXTMENU, wParam, lParam);
+            return 0;
+        case WM_DROPFILES:
+            DragFinish(static_cast<HDROP>(wParam));
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hwnd, &ps);
@@ -474,6 +496,26 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
     Window* w = Find(hwnd);
     if (!w || !rect) return 0;
     *rect = ClientOf(*w);
+    return 1;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* p) {
+    Window* w = Find(hwnd);
+    Window* top = TopOf(w);
+    if (!w || !top || !p) return 0;
+    const POINT o = TopOrigin(*w);
+    p->x += o.x + top->rect.left;
+    p->y += o.y + top->rect.top;
+    return 1;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* p) {
+    Window* w = Find(hwnd);
+    Window* top = TopOf(w);
+    if (!w || !top || !p) return 0;
+    const POINT o = TopOrigin(*w);
+    p->x -= o.x + top->rect.left;
+    p->y -= o.y + top->rect.top;
     return 1;
 }
 

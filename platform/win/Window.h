@@ -28,6 +28,9 @@ struct CreateParams {
     std::string className;       // free text, for diagnostics
     std::string text;            // caption
     WNDPROC proc;                // may be empty: DefWindowProc alone
+    // A top-level window without a frame that shows above the others and
+    // goes away when the user is done with it (menus).
+    bool popup = false;
 };
 
 // Creates the window, sends WM_CREATE, then WM_SIZE once with its size.
@@ -36,7 +39,13 @@ HWND CreateWindowEx(const CreateParams& params);
 // handles (they become stale), drops focus and capture held by any of them.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
+// Whether the window was created as a popup (CreateParams::popup).
+BOOL IsPopupWindow(HWND hwnd);
 
+// Besides painting and closing: a right button released sends
+// WM_CONTEXTMENU to the window, and WM_CONTEXTMENU goes on to the parent
+// of a window that does not handle it; a WM_DROPFILES nobody handled has
+// its drop released.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Replaces the window procedure (the old one is returned).
@@ -61,6 +70,10 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);   // (0, 0, width, height)
 // Client coordinates of `hwnd` to those of its top-level window, and back.
 BOOL ClientToTop(HWND hwnd, POINT* p);
 BOOL TopToClient(HWND hwnd, POINT* p);
+// Client coordinates of `hwnd` to screen coordinates (where the top-level
+// windows are placed), and back.
+BOOL ClientToScreen(HWND hwnd, POINT* p);
+BOOL ScreenToClient(HWND hwnd, POINT* p);
 
 BOOL ShowWindow(HWND hwnd, BOOL show);
 // Visible itself and all its ancestors.
