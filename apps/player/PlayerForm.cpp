@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <span>
 
+#include "mplayer2/mci/Mci.h"
 #include "package/Pellax.h"
+#include "platform/mci/Service.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypeInfo.h"
@@ -16,6 +18,7 @@ void PellaxResources_player();
 namespace player {
 
 using namespace mplayer2;
+using namespace mci;
 
 std::string WindowTitle(const std::string& file) {
     if (file.empty()) return "Pellax player";
@@ -60,6 +63,7 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
         return false;
     }
     openFailed_ = false;
+    ApplyAudio();
     p->SetNotify(true);
     if (EntryOpened) EntryOpened(file);
     if (play) {
@@ -84,10 +88,13 @@ void TPlayerForm::UpdateTitle() {
 const std::vector<Action>& TPlayerForm::Actions() {
     static const std::vector<Action> actions = {
         {"Full screen", true, {{'F', false}}, &TPlayerForm::ToggleFullScreen},
+        {"Mute", true, {{'M', false}}, &TPlayerForm::ToggleMute},
         {"Quit", true, {{'Q', false}, {'W', true}}, &TPlayerForm::Quit},
         {"Play or pause", false, {{win::VK_SPACE, false}}, &TPlayerForm::PlayPause},
         {"Forward 5 s", false, {{win::VK_RIGHT, false}}, &TPlayerForm::SeekForward},
         {"Back 5 s", false, {{win::VK_LEFT, false}}, &TPlayerForm::SeekBack},
+        {"Louder", false, {{win::VK_UP, false}}, &TPlayerForm::VolumeUp},
+        {"Softer", false, {{win::VK_DOWN, false}}, &TPlayerForm::VolumeDown},
         {"To the start", false, {{win::VK_HOME, false}}, &TPlayerForm::SeekHome},
         {"To the end", false, {{win::VK_END, false}}, &TPlayerForm::SeekEnd},
         {"Next frame", false, {{win::VK_OEM_PERIOD, false}}, &TPlayerForm::FrameForward},
@@ -161,6 +168,55 @@ void TPlayerForm::FrameBack() {
     auto* p = Player();
     if (openFailed_ || playlist_.empty() || p->GetMode() == mpPlaying) return;
     p->Back();
+}
+
+namespace {
+
+// The device the bar has open: the player opens one at a time.
+MCIDEVICEID OpenDevice() {
+    const std::vector<MCIDEVICEID> ids = mci::OpenDevices();
+    return ids.size() == 1 ? ids.front() : 0;
+}
+
+}  // namespace
+
+void TPlayerForm::ApplyAudio() {
+    const MCIDEVICEID id = OpenDevice();
+    if (!id) return;
+    // Devices without sound refuse both; that is no error for the player.
+    MCI_DGV_SETAUDIO_PARMS volume;
+    volume.dwItem = MCI_DGV_SETAUDIO_VOLUME;
+    volume.dwValue = static_cast<DWORD>(volume_);
+    mciSendCommandA(id, MCI_SETAUDIO, MCI_DGV_SETAUDIO_ITEM | MCI_DGV_SETAUDIO_VALUE | MCI_WAIT, &volume);
+    MCI_SET_PARMS audio;
+    audio.dwAudio = MCI_SET_AUDIO_ALL;
+    mciSendCommandA(id, MCI_SET, MCI_SET_AUDIO | (muted_ ? MCI_SET_OFF : MCI_SET_ON) | MCI_WAIT, &audio);
+}
+
+void TPlayerForm::SetVolume(int volume) {
+    volume_ = std::clamp(volume, 0, 1000);
+    ApplyAudio();
+}
+
+void TPlayerForm::SetMuted(bool muted) {
+    muted_ = muted;
+    ApplyAudio();
+}
+
+int TPlayerForm::DeviceVolume() const {
+    const MCIDEVICEID id = OpenDevice();
+    MCI_STATUS_PARMS status;
+    status.dwItem = MCI_DGV_STATUS_VOLUME;
+    if (!id || mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status) != 0) return -1;
+    return static_cast<int>(status.dwReturn);
+}
+
+int TPlayerForm::DeviceAudioOn() const {
+    const MCIDEVICEID id = OpenDevice();
+    MCI_STATUS_PARMS status;
+    status.dwItem = MCI_DGV_STATUS_AUDIO;
+    if (!id || mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status) != 0) return -1;
+    return status.dwReturn == MCI_ON ? 1 : 0;
 }
 
 void TPlayerForm::ToggleFullScreen() {

@@ -57,9 +57,21 @@ public:
     void SeekEnd();
     void FrameForward();
     void FrameBack();
+    void VolumeUp() { SetVolume(volume_ + 50); }
+    void VolumeDown() { SetVolume(volume_ - 50); }
+    void ToggleMute() { SetMuted(!muted_); }
     void ToggleFullScreen();
     void LeaveFullScreen();
     void Quit();
+    // Volume 0..1000 and mute, kept across the playlist and sent to each
+    // device the player opens.
+    int Volume() const { return volume_; }
+    void SetVolume(int volume);
+    bool Muted() const { return muted_; }
+    void SetMuted(bool muted);
+    // What the open device answers for its volume and audio (-1: none open).
+    int DeviceVolume() const;
+    int DeviceAudioOn() const;
     // Seeks by `ms` from the present position, within the medium; a play
     // that was running goes on from there.
     void SeekBy(int ms);
@@ -89,6 +101,8 @@ public:
 
 private:
     void UpdateTitle();
+    // Sends the volume and mute to the open device.
+    void ApplyAudio();
     // Tells the user that `file` could not be played: the service's text
     // and what to try.
     void ReportOpenFailure(const std::string& file, const std::string& why);
@@ -97,6 +111,8 @@ private:
     std::size_t current_ = 0;
     bool openFailed_ = false;
     bool playing_ = false;  // a play was started and has not ended or stopped
+    int volume_ = 1000;
+    bool muted_ = false;
 };
 
 // Registers the form class with the class registry (once).

@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     form->EntryOpened = [&](const std::string& file) {
-        std::printf("[%6lld ms] opened %s, mode %s\n", static_cast<long long>(ms()), file.c_str(),
-                    ModeName(form->Player()->GetMode()));
+        std::printf("[%6lld ms] opened %s, mode %s, volume %d, audio %s\n", static_cast<long long>(ms()), file.c_str(),
+                    ModeName(form->Player()->GetMode()), form->DeviceVolume(),
+                    form->DeviceAudioOn() == 1 ? "on" : form->DeviceAudioOn() == 0 ? "off" : "none");
     };
     form->PlaylistEnded = [&] {
         std::printf("[%6lld ms] the playlist has ended\n", static_cast<long long>(ms()));
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     vcl::Application()->OnException =
         vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(e.what()); });
 
+    if (o.volume) form->SetVolume(*o.volume * 10);
     form->SetBounds(0, 0, o.width, o.height);
     form->Show();
     if (o.fullScreen) form->ToggleFullScreen();

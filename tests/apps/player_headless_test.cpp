@@ -154,6 +154,20 @@ TEST(PlayerHeadless, StartTimeSkipsThePictureBeforeIt) {
     EXPECT_LT(frames, 40u) << "the last second only\n" << r.out;
 }
 
+// The volume reaches the device (its own status answer) and the sound.
+TEST(PlayerHeadless, VolumeOptionSetsTheDeviceVolume) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 25, 160, 120, 25));
+    const PlayerRun silent = Player("--play --volume 0 clip.avi", dir);
+    ASSERT_EQ(silent.status, 0) << silent.out;
+    EXPECT_NE(silent.out.find("volume 0, audio on"), std::string::npos) << silent.out;
+    EXPECT_GT(Number(silent.out, "audio samples: "), 10000u) << silent.out;
+    EXPECT_EQ(Number(silent.out, "non-silent: "), 0u) << silent.out;
+    const PlayerRun some = Player("--play --volume 30 clip.avi", dir);
+    EXPECT_NE(some.out.find("volume 300, audio on"), std::string::npos) << some.out;
+    EXPECT_GT(Number(some.out, "non-silent: "), 10000u) << some.out;
+}
+
 TEST(PlayerHeadless, ADisplayThatCannotBeReachedIsAnError) {
     support::TempDir dir;
     const PlayerRun r = RunPlayer("clip.avi", dir, "env -u WAYLAND_DISPLAY DISPLAY=:79123");
