@@ -158,17 +158,9 @@ void TPlayerForm::SeekEnd() {
     SeekTo(Player()->GetLength());
 }
 
-void TPlayerForm::FrameForward() {
-    auto* p = Player();
-    if (openFailed_ || playlist_.empty() || p->GetMode() == mpPlaying) return;
-    p->Step();
-}
+void TPlayerForm::FrameForward() { StepFrame(false); }
 
-void TPlayerForm::FrameBack() {
-    auto* p = Player();
-    if (openFailed_ || playlist_.empty() || p->GetMode() == mpPlaying) return;
-    p->Back();
-}
+void TPlayerForm::FrameBack() { StepFrame(true); }
 
 namespace {
 
@@ -179,6 +171,17 @@ MCIDEVICEID OpenDevice() {
 }
 
 }  // namespace
+
+void TPlayerForm::StepFrame(bool back) {
+    // One frame, where the bar's own Step and Back move by its step size.
+    auto* p = Player();
+    if (openFailed_ || playlist_.empty() || p->GetMode() == mpPlaying) return;
+    const MCIDEVICEID id = OpenDevice();
+    if (!id) return;
+    MCI_ANIM_STEP_PARMS step;
+    step.dwFrames = 1;
+    mciSendCommandA(id, MCI_STEP, MCI_ANIM_STEP_FRAMES | (back ? MCI_ANIM_STEP_REVERSE : 0) | MCI_WAIT, &step);
+}
 
 void TPlayerForm::ApplyAudio() {
     const MCIDEVICEID id = OpenDevice();

@@ -101,6 +101,8 @@ public:
 
 private:
     void UpdateTitle();
+    // Moves one frame on or back while not playing.
+    void StepFrame(bool back);
     // Sends the volume and mute to the open device.
     void ApplyAudio();
     // Tells the user that `file` could not be played: the service's text

@@ -51,11 +51,31 @@ bool PollFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 
 class PlayerUi : public XServerTest {
 protected:
+    // A real window manager for the suite, as a user's desktop has.
+    static void SetUpTestSuite() {
+        XServerTest::SetUpTestSuite();
+        if (!server_) return;
+        const char* argv[] = {"openbox", "--sm-disable", nullptr};
+        if (posix_spawnp(&wm_, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+            wm_ = -1;
+            return;
+        }
+        PollFor([] { return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; });
+    }
+    static void TearDownTestSuite() {
+        if (wm_ > 0) {
+            kill(wm_, SIGTERM);
+            waitpid(wm_, nullptr, 0);
+            wm_ = -1;
+        }
+        XServerTest::TearDownTestSuite();
+    }
     void SetUp() override {
         XServerTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_GT(wm_, 0) << "openbox did not start";
         clip_ = dir_.File("clip.avi");
-        ASSERT_TRUE(support::MakeTestVideo(clip_, support::Container::Avi, 150, 160, 120, 25, true));
+        ASSERT_TRUE(support::MakeTestVideo(clip_, support::Container::Avi, 250, 160, 120, 25, true));
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -64,9 +84,10 @@ protected:
         }
     }
 
-    void Start(const std::string& file) {
+    void Start(const std::string& file, const std::string& options = "") {
         const std::string out = dir_.File("player.out");
-        std::string cmd = std::string(PELLAX_PLAYER) + " --size 480x400 '" + file + "' > '" + out + "' 2>&1";
+        std::string cmd = std::string(PELLAX_PLAYER) + " --size 480x400 " + options + " '" + file + "' > '" + out +
+                          "' 2>&1";
         const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
         setenv("PELLAX_AUDIO", "null", 1);
         ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -113,8 +134,22 @@ protected:
     // The picture fills the fitted rectangle of a panel w x h (less the
     // container's 1-pixel bevel and the 10-pixel margin), keeping 4:3:
     // red above, blue below, the container's black around.
-    bool PictureFitted() const {
-        const int panelW = geometry_.Width() - 2, panelH = geometry_.Height() - kBarPanelHeight - 2;
+    bool PictureFitted(int barPanelHeight = kBarPanelHeight) const {
+        const Fit f = Fitted(barPanelHeight);
+        const bool red = Near(At(f.x0 + f.w / 4, f.y0 + f.h / 4), win::RGB(255, 0, 0));
+        const bool blue = Near(At(f.x0 + f.w / 4, f.y0 + f.h * 3 / 4), win::RGB(0, 0, 255));
+        const bool redEdge = Near(At(f.x0 + 2, f.y0 + 2), win::RGB(255, 0, 0));
+        const bool marginBlack = Near(At(f.x0 + f.w / 2, f.y0 - 4), win::RGB(0, 0, 0), 30);
+        const bool sideBlack = Near(At(f.x0 - 4, f.y0 + f.h / 2), win::RGB(0, 0, 0), 30) &&
+                               Near(At(f.x0 + f.w + 3, f.y0 + f.h / 2), win::RGB(0, 0, 0), 30);
+        return red && blue && redEdge && marginBlack && sideBlack;
+    }
+    // Where the picture is: its top-left corner and size in the client area.
+    struct Fit {
+        int x0, y0, w, h;
+    };
+    Fit Fitted(int barPanelHeight = kBarPanelHeight) const {
+        const int panelW = geometry_.Width() - 2, panelH = geometry_.Height() - barPanelHeight - 2;
         const int innerW = panelW - 20, innerH = panelH - 20;
         int w = innerW, h = innerW * 100 / 133, left = 10, top = 10;
         if (innerH < h) {
@@ -124,16 +159,29 @@ protected:
         } else {
             top = 10 + (innerH - h) / 2;
         }
-        const int x0 = 1 + left, y0 = 1 + top;
-        const bool red = Near(At(x0 + w / 4, y0 + h / 4), win::RGB(255, 0, 0));
-        const bool blue = Near(At(x0 + w / 4, y0 + h * 3 / 4), win::RGB(0, 0, 255));
-        const bool redEdge = Near(At(x0 + 2, y0 + 2), win::RGB(255, 0, 0));
-        const bool marginBlack = Near(At(x0 + w / 2, y0 - 4), win::RGB(0, 0, 0), 30);
-        return red && blue && redEdge && marginBlack;
+        return Fit{1 + left, 1 + top, w, h};
+    }
+    // The frame shown, modulo 20: the test clip's white bar moves 8 of its
+    // 160 pixels a frame. -1 when no bar is seen.
+    int FrameShown(int barPanelHeight = kBarPanelHeight) const {
+        const Fit f = Fitted(barPanelHeight);
+        const int y = f.y0 + f.h * 3 / 4;
+        for (int x = 0; x < f.w; ++x)
+            if (Near(At(f.x0 + x, y), win::RGB(255, 255, 255), 50)) return (x * 160 / f.w + 4) / 8 % 20;
+        return -1;
+    }
+    void Key(const std::string& keys) { Xdo("key --clearmodifiers " + keys); }
+    void Activate() { Xdo("windowactivate --sync " + std::to_string(window_)); }
+    std::string Title(const std::string& file) const { return file + " - Pellax player"; }
+    unsigned long FindPlayer(const std::string& file) {
+        window_ = server_->FindWindow(Title(file), std::chrono::seconds(15));
+        if (window_) RefreshGeometry();
+        return window_;
     }
 
     void SendClose() { ASSERT_TRUE(apptest::RequestClose(server_->Display(), window_)); }
 
+    static inline pid_t wm_ = -1;
     support::TempDir dir_;
     std::string clip_;
     pid_t pid_ = -1;
@@ -143,9 +191,7 @@ protected:
 
 TEST_F(PlayerUi, ClickPlayFitResizeStopCursorAndClose) {
     Start(clip_);
-    window_ = server_->FindWindow("Pellax player", std::chrono::seconds(15));
-    ASSERT_NE(window_, 0u) << Output();
-    RefreshGeometry();
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
     ASSERT_EQ(geometry_.Width(), 480);
     ASSERT_EQ(geometry_.Height(), 400);
     // Opened on its first resize: the idle set shows Play in green.
@@ -189,25 +235,92 @@ TEST_F(PlayerUi, ClickPlayFitResizeStopCursorAndClose) {
 
 TEST_F(PlayerUi, AMissingFileIsReportedAndThePlayerStaysResponsive) {
     Start(dir_.File("no such clip.avi"));
-    // The automatic open runs while the form is being shown: the box, under
-    // the program's title, comes first.
+    // The player's window, then the box naming the file under the program's title.
+    ASSERT_NE(FindPlayer("no such clip.avi"), 0u) << Output();
     const unsigned long box = server_->FindWindow("Pellax player", std::chrono::seconds(15));
     ASSERT_NE(box, 0u) << Output();
-    const win::RECT boxArea = server_->Geometry(box);
-    ASSERT_LT(boxArea.Width(), 480) << "the message box, not the player";
-    win::SavePng(server_->Capture(boxArea), dir_.File("box.png"));
-    Xdo("windowfocus --sync " + std::to_string(box) + " key Return");
-    // Then the player's own window, which still works: it closes cleanly.
-    ASSERT_TRUE(PollFor([&] {
-        window_ = server_->FindWindow("Pellax player", std::chrono::milliseconds(200));
-        RefreshGeometry();
-        return window_ != 0 && geometry_.Width() == 480 && geometry_.Height() == 400;
-    })) << Output();
+    win::SavePng(server_->Capture(server_->Geometry(box)), dir_.File("box.png"));
+    Xdo("windowactivate --sync " + std::to_string(box) + " key Return");
+    ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Pellax player"); })) << "the box closes";
+    // The player still works: it closes cleanly, and says the file failed.
+    RefreshGeometry();
+    EXPECT_EQ(geometry_.Width(), 480);
     SendClose();
     int status = -1;
     ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << Output();
     pid_ = -1;
-    EXPECT_TRUE(WIFEXITED(status)) << Output();
+    ASSERT_TRUE(WIFEXITED(status)) << Output();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
+}
+
+// Keys reach the player wherever the focus is: seeks and frame steps move
+// the picture; with the bar focused (Tab) its own arrow keys move its focus.
+TEST_F(PlayerUi, KeysSeekAndStepTheShownFrame) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && FrameShown() == 0; })) << Output();
+    struct Step {
+        const char* keys;
+        int frame;  // modulo 20
+    } steps[] = {
+        {"Right", 5},            // 5 s on: frame 125
+        {"period", 6},           // one frame on
+        {"period period", 8},
+        {"comma", 7},            // one frame back
+        {"Left", 2},             // 5 s back: frame 2
+        {"End Home", 0},
+    };
+    for (const Step& s : steps) {
+        Key(s.keys);
+        EXPECT_TRUE(PollFor([&] { return FrameShown() == s.frame; }))
+            << s.keys << ": frame " << FrameShown() << ", wanted " << s.frame << "\n" << Output();
+    }
+    Key("Tab Right Right");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(FrameShown(), 0) << "the bar's arrows move its focus, not the position";
+    SendClose();
+}
+
+// F fills the screen with the picture alone, letterboxed; Escape brings
+// the window and its bar back. A maximize from the window manager refits.
+TEST_F(PlayerUi, FullScreenAndMaximizeRefitThePicture) {
+    Start(clip_, "--play");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+
+    Key("f");
+    ASSERT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 1024 && geometry_.Height() == 768 && PictureFitted(0);
+    })) << "full screen: " << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+    win::SavePng(server_->Capture(geometry_), dir_.File("full.png"));
+    EXPECT_FALSE(CellShows(2, win::RGB(255, 0, 0))) << "no bar in full screen";
+
+    Key("Escape");
+    ASSERT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 480 && geometry_.Height() == 400 && PictureFitted();
+    })) << "back: " << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+    auto barShown = [&] { return CellShows(0, win::RGB(0, 128, 0)) || CellShows(2, win::RGB(255, 0, 0)); };
+    EXPECT_TRUE(PollFor(barShown)) << "the bar is back";
+    if (const char* keep = std::getenv("PELLAX_UI_KEEP")) win::SavePng(server_->Capture(geometry_), std::string(keep) + "/back.png");
+
+    ASSERT_TRUE(apptest::RequestMaximized(server_->Display(), window_, true));
+ const bool maximized = PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() > 900 && geometry_.Height() > 600 && PictureFitted() && barShown();
+    });
+    if (const char* keep = std::getenv("PELLAX_UI_KEEP")) win::SavePng(server_->Capture(geometry_), std::string(keep) + "/maximized.png");
+    ASSERT_TRUE(maximized) << "maximized: " << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+    if (const char* keep = std::getenv("PELLAX_UI_KEEP")) win::SavePng(server_->Capture(geometry_), std::string(keep) + "/maximized.png");
+    ASSERT_TRUE(apptest::RequestMaximized(server_->Display(), window_, false));
+    ASSERT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 480 && geometry_.Height() == 400 && PictureFitted();
+    })) << "restored: " << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+    SendClose();
 }
 
 }  // namespace
