@@ -9,6 +9,7 @@
 #include "package/Pellax.h"
 #include "platform/mci/Service.h"
 #include "platform/vcl/FormReader.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/Resource.h"
@@ -267,6 +268,21 @@ void TPlayerForm::PlayerPostClick(vcl::TObject*, TMPBtnType button) {
     playing_ = button == btPlay || Player()->GetMode() == mpPlaying;
 }
 
+void TPlayerForm::FormDropFiles(vcl::TObject*, const std::vector<std::string>& files) {
+    if (!files.empty()) OpenList(files, true);
+}
+
+void TPlayerForm::MenuClick(vcl::TObject* sender) {
+    auto* item = dynamic_cast<vcl::TMenuItem*>(sender);
+    if (!item) return;
+    const std::string caption = vcl::StripHotkey(item->GetCaption());
+    for (const Action& a : Actions()) {
+        if (a.caption != caption) continue;
+        (this->*a.run)();
+        return;
+    }
+}
+
 void RegisterPlayerForm() {
     Initialize();  // the package's classes
     if (vcl::classes::Find("TPlayerForm")) return;
@@ -274,7 +290,9 @@ void RegisterPlayerForm() {
         .Method("PlayerNotify", &TPlayerForm::PlayerNotify)
         .Method("PlayerClick", &TPlayerForm::PlayerClick)
         .Method("PlayerPostClick", &TPlayerForm::PlayerPostClick)
-        .Method("FormKeyDown", &TPlayerForm::FormKeyDown);
+        .Method("FormKeyDown", &TPlayerForm::FormKeyDown)
+        .Method("FormDropFiles", &TPlayerForm::FormDropFiles)
+        .Method("MenuClick", &TPlayerForm::MenuClick);
 }
 
 TPlayerForm* CreatePlayerForm() {

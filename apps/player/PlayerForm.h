@@ -92,6 +92,11 @@ public:
     // focus is, except those the bar uses while it has the focus.
     void FormKeyDown(vcl::TObject* sender, win::WORD& key, vcl::TShiftState shift);
 
+    // The form's OnDropFiles: the dropped files become the playlist.
+    void FormDropFiles(vcl::TObject* sender, const std::vector<std::string>& files);
+    // OnClick of the menu's items: runs the action of the item's caption.
+    void MenuClick(vcl::TObject* sender);
+
     // Every notice, after the form has handled it.
     std::function<void(mplayer2::TMPNotifyValues)> Notified;
     // An entry of the playlist has been opened.

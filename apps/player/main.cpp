@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     };
     form->PlaylistEnded = [&] {
         std::printf("[%6lld ms] the playlist has ended\n", static_cast<long long>(ms()));
+        std::fflush(stdout);
         ended = true;
     };
     vcl::Application()->OnException =

@@ -15,6 +15,7 @@
 
 #include "platform/win/Snapshot.h"
 #include "tests/apps/XClose.h"
+#include "tests/present/DragSource.h"
 #include "tests/present/XServer.h"
 #include "tests/support/MediaFiles.h"
 
@@ -22,6 +23,7 @@ extern char** environ;
 
 namespace {
 
+using present::test::DragSource;
 using present::test::RunCommand;
 using present::test::XServer;
 using present::test::XServerTest;
@@ -320,6 +322,30 @@ TEST_F(PlayerUi, FullScreenAndMaximizeRefitThePicture) {
         RefreshGeometry();
         return geometry_.Width() == 480 && geometry_.Height() == 400 && PictureFitted();
     })) << "restored: " << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+    SendClose();
+}
+
+// Two files dropped on the picture become the playlist: both play in turn.
+TEST_F(PlayerUi, DroppedFilesPlayOneAfterTheOther) {
+    const std::string first = dir_.File("first clip.avi"), second = dir_.File("second.avi");
+    ASSERT_TRUE(support::MakeTestVideo(first, support::Container::Avi, 25, 160, 120, 25, true));
+    ASSERT_TRUE(support::MakeTestVideo(second, support::Container::Avi, 25, 160, 120, 25, true));
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+    const win::POINT at = Screen(100, 100);
+    DragSource source(window_, at.x, at.y,
+                      "file://" + dir_.Path() + "/first%20clip.avi\r\nfile://" + dir_.Path() + "/second.avi\r\n");
+    EXPECT_EQ(source.Finish(), "");
+    ASSERT_TRUE(PollFor([&] { return Output().find("the playlist has ended") != std::string::npos; },
+                        std::chrono::seconds(15)))
+        << Output();
+    const std::string out = Output();
+    const auto a = out.find("opened " + first), b = out.find("opened " + second);
+    ASSERT_NE(a, std::string::npos) << out;
+    ASSERT_NE(b, std::string::npos) << out;
+    EXPECT_LT(a, b);
+    EXPECT_NE(server_->FindWindow(Title("second.avi"), std::chrono::seconds(2)), 0u) << "titled after the file playing";
     SendClose();
 }
 
