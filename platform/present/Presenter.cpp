@@ -322,9 +322,9 @@ void Presenter::Handle(const SDL_Event& e) {
             if (e.type == SDL_MOUSEBUTTONUP) {
                 win::input::MouseUp(top, button, e.button.x, e.button.y, Mods());
             } else {
-                // SDL counts 1, 2, 3...: every second press is a double click.
-                const int clicks = e.button.clicks % 2 == 0 ? 2 : 1;
-                win::input::MouseDown(top, button, e.button.x, e.button.y, clicks, Mods());
+                // The window system tells a double click by its own time
+                // and distance, as it does for every other source of input.
+                win::input::MouseDown(top, button, e.button.x, e.button.y, 1, Mods());
             }
             break;
         }
@@ -334,7 +334,7 @@ void Presenter::Handle(const SDL_Event& e) {
             if (!top || steps == 0) break;
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
-            win::input::MouseWheel(top, x, y, steps * 120);
+            win::input::MouseWheel(top, x, y, steps * win::WHEEL_DELTA, Mods());
             break;
         }
         case SDL_KEYDOWN: {

@@ -205,6 +205,12 @@ void TControl::MouseMove(TShiftState shift, int x, int y) {
     if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    return handled;
+}
+
 void TControl::Perform(TMessage& message) { Dispatch(message); }
 
 win::LRESULT TControl::Perform(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
@@ -245,6 +251,13 @@ void TControl::Dispatch(TMessage& m) {
         case win::WM_MBUTTONDBLCLK: HandleMouse(m, mbMiddle, true, true); break;
         case win::WM_MBUTTONUP: HandleMouse(m, mbMiddle, false, false); break;
         case win::WM_MOUSEMOVE: MouseMove(ShiftFromKeys(m.WParam), m.XPos(), m.YPos()); break;
+        case win::WM_MOUSEWHEEL:
+            if (DoMouseWheel(ShiftFromKeys(m.WParam & 0xFFFF), win::GET_WHEEL_DELTA_WPARAM(m.WParam),
+                             TPoint{m.XPos(), m.YPos()}))
+                m.Result = 1;
+            else
+                DefaultHandler(m);
+            break;
         default: DefaultHandler(m); break;
     }
 }
@@ -324,6 +337,7 @@ void TWinControl::CreateWnd() {
     params.className = ClassName();
     params.text = GetCaption();
     AdjustCreateParams(params);
+    if (ControlStyle().Contains(csDoubleClicks)) params.classStyle |= win::CS_DBLCLKS;
     // Route messages to this control once the handle is known.
     params.proc = [this](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
         if (!handle_) {
@@ -427,8 +441,17 @@ void TWinControl::WMPaint(TMessage& m) {
     win::PAINTSTRUCT ps;
     win::DC dc = win::BeginPaint(handle_, &ps);
     win::FillRect(dc, ClientRect(), ColorToRGB(brush_.GetColor()));
+    PaintControls();
     win::EndPaint(handle_, &ps);
     m.Result = 0;
+}
+
+void TWinControl::PaintControls() {
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+        auto* g = dynamic_cast<TGraphicControl*>(c);
+        if (!g || !g->GetVisible() || g->GetWidth() <= 0 || g->GetHeight() <= 0) continue;
+        g->Paint();
+    }
 }
 
 void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
@@ -496,6 +519,7 @@ void TWinControl::InsertControl(TControl* c) {
     if (!c || c->parent_ == this) return;
     c->parent_ = this;
     controls_.push_back(c);
+    if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
     c->SetParentShowHint(c->GetParentShowHint());
     if (auto* w = dynamic_cast<TWinControl*>(c)) {
         if (w->handle_) {
@@ -525,6 +549,7 @@ void TWinControl::RemoveControl(TControl* c) {
         }
     }
     std::erase(controls_, c);
+    if (auto* w = dynamic_cast<TWinControl*>(c)) std::erase(tabList_, w);
     c->parent_ = nullptr;
     if (!HasState(csDestroying)) {
         Realign();
@@ -533,29 +558,40 @@ void TWinControl::RemoveControl(TControl* c) {
 }
 
 int TWinControl::GetTabOrder() const {
+    if (loadedTabOrder_ >= 0) return loadedTabOrder_;
     TWinControl* p = GetParent();
     if (!p) return -1;
-    int order = 0;
-    for (TControl* c : p->controls_) {
-        if (c == this) return order;
-        if (dynamic_cast<TWinControl*>(c)) ++order;
-    }
-    return -1;
+    auto it = std::find(p->tabList_.begin(), p->tabList_.end(), this);
+    return it == p->tabList_.end() ? -1 : static_cast<int>(it - p->tabList_.begin());
 }
 
 void TWinControl::SetTabOrder(int order) {
-    TWinControl* p = GetParent();
-    if (!p || order < 0) return;
-    auto& list = p->controls_;
-    std::erase(list, static_cast<TControl*>(this));
-    int seen = 0;
-    auto it = list.begin();
-    for (; it != list.end(); ++it) {
-        if (!dynamic_cast<TWinControl*>(*it)) continue;
-        if (seen == order) break;
-        ++seen;
+    if (order < 0) return;
+    if (HasState(csLoading)) {
+        // Siblings read later may not exist yet: the place is settled
+        // when the control is loaded.
+        loadedTabOrder_ = order;
+        return;
     }
-    list.insert(it, this);
+    TWinControl* p = GetParent();
+    if (!p) return;
+    auto& list = p->tabList_;
+    std::erase(list, this);
+    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(order), list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+void TWinControl::FixupTabList() {
+    // Every child read from a file keeps the place it was given; the others
+    // keep theirs in between.
+    auto key = [this](TWinControl* w) {
+        if (w->loadedTabOrder_ >= 0) return w->loadedTabOrder_;
+        return static_cast<int>(std::find(tabList_.begin(), tabList_.end(), w) - tabList_.begin());
+    };
+    std::vector<std::pair<int, TWinControl*>> keyed;
+    for (TWinControl* w : tabList_) keyed.emplace_back(key(w), w);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) tabList_[i] = keyed[i].second;
 }
 
 void TWinControl::SetColor(TColor color) {
@@ -671,8 +707,49 @@ void TWinControl::Repaint() {
 
 void TWinControl::Loaded() {
     TControl::Loaded();
+    if (TWinControl* p = GetParent()) {
+        p->FixupTabList();
+        // Placed for good once every sibling read so far has its place.
+        bool siblingsLoading = false;
+        for (TWinControl* w : p->tabList_) siblingsLoading = siblingsLoading || w->HasState(csLoading);
+        if (!siblingsLoading)
+            for (TWinControl* w : p->tabList_) w->loadedTabOrder_ = -1;
+    }
     if (TWinControl* p = GetParent(); p && p->handle_ && !handle_) CreateWnd();
     Realign();
+}
+
+// ---- TGraphicControl ---------------------------------------------------
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
+    // The parent's window, moved to the control's corner and clipped to it.
+    canvas_.SetSource([this]() -> win::DC {
+        TWinControl* p = GetParent();
+        if (!p || !p->HandleAllocated()) return win::DC{};
+        const win::DC dc = win::GetDC(p->GetHandle()).Clipped(BoundsRect());
+        if (!dc.Valid()) return dc;
+        const win::POINT o = dc.Origin();
+        return win::DC(dc.SharedSurface(), win::POINT{o.x + left_, o.y + top_}, dc.Clip());
+    });
+}
+
+void TGraphicControl::Invalidate() {
+    TWinControl* p = GetParent();
+    if (!p || !p->HandleAllocated()) return;
+    const win::RECT r = BoundsRect();
+    win::InvalidateRect(p->GetHandle(), &r, 1);
+}
+
+void TGraphicControl::SetBounds(int left, int top, int width, int height) {
+    const win::RECT before = BoundsRect();
+    TControl::SetBounds(left, top, width, height);
+    if (win::RECT(BoundsRect()) == before) return;
+    if (TWinControl* p = GetParent(); p && p->HandleAllocated()) win::InvalidateRect(p->GetHandle(), &before, 1);
+}
+
+void TGraphicControl::Repaint() {
+    Invalidate();
+    if (TWinControl* p = GetParent(); p && p->HandleAllocated()) win::UpdateWindow(p->GetHandle());
 }
 
 // ---- TCustomControl ----------------------------------------------------
@@ -693,6 +770,7 @@ void TCustomControl::WMPaint(TMessage& m) {
     win::PAINTSTRUCT ps;
     win::BeginPaint(GetHandle(), &ps);
     Paint();
+    PaintControls();
     win::EndPaint(GetHandle(), &ps);
     m.Result = 0;
 }

@@ -43,6 +43,9 @@ using TMouseMoveEvent = TEvent<void(TObject*, TShiftState, int, int)>;
 using TKeyEvent = TEvent<void(TObject*, win::WORD&, TShiftState)>;
 using TCanResizeEvent = TEvent<void(TObject*, int&, int&, bool&)>;
 using TContextPopupEvent = TEvent<void(TObject*, TPoint, bool&)>;
+// Sender, shift, the wheel's turn (WHEEL_DELTA a notch), the pointer in
+// the control's client coordinates, and whether the handler used it.
+using TMouseWheelEvent = TEvent<void(TObject*, TShiftState, int, TPoint, bool&)>;
 
 class TSizeConstraints : public TPersistent {
 public:
@@ -140,6 +143,7 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TContextPopupEvent OnContextPopup;
+    TMouseWheelEvent OnMouseWheel;
 
     // Sends a message straight to the control's Dispatch; exceptions reach
     // the caller (only the window procedure hands them to the application).
@@ -160,6 +164,9 @@ protected:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    // The wheel over the control: OnMouseWheel, then the control's own
+    // use of it. False when neither used it: the parent gets it then.
+    virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
     // After the bounds fields changed (windowed controls move their window).
     virtual void BoundsChanged(bool sizeChanged);
     virtual void VisibleChanging() {}
@@ -214,8 +221,15 @@ public:
 
     bool GetTabStop() const { return tabStop_; }
     void SetTabStop(bool v) { tabStop_ = v; }
+    // The place among the windowed siblings that Tab visits them in; it is
+    // kept apart from the order of Controls (which is the order they lie
+    // and paint in). A value beyond the last place is the last place.
+    // While loading, the value read is kept and the places are settled
+    // when the control is loaded, whatever order the siblings come in.
     int GetTabOrder() const;
     void SetTabOrder(int order);
+    // The windowed children in tab order.
+    const std::vector<TWinControl*>& TabList() const { return tabList_; }
 
     TBrush& Brush() { return brush_; }
     void SetColor(TColor color) override;
@@ -269,13 +283,20 @@ protected:
     void WMGetDlgCode(TMessage& m);
     // Children's windows follow this one's.
     void CreateChildHandles();
+    // Draws the visible graphic controls among the children, in the order
+    // they lie, after the control's own painting.
+    void PaintControls();
 
 private:
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
     void AlignControls();
 
+    void FixupTabList();
+
     win::HWND handle_;
     std::vector<TControl*> controls_;
+    std::vector<TWinControl*> tabList_;
+    int loadedTabOrder_ = -1;  // the TabOrder read while loading, until placed
     bool tabStop_ = false;
     TBrush brush_;
     bool aligning_ = false;
@@ -299,6 +320,33 @@ protected:
 
 private:
     TCanvas canvas_;
+};
+
+// A control without a window of its own: its parent paints it (after
+// the parent's own face, in the order the children lie) through a canvas
+// on the parent's window clipped to the control's bounds, and pointer
+// input over it goes to the parent.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    std::string ClassName() const override { return "TGraphicControl"; }
+    TCanvas& Canvas() { return canvas_; }
+
+    // Invalidates the control's area of its parent.
+    void Invalidate() override;
+    // The area left behind is invalidated too.
+    void SetBounds(int left, int top, int width, int height) override;
+    // Paints the control now (through the parent, which repaints what lies
+    // beneath it).
+    void Repaint() override;
+
+protected:
+    // Draws the whole control in its own coordinates.
+    virtual void Paint() {}
+
+private:
+    TCanvas canvas_;
+    friend class TWinControl;
 };
 
 }  // namespace vcl

@@ -67,9 +67,7 @@ void TForm::Notification(TComponent* component, TOperation operation) {
 namespace {
 
 void CollectTabStops(TWinControl* parent, std::vector<TWinControl*>& out) {
-    for (TControl* c : parent->Controls()) {
-        auto* w = dynamic_cast<TWinControl*>(c);
-        if (!w) continue;
+    for (TWinControl* w : parent->TabList()) {
         if (w->GetTabStop() && w->CanFocus()) out.push_back(w);
         CollectTabStops(w, out);
     }

@@ -13,14 +13,37 @@ win::Brush TBrush::ToWin() const {
     return win::Brush{ColorToRGB(color_), style_ == bsClear ? win::BrushStyle::Clear : win::BrushStyle::Solid};
 }
 
-void TFont::SetHeight(int h) { height_ = h < 0 ? -h : h; }
+void TFont::SetName(const std::string& name) {
+    if (name == name_) return;
+    name_ = name;
+    Changed();
+}
+
+void TFont::SetHeight(int h) {
+    if (h < 0) h = -h;
+    if (h == height_) return;
+    height_ = h;
+    Changed();
+}
 
 // 96 pixels per inch, 72 points per inch; rounded to the nearest.
 int TFont::GetSize() const { return (height_ * 72 + 48) / 96; }
 
 void TFont::SetSize(int points) {
     if (points < 0) points = -points;
-    height_ = (points * 96 + 36) / 72;
+    SetHeight((points * 96 + 36) / 72);
+}
+
+void TFont::SetColor(TColor c) {
+    if (c == color_) return;
+    color_ = c;
+    Changed();
+}
+
+void TFont::SetStyle(TFontStyles s) {
+    if (s == style_) return;
+    style_ = s;
+    Changed();
 }
 
 void TFont::Assign(const TPersistent& source) {
@@ -29,10 +52,13 @@ void TFont::Assign(const TPersistent& source) {
         TPersistent::Assign(source);
         return;
     }
+    if (name_ == other->name_ && height_ == other->height_ && color_ == other->color_ && style_ == other->style_)
+        return;
     name_ = other->name_;
     height_ = other->height_;
     color_ = other->color_;
     style_ = other->style_;
+    Changed();
 }
 
 TCanvas::TCanvas(std::function<win::DC()> dcSource) : source_(std::move(dcSource)) {}

@@ -66,19 +66,27 @@ class TFont : public TPersistent {
 public:
     std::string ClassName() const override { return "TFont"; }
     const std::string& GetName() const { return name_; }
-    void SetName(const std::string& name) { name_ = name; }
+    void SetName(const std::string& name);
     int GetHeight() const { return height_; }
     void SetHeight(int h);
     int GetSize() const;
     void SetSize(int points);
     TColor GetColor() const { return color_; }
-    void SetColor(TColor c) { color_ = c; }
+    void SetColor(TColor c);
     TFontStyles GetStyle() const { return style_; }
-    void SetStyle(TFontStyles s) { style_ = s; }
+    void SetStyle(TFontStyles s);
     void Assign(const TPersistent& source) override;
     win::TextFont ToWin() const { return win::TextFont{height_, style_.Contains(fsBold)}; }
 
+    // After any change of the font (a control's own font repaints and
+    // resizes its control through it). Not copied by Assign.
+    std::function<void()> OnChange;
+
 private:
+    void Changed() {
+        if (OnChange) OnChange();
+    }
+
     std::string name_ = "DejaVu Sans";
     int height_ = 13;
     TColor color_ = clWindowText;

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/RangeControl.h"
 
 namespace vcl {
 namespace published {
@@ -82,6 +83,13 @@ TAnchors AnchorsOfAlign(TAlign align) {
     return {akLeft, akTop};
 }
 
+const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold"}};
+
+// The standard controls register themselves in their own sources.
+void RegisterTimer();
+void RegisterLabel();
+void RegisterTrackBar();
+
 }  // namespace published
 
 // Called by the registry on its first use.
@@ -113,7 +121,15 @@ void RegisterStandardClasses() {
         .String("Hint", &TControl::GetHint, &TControl::SetHint)
         .Integer("HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext, 0, "THelpContext");
 
+    RegisterClass<TFont, TPersistent>("TFont")
+        .Integer("Color", &TFont::GetColor, &TFont::SetColor, clWindowText, "TColor", INT_MIN, INT_MAX, &ColorIdents)
+        .Integer("Height", &TFont::GetHeight, &TFont::SetHeight, 13, "Integer")
+        .String("Name", &TFont::GetName, &TFont::SetName)
+        .Stored([](TFont& f) { return f.GetName() != TFont().GetName(); })
+        .SetOf<TFontStyles>("Style", "TFontStyles", FontStyleInfo, &TFont::GetStyle, &TFont::SetStyle, TFontStyles{});
+
     RegisterClass<TWinControl, TControl>("TWinControl");
+    RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TCustomControl, TWinControl>("TCustomControl");
     RegisterClass<TPopupMenu, TComponent>("TPopupMenu")
         .Event("OnPopup", "TNotifyEvent", &TPopupMenu::OnPopup);
@@ -124,6 +140,7 @@ void RegisterStandardClasses() {
         .Integer("ShortCut", &TMenuItem::GetShortCut, &TMenuItem::SetShortCut, 0, "TShortCut", 0, 0xFFFF)
         .Boolean("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
         .Event("OnClick", "TNotifyEvent", &TMenuItem::OnClick);
+    RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
 
     auto panel = RegisterClass<TPanel, TCustomControl>("TPanel");
     Align(panel);
@@ -179,6 +196,10 @@ void RegisterStandardClasses() {
         .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp)
         .Event("OnResize", "TNotifyEvent", &TControl::OnResize)
         .Event("OnShow", "TNotifyEvent", &TForm::OnShow);
+
+    RegisterTimer();
+    RegisterLabel();
+    RegisterTrackBar();
 }
 
 }  // namespace vcl

@@ -4,6 +4,8 @@
 #include "platform/win/Input.h"
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
 
 #include "platform/win/Rect.h"
 #include "platform/win/Window.h"
@@ -11,9 +13,18 @@
 namespace win::input {
 namespace {
 
+// The last press, for telling a double click.
+struct LastPress {
+    HWND target;
+    Button button = Button::Left;
+    POINT at{};  // top-level coordinates
+    std::chrono::steady_clock::time_point when;
+};
+
 struct InputState {
     bool left = false, right = false, middle = false;
     std::array<bool, 256> keys{};
+    LastPress last;
 };
 
 InputState& State() {
@@ -84,6 +95,28 @@ bool& Held(Button b) {
     }
 }
 
+// Whether this press makes a double click with the one before it; the
+// press is remembered either way (a double click is remembered as none, so
+// that the press after it starts afresh).
+bool IsDoubleClick(HWND top, Button button, int x, int y, int clicks) {
+    HWND target;
+    POINT p;
+    LastPress& last = State().last;
+    const auto now = std::chrono::steady_clock::now();
+    if (!Route(top, x, y, &target, &p)) {
+        last = LastPress{};
+        return false;
+    }
+    const bool asks = (GetClassStyle(target) & CS_DBLCLKS) != 0;
+    const bool inTime = now - last.when <= std::chrono::milliseconds(GetDoubleClickTime());
+    const bool near = std::abs(x - last.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                      std::abs(y - last.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    const bool second = last.target == target && last.button == button && inTime && near;
+    const bool dbl = asks && (clicks >= 2 || second);
+    last = dbl ? LastPress{} : LastPress{target, button, POINT{x, y}, now};
+    return dbl;
+}
+
 }  // namespace
 
 HWND WindowFromPoint(HWND top, int x, int y) {
@@ -97,7 +130,7 @@ void MouseMove(HWND top, int x, int y, Modifiers mods) { PostPointer(top, WM_MOU
 
 void MouseDown(HWND top, Button button, int x, int y, int clicks, Modifiers mods) {
     Held(button) = true;
-    const bool dbl = clicks >= 2;
+    const bool dbl = IsDoubleClick(top, button, x, y, clicks);
     UINT msg;
     switch (button) {
         case Button::Left: msg = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN; break;
@@ -118,14 +151,10 @@ void MouseUp(HWND top, Button button, int x, int y, Modifiers mods) {
     PostPointer(top, msg, x, y, mods);
 }
 
-void MouseWheel(HWND top, int x, int y, int delta) {
-    // The wheel goes to the focus window, as the platform does, or else to
-    // the window under the pointer.
-    HWND target = GetFocus();
-    if (!target) target = WindowFromPoint(top, x, y);
-    if (!target) return;
-    PostMessage(target, WM_MOUSEWHEEL, KeyBits({}) | (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16),
-                MAKELPARAM(x, y));
+void MouseWheel(HWND top, int x, int y, int delta, Modifiers mods) {
+    // The wheel goes where the pointer is (or to the capture window), so
+    // a list scrolls under the pointer without taking the focus first.
+    PostPointer(top, WM_MOUSEWHEEL, x, y, mods, static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
 }
 
 void KeyDown(WORD vk, bool repeat) {

@@ -1,7 +1,7 @@
 // Input entering the window system: pointer moves, button presses and
 // releases, wheel and keys, in the coordinates of a top-level window. The
 // pointer goes to the capture window, or else to the deepest visible and
-// enabled window under it; keys go to the focus window. Messages are
+// enabled window under it (the wheel too); keys go to the focus window. Messages are
 // posted; the message loop delivers them.
 #pragma once
 
@@ -18,11 +18,17 @@ struct Modifiers {
 };
 
 void MouseMove(HWND top, int x, int y, Modifiers mods = {});
-// clicks: 1 for a press, 2 for the second press of a double click (sent
-// as WM_xBUTTONDBLCLK).
+// clicks: 1 for a press, which the window system makes a double click
+// when it follows the last press closely enough (Window.h); 2 for a press
+// that the caller knows is the second of a double click. Either comes as
+// WM_xBUTTONDBLCLK only to a window whose class style has CS_DBLCLKS.
 void MouseDown(HWND top, Button button, int x, int y, int clicks = 1, Modifiers mods = {});
 void MouseUp(HWND top, Button button, int x, int y, Modifiers mods = {});
-void MouseWheel(HWND top, int x, int y, int delta);
+// WM_MOUSEWHEEL to the window under the pointer (or the capture window):
+// wParam holds the key bits and, in its high word, `delta` (WHEEL_DELTA a
+// notch, positive away from the user); lParam the point in its client
+// coordinates. A window that leaves it to DefWindowProc passes it up.
+void MouseWheel(HWND top, int x, int y, int delta, Modifiers mods = {});
 void KeyDown(WORD vk, bool repeat = false);
 void KeyUp(WORD vk);
 void Char(DWORD codepoint);

@@ -19,6 +19,7 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
+using UINT_PTR = std::uintptr_t;
 
 // A window handle: an index into the window table plus the generation of the
 // slot, so that a handle to a destroyed window is recognised and refused.

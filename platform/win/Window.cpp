@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -35,6 +36,7 @@ struct Window {
     std::string className;
     std::string text;
     ShowState showState = ShowState::Normal;  // top-level windows only
+    UINT classStyle = 0;
     std::shared_ptr<WNDPROC> proc;
     RECT invalid{};     // bounding rectangle of pending invalidations
     RECT painting{};    // what the WM_PAINT being handled covers
@@ -48,6 +50,17 @@ struct Overlay {
     OverlayCover cover;  // may be empty
 };
 
+using Clock = std::chrono::steady_clock;
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id = 0;
+    std::chrono::milliseconds interval{};
+    Clock::time_point due;
+};
+
+constexpr UINT kDefaultDoubleClickTime = 500;
+
 struct State {
     std::vector<std::unique_ptr<Window>> slots;     // index = handle low 16 bits - 1
     std::vector<std::uint16_t> generations;
@@ -58,6 +71,8 @@ struct State {
     std::vector<Overlay> overlays;
     std::uint64_t nextOverlay = 1;
     WindowObserver* observer = nullptr;
+    std::vector<Timer> timers;  // UI thread only
+    UINT doubleClickTime = kDefaultDoubleClickTime;
 
     // Shared with other threads.
     std::mutex queueLock;
@@ -258,6 +273,26 @@ void DeliverPaint(HWND h) {
     if (Window* again = Find(h)) again->painting = RECT{};
 }
 
+// The timer due first, if it is due by `now`.
+Timer* DueTimer(Clock::time_point now) {
+    Timer* first = nullptr;
+    for (Timer& t : S().timers)
+        if (t.due <= now && (!first || t.due < first->due)) first = &t;
+    return first;
+}
+
+// How long until the next timer is due (zero when one is); max() when
+// there is no timer.
+std::chrono::milliseconds UntilNextTimer() {
+    auto& timers = S().timers;
+    if (timers.empty()) return std::chrono::milliseconds::max();
+    Clock::time_point next = Clock::time_point::max();
+    for (const Timer& t : timers) next = std::min(next, t.due);
+    const Clock::duration left = next - Clock::now();
+    if (left <= Clock::duration::zero()) return std::chrono::milliseconds::zero();
+    return std::chrono::ceil<std::chrono::milliseconds>(left);
+}
+
 void CollectSubtree(HWND h, std::vector<HWND>& out) {
     out.push_back(h);
     Window* w = Find(h);
@@ -309,6 +344,7 @@ HWND CreateWindowEx(const CreateParams& params) {
     w->popup = params.popup && !parent;
     w->className = params.className;
     w->text = params.text;
+    w->classStyle = params.classStyle;
     if (params.proc) w->proc = std::make_shared<WNDPROC>(params.proc);
     if (!parent) w->surface = std::make_shared<Surface>(w->rect.Width(), w->rect.Height(), PixelFromColor(GetSysColor(COLOR_BTNFACE)));
     const HWND h = w->handle;
@@ -354,6 +390,9 @@ BOOL DestroyWindow(HWND hwnd) {
     std::erase_if(s.overlays, [&](const Overlay& o) {
         return std::find(subtree.begin(), subtree.end(), o.hwnd) != subtree.end();
     });
+    std::erase_if(s.timers, [&](const Timer& t) {
+        return std::find(subtree.begin(), subtree.end(), t.hwnd) != subtree.end();
+    });
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         const std::uint32_t index = SlotOf(*it);
         if (index < s.slots.size() && s.slots[index] && s.slots[index]->handle == *it) {
@@ -392,6 +431,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DROPFILES:
             DragFinish(static_cast<HDROP>(wParam));
             return 0;
+        case WM_MOUSEWHEEL: {
+            // A window that does not scroll hands the wheel to its parent,
+            // with the point in the parent's client coordinates.
+            Window* w = Find(hwnd);
+            if (!w || !w->parent) return 0;
+            const HWND parent = w->parent;
+            const LPARAM lp = MAKELPARAM(GET_X_LPARAM(lParam) + w->rect.left, GET_Y_LPARAM(lParam) + w->rect.top);
+            return SendMessage(parent, WM_MOUSEWHEEL, wParam, lp);
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hwnd, &ps);
@@ -599,6 +647,45 @@ BOOL SetShowState(HWND hwnd, ShowState state) {
 ShowState GetShowState(HWND hwnd) {
     Window* w = Find(hwnd);
     return w ? w->showState : ShowState::Normal;
+}
+
+UINT GetClassStyle(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w ? w->classStyle : 0;
+}
+
+// ---- double clicks, metrics, timers -----------------------------------
+
+UINT GetDoubleClickTime() { return S().doubleClickTime; }
+
+BOOL SetDoubleClickTime(UINT milliseconds) {
+    S().doubleClickTime = milliseconds == 0 ? kDefaultDoubleClickTime : milliseconds;
+    return 1;
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL: return 16;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK: return 4;
+        default: return 0;
+    }
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse) {
+    if (!Find(hwnd) || id == 0) return 0;
+    const std::chrono::milliseconds interval(std::max<UINT>(elapse, 10));
+    auto& timers = S().timers;
+    auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == timers.end()) it = timers.insert(timers.end(), Timer{hwnd, id, {}, {}});
+    it->interval = interval;
+    it->due = Clock::now() + interval;
+    return id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+    return std::erase_if(S().timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }) > 0;
 }
 
 // ---- focus and capture ------------------------------------------------
@@ -817,6 +904,12 @@ bool NextMessage(MSG* msg, bool remove) {
         *msg = MSG{t->handle, WM_PAINT, 0, 0};
         return true;
     }
+    const Clock::time_point now = Clock::now();
+    if (Timer* t = DueTimer(now)) {
+        *msg = MSG{t->hwnd, WM_TIMER, t->id, 0};
+        if (remove) t->due = now + t->interval;
+        return true;
+    }
     return false;
 }
 
@@ -878,18 +971,26 @@ BOOL WaitMessage(std::chrono::milliseconds timeout) {
     auto& s = S();
     if (NextPaintTarget()) return 1;
     FlushAll();
-    if (s.waiter) return WaitInWaiter(*s.waiter, timeout);
-    std::unique_lock lock(s.queueLock);
-    auto ready = [&] { return !s.queue.empty() || s.quit || s.woken; };
-    bool got;
-    if (timeout == std::chrono::milliseconds::max()) {
-        s.queueWake.wait(lock, ready);
-        got = true;
+    // The sleep ends at the next timer, which is then a message.
+    const std::chrono::milliseconds untilTimer = UntilNextTimer();
+    if (untilTimer == std::chrono::milliseconds::zero()) return 1;
+    const bool timerFirst = untilTimer <= timeout;
+    const std::chrono::milliseconds span = timerFirst ? untilTimer : timeout;
+    BOOL got;
+    if (s.waiter) {
+        got = WaitInWaiter(*s.waiter, span);
     } else {
-        got = s.queueWake.wait_for(lock, timeout, ready);
+        std::unique_lock lock(s.queueLock);
+        auto ready = [&] { return !s.queue.empty() || s.quit || s.woken; };
+        if (span == std::chrono::milliseconds::max()) {
+            s.queueWake.wait(lock, ready);
+        } else {
+            s.queueWake.wait_for(lock, span, ready);
+        }
+        s.woken = false;
+        got = !s.queue.empty() || s.quit;
     }
-    s.woken = false;
-    return got && (!s.queue.empty() || s.quit);
+    return got || (timerFirst && DueTimer(Clock::now()) != nullptr);
 }
 
 BOOL GetMessage(MSG* msg) {

@@ -27,6 +27,7 @@ struct CreateParams {
     bool enabled = true;
     std::string className;       // free text, for diagnostics
     std::string text;            // caption
+    UINT classStyle = 0;         // CS_ flags
     WNDPROC proc;                // may be empty: DefWindowProc alone
     // A top-level window without a frame that shows above the others and
     // goes away when the user is done with it (menus).
@@ -81,6 +82,9 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 
+// The CS_ flags the window was created with.
+UINT GetClassStyle(HWND hwnd);
+
 BOOL SetWindowText(HWND hwnd, const std::string& text);
 std::string GetWindowText(HWND hwnd);
 
@@ -101,6 +105,29 @@ HWND GetFocus();
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
+
+// Double clicks: a press on a window whose class style has CS_DBLCLKS
+// that follows the previous press of the same button on the same window
+// within the double-click time, and no further away than the double-click
+// rectangle's half-size on either axis, comes as WM_xBUTTONDBLCLK. The
+// press after a double click starts afresh.
+UINT GetDoubleClickTime();             // milliseconds, 500 unless set
+BOOL SetDoubleClickTime(UINT milliseconds);  // 0 restores the default
+inline constexpr int SM_CXVSCROLL = 2;       // width of a vertical scroll bar
+inline constexpr int SM_CYHSCROLL = 3;       // height of a horizontal scroll bar
+inline constexpr int SM_CXDOUBLECLK = 36;    // the double-click rectangle
+inline constexpr int SM_CYDOUBLECLK = 37;
+int GetSystemMetrics(int index);             // 0 for an unknown index
+
+// Timers. A timer posts nothing: when the queue is empty and no window
+// needs paint, a timer that is due hands out WM_TIMER (wParam: its id) to
+// its window and starts its next interval from then, so a slow handler
+// delays it rather than piling messages up. The loop's sleep ends at the
+// next due timer; no thread is involved. SetTimer on an existing id of the
+// window restarts it with the new interval. Intervals below 10 ms are
+// 10 ms. Destroying the window kills its timers.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse);  // 0 when refused
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // Painting. The invalid area of a window is the bounding rectangle of all
 // invalidations since its last paint; invalidating a window invalidates the

@@ -232,10 +232,92 @@ TEST_F(WindowTest, PointerGoesToWindowUnderItOrToCapture) {
     EXPECT_EQ(rb.Count(WM_MOUSEMOVE), 0);
     ReleaseCapture();
     EXPECT_FALSE(GetCapture());
+}
 
+TEST_F(WindowTest, SecondPressCloseInTimeAndPlaceIsADoubleClick) {
+    struct Case {
+        const char* what;
+        bool dblclks;      // the window's class asks for double clicks
+        int dx, dy;        // the second press from the first
+        int pauseMs;       // between the presses
+        bool otherButton;  // the second press is of the right button
+        bool dbl;          // the second press comes as a double click
+    };
+    SetDoubleClickTime(150);
+    const Case cases[] = {
+        {"close in time and place", true, 1, -2, 0, false, true},
+        {"class does not ask", false, 0, 0, 0, false, false},
+        {"too far across", true, 3, 0, 0, false, false},
+        {"too far down", true, 0, 3, 0, false, false},
+        {"too late", true, 0, 0, 200, false, false},
+        {"another button", true, 0, 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder& r = Rec();
+        HWND top = Top(nullptr, 200, 100);
+        CreateParams p;
+        p.parent = top;
+        p.width = 100;
+        p.height = 100;
+        p.classStyle = c.dblclks ? CS_DBLCLKS : 0;
+        p.proc = r.Proc();
+        CreateWindowEx(p);
+        input::Click(top, input::Button::Left, 20, 20);
+        if (c.pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        const input::Button second = c.otherButton ? input::Button::Right : input::Button::Left;
+        input::MouseDown(top, second, 20 + c.dx, 20 + c.dy);
+        input::MouseUp(top, second, 20 + c.dx, 20 + c.dy);
+        Pump();
+        EXPECT_EQ(r.Count(WM_LBUTTONDBLCLK) + r.Count(WM_RBUTTONDBLCLK), c.dbl ? 1 : 0);
+        EXPECT_EQ(r.Count(WM_LBUTTONDOWN) + r.Count(WM_RBUTTONDOWN), c.dbl ? 1 : 2);
+        DestroyWindow(top);
+    }
+    SetDoubleClickTime(0);
+    EXPECT_EQ(GetDoubleClickTime(), 500u);
+}
+
+TEST_F(WindowTest, ThirdPressStartsAfreshAndACallerMayNameADoubleClick) {
+    Recorder& r = Rec();
+    HWND top = Top(nullptr, 200, 100);
+    CreateParams p;
+    p.parent = top;
+    p.width = 100;
+    p.height = 100;
+    p.classStyle = CS_DBLCLKS;
+    p.proc = r.Proc();
+    CreateWindowEx(p);
+    for (int i = 0; i < 3; ++i) input::Click(top, input::Button::Left, 10, 10);
+    Pump();
+    EXPECT_EQ(r.Count(WM_LBUTTONDOWN), 2);
+    EXPECT_EQ(r.Count(WM_LBUTTONDBLCLK), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 20));
     input::MouseDown(top, input::Button::Left, 10, 10, 2);
     Pump();
-    EXPECT_EQ(ra.Count(WM_LBUTTONDBLCLK), 1);
+    EXPECT_EQ(r.Count(WM_LBUTTONDBLCLK), 2);
+}
+
+TEST_F(WindowTest, WheelGoesUnderThePointerAndUpToAParentThatTakesIt) {
+    Recorder& rt = Rec();
+    Recorder& rc = Rec();
+    HWND top = Top(&rt, 200, 100);
+    HWND focus = Child(top, 0, 0, 50, 50);
+    Child(top, 100, 20, 100, 80, &rc);
+    SetFocus(focus);
+    input::MouseWheel(top, 130, 50, -WHEEL_DELTA, input::Modifiers{true, false});
+    Pump();
+    // The child under the pointer gets it, not the focus window; the
+    // child leaves it to DefWindowProc, which hands it to the parent
+    // with the point in the parent's coordinates.
+    ASSERT_EQ(rc.Count(WM_MOUSEWHEEL), 1);
+    const Logged c = rc.Last(WM_MOUSEWHEEL);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(c.wp), -WHEEL_DELTA);
+    EXPECT_TRUE(c.wp & MK_SHIFT);
+    EXPECT_EQ(GET_X_LPARAM(c.lp), 30);
+    EXPECT_EQ(GET_Y_LPARAM(c.lp), 30);
+    ASSERT_EQ(rt.Count(WM_MOUSEWHEEL), 1);
+    EXPECT_EQ(GET_X_LPARAM(rt.Last(WM_MOUSEWHEEL).lp), 130);
+    EXPECT_EQ(GET_Y_LPARAM(rt.Last(WM_MOUSEWHEEL).lp), 50);
 }
 
 TEST_F(WindowTest, HiddenOrDisabledChildTakesNoPointer) {

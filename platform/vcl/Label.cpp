@@ -1,0 +1,106 @@
+// TLabel: sizing to its text and painting on its parent.
+#include "platform/vcl/Label.h"
+
+#include "platform/vcl/StdClasses.h"
+#include "platform/win/Text.h"
+
+namespace vcl {
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+    font_.SetColor(clWindowText);
+    font_.OnChange = [this] { FontChanged(); };
+    SetBounds(0, 0, 65, 17);
+    AdjustBounds();
+}
+
+void TLabel::SetAlignment(TAlignment a) {
+    if (a == alignment_) return;
+    alignment_ = a;
+    Invalidate();
+}
+
+void TLabel::SetAutoSize(bool v) {
+    if (v == autoSize_) return;
+    autoSize_ = v;
+    AdjustBounds();
+}
+
+void TLabel::SetTransparent(bool v) {
+    if (v == transparent_) return;
+    transparent_ = v;
+    Invalidate();
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+    if (caption == GetCaption()) return;
+    TGraphicControl::SetCaption(caption);
+    AdjustBounds();
+}
+
+void TLabel::Loaded() {
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
+void TLabel::FontChanged() {
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::AdjustBounds() {
+    if (!autoSize_ || HasState(csLoading)) return;
+    const win::SIZE size = win::MeasureText(GetCaption().empty() ? std::string(" ") : GetCaption(), font_.ToWin());
+    const int width = GetCaption().empty() ? 0 : size.cx;
+    int left = GetLeft();
+    if (alignment_ == taRightJustify) left = GetLeft() + GetWidth() - width;
+    else if (alignment_ == taCenter) left = GetLeft() + (GetWidth() - width) / 2;
+    SetBounds(left, GetTop(), width, size.cy);
+}
+
+void TLabel::Paint() {
+    TCanvas& c = Canvas();
+    const TRect r = ClientRect();
+    if (!transparent_) {
+        c.Brush().SetColor(GetColor());
+        c.FillRect(r);
+    }
+    if (GetCaption().empty()) return;
+    c.Font().Assign(font_);
+    win::UINT format = win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE;
+    if (alignment_ == taRightJustify) format = win::DT_RIGHT | win::DT_TOP | win::DT_SINGLELINE;
+    else if (alignment_ == taCenter) format = win::DT_CENTER | win::DT_TOP | win::DT_SINGLELINE;
+    if (GetEnabled()) {
+        c.TextRect(r, GetCaption(), format);
+        return;
+    }
+    // Disabled text is engraved: a light copy one pixel down and right,
+    // the shadow colour on top.
+    TRect light = r;
+    OffsetRect(&light, 1, 1);
+    c.Font().SetColor(clBtnHighlight);
+    c.TextRect(light, GetCaption(), format);
+    c.Font().SetColor(clBtnShadow);
+    c.TextRect(r, GetCaption(), format);
+}
+
+namespace published {
+
+void RegisterLabel() {
+    auto label = RegisterClass<TLabel, TGraphicControl>("TLabel");
+    Align(label);
+    label.Enum<TAlignment>("Alignment", AlignmentInfo, &TLabel::GetAlignment, &TLabel::SetAlignment, taLeftJustify);
+    Anchors(label);
+    label.Boolean("AutoSize", &TLabel::GetAutoSize, &TLabel::SetAutoSize, true);
+    Caption(label);
+    Color(label);
+    Enabled(label);
+    label.Persistent<TFont>("Font", "TFont", [](TLabel& l) -> TFont& { return l.Font(); });
+    ParentShowHint(label);
+    PopupMenu(label);
+    ShowHint(label);
+    label.Boolean("Transparent", &TLabel::GetTransparent, &TLabel::SetTransparent, false);
+    Visible(label);
+}
+
+}  // namespace published
+}  // namespace vcl
