@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
         }
         if (o.play) {
             form->PlayPause();
+            vcl::Application()->ProcessMessages();
             std::printf("[%6lld ms] playing, mode %s\n", static_cast<long long>(ms()),
                         ModeName(form->Player()->GetMode()));
         }
