@@ -299,11 +299,13 @@ void TPlayerForm::SetVolume(int volume) {
         updating_ = false;
     }
     ApplyAudio();
+    if (AudioChanged) AudioChanged();
 }
 
 void TPlayerForm::SetMuted(bool muted) {
     muted_ = muted;
     ApplyAudio();
+    if (AudioChanged) AudioChanged();
 }
 
 int TPlayerForm::DeviceVolume() const {

@@ -114,6 +114,8 @@ public:
 
     // Every notice, after the form has handled it.
     std::function<void(mplayer2::TMPNotifyValues)> Notified;
+    // The volume or the mute changed.
+    std::function<void()> AudioChanged;
     // An entry of the playlist has been opened.
     std::function<void(const std::string&)> EntryOpened;
     // The last entry of the playlist has played to its end.

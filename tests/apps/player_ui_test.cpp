@@ -363,4 +363,47 @@ TEST_F(PlayerUi, DroppedFilesPlayOneAfterTheOther) {
     SendClose();
 }
 
+// Dragging the position bar's thumb seeks while the pointer moves; the time
+// beside it changes with it. The volume keys and mute reach the device.
+TEST_F(PlayerUi, DraggingThePositionSeeksAndVolumeKeysReachTheDevice) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && FrameShown() == 0; })) << Output();
+    const int top = geometry_.Height() - kControlsHeight;
+    const win::POINT labelAt = Screen(geometry_.Width() - 132, top);
+    auto label = [&] { return server_->Capture(win::RECT{labelAt.x, labelAt.y, labelAt.x + 132, labelAt.y + 30}); };
+    const win::Surface before = label();
+    // The thumb of position 0 is centred 10 pixels in; the track runs to
+    // 11 pixels short of the bar's end. Halfway is 5 s: frame 125.
+    const int trackWidth = geometry_.Width() - 132;
+    const win::POINT thumb = Screen(10, top + 12);
+    const win::POINT half = Screen(10 + (trackWidth - 21) / 2, top + 12);
+    Xdo("mousemove --sync " + std::to_string(thumb.x) + " " + std::to_string(thumb.y) + " mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+        Xdo("mousemove --sync " + std::to_string(thumb.x + (half.x - thumb.x) * step / 4) + " " +
+            std::to_string(thumb.y));
+    Xdo("mouseup 1");
+    EXPECT_TRUE(PollFor([&] {
+        const int f = FrameShown();
+        return f >= 4 && f <= 6;
+    })) << "frame " << FrameShown() << "\n" << Output();
+    bool labelChanged = false;
+    PollFor([&] {
+        const win::Surface now = label();
+        for (int y = 0; y < now.Height() && !labelChanged; ++y)
+            for (int x = 0; x < now.Width() && !labelChanged; ++x) labelChanged = now.At(x, y) != before.At(x, y);
+        return labelChanged;
+    });
+    EXPECT_TRUE(labelChanged) << "the time shows the new position";
+
+    Key("Down Down");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 900, audio on") != std::string::npos; })) << Output();
+    Key("m");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 900, audio off") != std::string::npos; })) << Output();
+    Key("m Up");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 950, audio on") != std::string::npos; })) << Output();
+    SendClose();
+}
+
 }  // namespace
