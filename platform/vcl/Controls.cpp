@@ -28,6 +28,15 @@ TShiftState ShiftFromKeys(win::WPARAM keys) {
     return s;
 }
 
+// Offers a dialog key to `c` and its descendants; true once one took it.
+bool OfferDialogKey(TControl* c, win::WORD key) {
+    if (c->Perform(CM_DIALOGKEY, key) != 0) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        for (TControl* child : std::vector<TControl*>(w->Controls()))
+            if (OfferDialogKey(child, key)) return true;
+    return false;
+}
+
 TShiftState KeyboardShift() {
     TShiftState s;
     if (win::input::IsKeyDown(win::VK_SHIFT)) s.Include(ssShift);
@@ -484,6 +493,14 @@ void TWinControl::WMKeyDown(TMessage& m) {
                                                         : (key == win::VK_RIGHT || key == win::VK_DOWN);
                 f->SelectNext(this, forward);
             }
+            m.Result = 0;
+            return;
+        }
+    }
+    if (key == win::VK_RETURN || key == win::VK_ESCAPE) {
+        const win::LRESULT code = win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0);
+        TForm* f = GetParentForm(this);
+        if ((code & win::DLGC_WANTALLKEYS) == 0 && f && OfferDialogKey(f, key)) {
             m.Result = 0;
             return;
         }

@@ -89,6 +89,9 @@ const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold"}};
 void RegisterTimer();
 void RegisterLabel();
 void RegisterTrackBar();
+void RegisterButton();
+void RegisterCheckBox();
+void RegisterScrollBar();
 
 }  // namespace published
 
@@ -200,6 +203,9 @@ void RegisterStandardClasses() {
     RegisterTimer();
     RegisterLabel();
     RegisterTrackBar();
+    RegisterButton();
+    RegisterCheckBox();
+    RegisterScrollBar();
 }
 
 }  // namespace vcl
