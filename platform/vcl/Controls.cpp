@@ -274,10 +274,17 @@ void TControl::Dispatch(TMessage& m) {
 void TControl::DefaultHandler(TMessage& m) { m.Result = 0; }
 
 void TControl::WMContextMenu(TMessage& m) {
-    const TPoint screen{m.XPos(), m.YPos()};
+    TPoint screen{m.XPos(), m.YPos()};
     TPoint local = screen;
     const auto* self = dynamic_cast<const TWinControl*>(this);
-    if (self && self->handle_) {
+    if (screen == TPoint{-1, -1}) {
+        // From the keyboard: the menu opens at the control that has the
+        // focus, a little inside its top-left corner.
+        const win::HWND asking = win::HWND::FromWord(m.WParam);
+        TPoint at{4, 4};
+        win::ClientToScreen(asking, &at);
+        screen = at;
+    } else if (self && self->handle_) {
         win::ScreenToClient(self->handle_, &local);
     } else if (parent_ && parent_->handle_) {
         win::ScreenToClient(parent_->handle_, &local);
@@ -469,6 +476,13 @@ void TWinControl::WMKeyDown(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
     // A shortcut of the form's menu runs wherever the focus is.
     if (TForm* f = GetParentForm(this); f && f->IsShortCut(key, KeyboardShift())) {
+        m.Result = 0;
+        return;
+    }
+    // The context menu key and Shift+F10 ask for the menu at the control
+    // (the point -1, -1 says it came from the keyboard).
+    if (key == win::VK_APPS || (key == win::VK_F10 && KeyboardShift().Contains(ssShift))) {
+        win::SendMessage(handle_, win::WM_CONTEXTMENU, handle_.ToWord(), win::MAKELPARAM(-1, -1));
         m.Result = 0;
         return;
     }
