@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "orvpellax/OrvPellax.h"
+#include "platform/vcl/CheckBox.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Label.h"
@@ -42,6 +44,8 @@ public:
     vcl::TTrackBar* PositionBar() const;
     vcl::TTrackBar* VolumeBar() const;
     vcl::TLabel* TimeLabel() const;
+    vcl::TCheckBox* MuteBox() const;
+    vcl::TOpenDialog* OpenDialog() const;
 
     // Replaces the playlist and opens its first file; `play` starts it.
     // False when that file could not be opened (the user has been told).
@@ -66,6 +70,8 @@ public:
     void VolumeDown() { SetVolume(volume_ - 50); }
     void ToggleMute() { SetMuted(!muted_); }
     void ToggleFullScreen();
+    // Asks for a file with the open dialog and plays it.
+    void OpenWithDialog();
     void LeaveFullScreen();
     void Quit();
     // Volume 0..1000 and mute, kept across the playlist and sent to each
@@ -100,6 +106,10 @@ public:
     // The position track bar's OnChange: a drag seeks with the play paused
     // (it resumes on release), keys and clicks seek at once.
     void PositionChange(vcl::TObject* sender);
+    // The mute box's OnClick.
+    void MuteClick(vcl::TObject* sender);
+    // A double click on the picture: full screen on or off.
+    void ScreenDblClick(vcl::TObject* sender);
     // The volume track bar's OnChange.
     void VolumeChange(vcl::TObject* sender);
     // The ticker's OnTimer: the position bar and the time follow the play.

@@ -209,22 +209,22 @@ TEST_F(PlayerUi, ClickPlayFitResizeStopCursorAndClose) {
     ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << "the clip's colours at the fitted rectangle";
     win::SavePng(server_->Capture(geometry_), dir_.File("playing.png"));
 
-    Xdo("windowsize " + std::to_string(window_) + " 400 420");
+    Xdo("windowsize " + std::to_string(window_) + " 460 420");
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() == 400 && geometry_.Height() == 420 && PictureFitted();
+        return geometry_.Width() == 460 && geometry_.Height() == 420 && PictureFitted();
     })) << "fitted again after the resize";
     // The window does not shrink below the size that shows every button.
     Xdo("windowsize " + std::to_string(window_) + " 150 120");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() >= 380 && geometry_.Height() >= 200 && CellShows(8, win::RGB(128, 128, 128));
+        return geometry_.Width() >= 440 && geometry_.Height() >= 200 && CellShows(8, win::RGB(128, 128, 128));
     })) << "minimum size " << geometry_.Width() << "x" << geometry_.Height();
-    Xdo("windowsize " + std::to_string(window_) + " 400 420");
+    Xdo("windowsize " + std::to_string(window_) + " 460 420");
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() == 400 && geometry_.Height() == 420 && PictureFitted();
+        return geometry_.Width() == 460 && geometry_.Height() == 420 && PictureFitted();
     }));
 
     ClickCell(2);
@@ -403,6 +403,57 @@ TEST_F(PlayerUi, DraggingThePositionSeeksAndVolumeKeysReachTheDevice) {
     EXPECT_TRUE(PollFor([&] { return Output().find("volume 900, audio off") != std::string::npos; })) << Output();
     Key("m Up");
     EXPECT_TRUE(PollFor([&] { return Output().find("volume 950, audio on") != std::string::npos; })) << Output();
+    SendClose();
+}
+
+// O opens the class library's open dialog; a file typed there plays.
+TEST_F(PlayerUi, TheOpenDialogPlaysTheChosenFile) {
+    const std::string other = dir_.File("other.avi");
+    ASSERT_TRUE(support::MakeTestVideo(other, support::Container::Avi, 50, 160, 120, 25, true));
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    Key("o");
+    const unsigned long dialog = server_->FindWindow("Open a media file", std::chrono::seconds(5));
+    ASSERT_NE(dialog, 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(dialog));
+    Key("ctrl+a BackSpace");
+    Xdo("type --delay 5 '" + other + "'");
+    Key("Return");
+    EXPECT_TRUE(PollFor([&] { return !server_->HasWindow("Open a media file"); })) << "the dialog closes";
+    EXPECT_NE(server_->FindWindow(Title("other.avi"), std::chrono::seconds(5)), 0u) << Output();
+    EXPECT_TRUE(PollFor([&] { return Output().find("opened " + other) != std::string::npos; })) << Output();
+    EXPECT_TRUE(PollFor([&] { return CellShows(1, win::RGB(255, 255, 0)); })) << "playing: Pause enabled";
+    SendClose();
+}
+
+// The right-click menu, the mute box and a double click on the picture.
+TEST_F(PlayerUi, MenuMuteBoxAndDoubleClickWork) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+    const win::POINT picture = Screen(200, 150);
+    const std::string at = std::to_string(picture.x) + " " + std::to_string(picture.y);
+    Xdo("mousemove --sync " + at + " click 3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Key("f");  // the menu's accelerator of Full screen
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 1024 && geometry_.Height() == 768 && PictureFitted(0);
+    })) << "full screen from the menu: " << geometry_.Width() << "x" << geometry_.Height();
+    // A double click on the picture goes back.
+    Xdo("mousemove --sync 500 380 click --repeat 2 --delay 80 1");
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 480 && geometry_.Height() == 400 && PictureFitted();
+    })) << "back after a double click: " << geometry_.Width() << "x" << geometry_.Height();
+
+    const win::POINT mute = Screen(geometry_.Width() - 50, geometry_.Height() - 18);
+    Xdo("mousemove --sync " + std::to_string(mute.x) + " " + std::to_string(mute.y) + " click 1");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 1000, audio off") != std::string::npos; })) << Output();
+    Key("m");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 1000, audio on") != std::string::npos; })) << Output();
     SendClose();
 }
 
