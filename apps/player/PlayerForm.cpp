@@ -149,6 +149,7 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     p->SetFileName(file);
     UpdateTitle();
     openFailed_ = true;
+    if (infoView_) infoView_->Hide();
     if (!vcl::FileExists(file)) {
         ReportOpenFailure(file, "The file does not exist or cannot be read.");
         return false;
@@ -164,6 +165,7 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     // The picture lies in a panel of the player's inside the container: a
     // double click on it works as one on the container.
     for (vcl::TControl* c : Screen()->Controls()) c->OnDblClick = vcl::TNotifyEvent(this, &TPlayerForm::ScreenDblClick);
+    ShowInfo(file, !p->GetCapabilities().Contains(mpUsesWindow));
     ApplyAudio();
     p->SetNotify(true);
     ShowPosition();
@@ -173,6 +175,20 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
         playing_ = true;
     }
     return true;
+}
+
+void TPlayerForm::ShowInfo(const std::string& file, bool audioOnly) {
+    if (!audioOnly) {
+        if (infoView_) infoView_->Hide();
+        return;
+    }
+    if (!infoView_) {
+        infoView_ = new TMediaInfoView(this);
+        infoView_->SetAlign(vcl::alClient);
+        infoView_->SetParent(Screen());
+    }
+    infoView_->ShowFile(file);
+    infoView_->Show();
 }
 
 void TPlayerForm::ReportOpenFailure(const std::string& file, const std::string& why) {

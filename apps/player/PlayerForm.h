@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/player/MediaInfo.h"
 #include "orvpellax/OrvPellax.h"
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/Dialogs.h"
@@ -54,6 +55,8 @@ public:
     bool OpenEntry(std::size_t index, bool play);
     const std::vector<std::string>& Playlist() const { return playlist_; }
     std::size_t Current() const { return current_; }
+    // The tags and cover of the audio file open now; null for video.
+    const TMediaInfoView* InfoView() const { return infoView_ && infoView_->GetVisible() ? infoView_ : nullptr; }
     // Whether the last open failed.
     bool OpenFailed() const { return openFailed_; }
 
@@ -144,6 +147,10 @@ private:
     // and what to try.
     void ReportOpenFailure(const std::string& file, const std::string& why);
 
+    // Shows an audio file's tags over the container; hidden for video.
+    void ShowInfo(const std::string& file, bool audioOnly);
+
+    TMediaInfoView* infoView_ = nullptr;  // owned by the form, made on first use
     std::vector<std::string> playlist_;
     std::size_t current_ = 0;
     bool openFailed_ = false;
