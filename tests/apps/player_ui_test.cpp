@@ -457,4 +457,44 @@ TEST_F(PlayerUi, MenuMuteBoxAndDoubleClickWork) {
     SendClose();
 }
 
+// While the thumb is held the play pauses on the frame the drag reached;
+// letting go plays on. Next and Previous on the bar move through the list.
+TEST_F(PlayerUi, ADragPausesThePlayAndNextMovesThroughTheList) {
+    const std::string second = dir_.File("second.avi");
+    ASSERT_TRUE(support::MakeTestVideo(second, support::Container::Avi, 50, 160, 120, 25, true));
+    Start(second, "--play '" + clip_ + "'");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && CellShows(1, win::RGB(255, 255, 0)); })) << Output();
+    const int top = geometry_.Height() - kControlsHeight;
+    const int trackWidth = geometry_.Width() - 132;
+    // The thumb moves as the play goes (33 pixels a second here): find it
+    // on the screen, by its light edge above the channel, and press there.
+    int thumbLeft = -1;
+    PollFor([&] {
+        const win::POINT row = Screen(0, top + 6);
+        const win::Surface line = server_->Capture(win::RECT{row.x, row.y, row.x + trackWidth, row.y + 1});
+        for (int x = 0; x < line.Width(); ++x)
+            if (!Near(win::ColorFromPixel(line.At(x, 0)), win::RGB(192, 192, 192), 30)) return (thumbLeft = x) >= 0;
+        return false;
+    });
+    ASSERT_GE(thumbLeft, 0) << "no thumb seen";
+    const win::POINT thumb = Screen(thumbLeft + 5, top + 12);
+    const win::POINT quarter = Screen(10 + (trackWidth - 21) / 4, top + 12);
+    Xdo("mousemove --sync " + std::to_string(thumb.x) + " " + std::to_string(thumb.y) + " mousedown 1");
+    Xdo("mousemove --sync " + std::to_string(quarter.x) + " " + std::to_string(quarter.y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int held = FrameShown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(FrameShown(), held) << "paused while the thumb is held";
+    Xdo("mouseup 1");
+    EXPECT_TRUE(PollFor([&] { return FrameShown() != held; })) << "playing again after the release\n" << Output();
+
+    ClickCell(3);  // Next
+    EXPECT_NE(server_->FindWindow(Title("second.avi"), std::chrono::seconds(5)), 0u) << Output();
+    ClickCell(4);  // Previous
+    EXPECT_NE(server_->FindWindow(Title("clip.avi"), std::chrono::seconds(5)), 0u) << Output();
+    SendClose();
+}
+
 }  // namespace
