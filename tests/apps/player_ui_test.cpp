@@ -497,4 +497,14 @@ TEST_F(PlayerUi, ADragPausesThePlayAndNextMovesThroughTheList) {
     SendClose();
 }
 
+TEST_F(PlayerUi, FullScreenFromTheCommandLine) {
+    Start(clip_, "--fullscreen --play");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 1024 && geometry_.Height() == 768 && PictureFitted(0);
+    })) << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+    SendClose();
+}
+
 }  // namespace
