@@ -94,6 +94,7 @@ void RegisterTrackBar();
 void RegisterButton();
 void RegisterCheckBox();
 void RegisterScrollBar();
+void RegisterListBox();
 
 }  // namespace published
 
@@ -240,6 +241,7 @@ void RegisterStandardClasses() {
     RegisterButton();
     RegisterCheckBox();
     RegisterScrollBar();
+    RegisterListBox();
 }
 
 }  // namespace vcl

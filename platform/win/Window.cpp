@@ -73,6 +73,7 @@ struct State {
     std::uint64_t nextOverlay = 1;
     WindowObserver* observer = nullptr;
     std::vector<Timer> timers;  // UI thread only
+    std::array<bool, 256> queuedKeys{};  // as the keyboard messages taken so far left them
     UINT doubleClickTime = kDefaultDoubleClickTime;
 
     // Shared with other threads.
@@ -674,6 +675,8 @@ int GetSystemMetrics(int index) {
     }
 }
 
+BOOL GetKeyState(WORD vk) { return S().queuedKeys[vk & 0xFF] ? 1 : 0; }
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse) {
     if (!Find(hwnd) || id == 0) return 0;
     const std::chrono::milliseconds interval(std::max<UINT>(elapse, 10));
@@ -892,7 +895,14 @@ bool NextMessage(MSG* msg, bool remove) {
         std::lock_guard lock(s.queueLock);
         if (!s.queue.empty()) {
             *msg = s.queue.front();
-            if (remove) s.queue.pop_front();
+            const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP;
+            // Keys from the input go to the window that has the focus when
+            // they are taken, after the focus moves that earlier keys made.
+            if (!msg->hwnd && (key || msg->message == WM_CHAR)) msg->hwnd = s.focus;
+            if (remove) {
+                s.queue.pop_front();
+                if (key) s.queuedKeys[msg->wParam & 0xFF] = msg->message == WM_KEYDOWN;
+            }
             return true;
         }
         if (s.quit) {

@@ -119,6 +119,15 @@ inline constexpr int SM_CXDOUBLECLK = 36;    // the double-click rectangle
 inline constexpr int SM_CYDOUBLECLK = 37;
 int GetSystemMetrics(int index);             // 0 for an unknown index
 
+// Keyboard messages (WM_KEYDOWN, WM_KEYUP, WM_CHAR) posted without a
+// window go to the focus window of the moment they are taken from the
+// queue, so a key typed after a Tab reaches the window the Tab moved to.
+//
+// Whether a key was down as of the keyboard messages taken from the queue
+// so far: a handler of a key sees the Shift that went with it, however
+// much later it runs (input::IsKeyDown is the state of the input now).
+BOOL GetKeyState(WORD vk);
+
 // Timers. A timer posts nothing: when the queue is empty and no window
 // needs paint, a timer that is due hands out WM_TIMER (wParam: its id) to
 // its window and starts its next interval from then, so a slow handler
