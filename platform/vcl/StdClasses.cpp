@@ -137,6 +137,7 @@ void RegisterStandardClasses() {
     RegisterClass<TWinControl, TControl>("TWinControl");
     RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TCustomControl, TWinControl>("TCustomControl");
+    RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
     RegisterClass<TPopupMenu, TComponent>("TPopupMenu")
         .Event("OnPopup", "TNotifyEvent", &TPopupMenu::OnPopup);
     RegisterClass<TMenuItem, TComponent>("TMenuItem")
@@ -146,7 +147,6 @@ void RegisterStandardClasses() {
         .Integer("ShortCut", &TMenuItem::GetShortCut, &TMenuItem::SetShortCut, 0, "TShortCut", 0, 0xFFFF)
         .Boolean("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
         .Event("OnClick", "TNotifyEvent", &TMenuItem::OnClick);
-    RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
 
     RegisterClass<TOpenDialog, TComponent>("TOpenDialog")
         .String("FileName", &TOpenDialog::GetFileName, &TOpenDialog::SetFileName)

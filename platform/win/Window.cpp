@@ -75,6 +75,7 @@ struct State {
     std::vector<Timer> timers;  // UI thread only
     std::array<bool, 256> queuedKeys{};  // as the keyboard messages taken so far left them
     UINT doubleClickTime = kDefaultDoubleClickTime;
+    SIZE screen{};
 
     // Shared with other threads.
     std::mutex queueLock;
@@ -665,8 +666,12 @@ BOOL SetDoubleClickTime(UINT milliseconds) {
     return 1;
 }
 
+void SetScreenSize(int width, int height) { S().screen = SIZE{std::max(width, 0), std::max(height, 0)}; }
+
 int GetSystemMetrics(int index) {
     switch (index) {
+        case SM_CXSCREEN: return S().screen.cx;
+        case SM_CYSCREEN: return S().screen.cy;
         case SM_CXVSCROLL:
         case SM_CYHSCROLL: return 16;
         case SM_CXDOUBLECLK:

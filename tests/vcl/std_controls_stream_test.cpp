@@ -7,11 +7,14 @@
 
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckBox.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/FormWriter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/ScrollBar.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrackBar.h"
@@ -53,6 +56,18 @@ TEST(StdControlsStream, OneOfEachRoundTrips) {
     auto* list = Make<TListBox>(form.get(), "Playlist");
     for (const char* s : {"one.ogg", "two.mkv", "three.wav"}) list->Items().Add(s);
     list->SetTabOrder(0);
+    auto* edit = Make<TEdit>(form.get(), "Search");
+    edit->SetText("caf\xC3\xA9");
+    edit->SetMaxLength(30);
+    auto* menu = Make<TPopupMenu>(form.get(), "Context");
+    auto* item = Make<TMenuItem>(form.get(), "LoopItem");
+    item->SetCaption("&Loop");
+    item->SetChecked(true);
+    item->SetShortCut(ShortCut('L', TShiftState{ssCtrl}));
+    menu->Add(item);
+    form->SetPopupMenu(menu);
+    auto* dialog = Make<TOpenDialog>(form.get(), "OpenMedia");
+    dialog->SetFilter("Media files|*.mp4;*.mkv|All files|*");
 
     const std::string text = WriteFormText(*form);
     std::unique_ptr<TComponent> copy(ReadFormText(text));
@@ -68,6 +83,13 @@ TEST(StdControlsStream, OneOfEachRoundTrips) {
     EXPECT_EQ(readList->Items().Count(), 3);
     EXPECT_EQ(readList->GetTabOrder(), 0);
     EXPECT_EQ(dynamic_cast<TButton*>(find("Open"))->GetTabOrder(), 1);
+    EXPECT_EQ(dynamic_cast<TEdit*>(find("Search"))->GetText(), "caf\xC3\xA9");
+    auto* readMenu = dynamic_cast<TPopupMenu*>(find("Context"));
+    ASSERT_NE(readMenu, nullptr);
+    EXPECT_EQ(dynamic_cast<TForm*>(copy.get())->GetPopupMenu(), readMenu);
+    ASSERT_EQ(readMenu->Count(), 1);
+    EXPECT_EQ(readMenu->Items()[0]->GetShortCut(), ShortCut('L', TShiftState{ssCtrl}));
+    EXPECT_EQ(dynamic_cast<TOpenDialog*>(find("OpenMedia"))->GetFilter(), "Media files|*.mp4;*.mkv|All files|*");
     // The list's own scroll bar is part of the list, not of the file.
     EXPECT_EQ(text.find("TScrollBar", text.find("object Playlist")), std::string::npos) << text;
 }
