@@ -1,11 +1,11 @@
-// The player's form class and its form file.
+// The player's form class: the playlist, the actions behind its keys and
+// menu, the position, time and volume controls, and the form file.
 #include "apps/player/PlayerForm.h"
 
-#include "apps/player/CommandLine.h"
 #include <algorithm>
 #include <filesystem>
-#include <span>
 
+#include "apps/player/CommandLine.h"
 #include "mplayer2/mci/Mci.h"
 #include "package/Pellax.h"
 #include "platform/mci/Service.h"
@@ -78,10 +78,7 @@ void TPlayerForm::TickerTimer(vcl::TObject*) {
     auto* bar = PositionBar();
     if (resumeAfterDrag_ && bar && !bar->GetMouseCapture()) {
         resumeAfterDrag_ = false;
-        if (!openFailed_ && !playlist_.empty()) {
-            Player()->Play();
-            playing_ = true;
-        }
+        if (!openFailed_ && !playlist_.empty()) StartPlay();
     }
     ShowPosition();
 }
@@ -171,8 +168,7 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     ShowPosition();
     if (EntryOpened) EntryOpened(file);
     if (play) {
-        if (!PressBarButton(btPlay)) p->Play();
-        playing_ = true;
+        StartPlay();
     }
     return true;
 }
@@ -264,6 +260,15 @@ bool TPlayerForm::PressBarButton(TMPBtnType button) {
     return true;
 }
 
+void TPlayerForm::StartPlay() {
+    // The end of the play is the notice the playlist moves on at: the play
+    // asks for one whatever the notices of earlier commands have left.
+    auto* p = Player();
+    p->SetNotify(true);
+    if (!PressBarButton(btPlay)) p->Play();
+    playing_ = true;
+}
+
 void TPlayerForm::PlayPause() {
     auto* p = Player();
     if (openFailed_ || playlist_.empty()) return;
@@ -271,8 +276,7 @@ void TPlayerForm::PlayPause() {
         if (!PressBarButton(btPause)) p->PauseOnly();
         playing_ = false;
     } else {
-        if (!PressBarButton(btPlay)) p->Play();
-        playing_ = true;
+        StartPlay();
     }
 }
 
@@ -282,10 +286,7 @@ void TPlayerForm::SeekTo(int ms) {
     const bool wasPlaying = p->GetMode() == mpPlaying;
     playing_ = false;
     p->SetPosition(std::clamp(ms, 0, std::max(0, p->GetLength())));
-    if (wasPlaying) {
-        p->Play();
-        playing_ = true;
-    }
+    if (wasPlaying) StartPlay();
     ShowPosition();
 }
 

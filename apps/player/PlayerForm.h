@@ -136,6 +136,8 @@ public:
 
 private:
     void UpdateTitle();
+    // Plays from the present position, with a notice at the end.
+    void StartPlay();
     // Clicks a bar button through the bar's own input; false when the
     // button is hidden or disabled.
     bool PressBarButton(mplayer2::TMPBtnType button);
