@@ -84,7 +84,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
         else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--play") o.play = true;
-        else if (a == "--until-end") o.play = true;  // what --play does headless
+        else if (a == "--until-end") o.play = o.untilEnd = true;
         else if (a == "--null-audio") o.nullAudio = true;
         else if (a == "--fullscreen") o.fullScreen = true;
         else if (a == "--timeout") {
@@ -128,7 +128,7 @@ std::string UsageText() {
            "  --snapshot MS:PATH  headless: write a PNG of the window MS ms after the start\n"
            "  --timeout S         headless: give up after S seconds (default 60)\n"
            "  --null-audio        send the sound to a null output\n"
-           "  --until-end         the same as --play\n"
+           "  --until-end         play, and end the program when the list has played (in a window too)\n"
            "  --version           print the version and exit\n"
            "  -h, --help          print this help and exit\n"
            "  --                  every later argument is a file name, even one starting with -\n"

@@ -20,6 +20,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool play = false;
+    bool untilEnd = false;  // a window closes too when the list has played
     bool nullAudio = false;
     bool fullScreen = false;
     int timeoutSeconds = 60;

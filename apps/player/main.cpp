@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
         std::printf("[%6lld ms] the playlist has ended\n", static_cast<long long>(ms()));
         std::fflush(stdout);
         ended = true;
+        if (windowed && o.untilEnd) vcl::Application()->Terminate();
     };
     vcl::Application()->OnException =
         vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(e.what()); });
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     if (windowed) {
-        vcl::Application()->Run();
+        if (!(o.untilEnd && ended)) vcl::Application()->Run();
     } else if (opened || !o.snapshots.empty()) {
         const auto deadline = start + std::chrono::seconds(o.timeoutSeconds);
         for (;;) {

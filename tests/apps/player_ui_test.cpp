@@ -507,4 +507,17 @@ TEST_F(PlayerUi, FullScreenFromTheCommandLine) {
     SendClose();
 }
 
+TEST_F(PlayerUi, UntilEndClosesTheWindowWhenTheListHasPlayed) {
+    const std::string shortClip = dir_.File("short.avi");
+    ASSERT_TRUE(support::MakeTestVideo(shortClip, support::Container::Avi, 25, 160, 120, 25, true));
+    Start(shortClip, "--until-end");
+    ASSERT_NE(FindPlayer("short.avi"), 0u) << Output();
+    int status = -1;
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << Output();
+    pid_ = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << Output();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Output();
+    EXPECT_NE(Output().find("the playlist has ended"), std::string::npos) << Output();
+}
+
 }  // namespace
