@@ -31,9 +31,10 @@ AudioPipeline::~AudioPipeline() {
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
 }
 
-GstBusSyncReply AudioPipeline::OnBusMessage(GstBus* bus, GstMessage* message, gpointer data) {
-    // Streaming thread: the message is queued for the UI thread, then it wakes.
-    return QueueMessageThenWake(bus, message, data);
+GstBusSyncReply AudioPipeline::OnBusMessage(GstBus*, GstMessage*, gpointer) {
+    // Streaming thread: the message stays queued for the UI thread.
+    Waker::Wake();
+    return GST_BUS_PASS;
 }
 
 MCIERROR AudioPipeline::OpenDecoded(const std::string& path, std::chrono::milliseconds timeout) {

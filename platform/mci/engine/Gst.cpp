@@ -1,8 +1,6 @@
 // GStreamer set-up and small helpers shared by the engine pieces.
 #include "platform/mci/engine/Gst.h"
 
-#include "platform/mci/Waker.h"
-
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -63,18 +61,6 @@ std::string FileUri(const std::string& path) {
     if (!uri) return {};
     StringRef owned(uri);
     return std::string(uri);
-}
-
-GstBusSyncReply QueueMessageThenWake(GstBus* bus, GstMessage* message, gpointer) {
-    // Posting again comes back here on the same thread: that time the
-    // message passes into the queue.
-    thread_local bool queuing = false;
-    if (queuing) return GST_BUS_PASS;
-    queuing = true;
-    gst_bus_post(bus, gst_message_ref(message));
-    queuing = false;
-    Waker::Wake();
-    return GST_BUS_DROP;
 }
 
 }  // namespace mci

@@ -77,12 +77,6 @@ ParsedError ParseError(GstMessage* message);
 // reference; empty when the factory is missing.
 ElementRef MakeElement(const char* factory, const char* name = nullptr);
 
-// The bus sync handler of every pipeline the UI thread drains: the bus
-// calls it before it queues the message, so a wake from here could be
-// taken, and the bus found empty, before the message is there. It queues
-// the message itself, then wakes (Waker.h); the bus drops its own hold.
-GstBusSyncReply QueueMessageThenWake(GstBus* bus, GstMessage* message, gpointer);
-
 // A buffer mapped for reading for as long as the object lives.
 class BufferMap {
 public:

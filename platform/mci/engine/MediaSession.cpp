@@ -80,9 +80,10 @@ MediaSession::~MediaSession() {
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
 }
 
-GstBusSyncReply MediaSession::OnBusMessage(GstBus* bus, GstMessage* message, gpointer data) {
-    // Streaming thread: the message is queued for the UI thread, then it wakes.
-    return QueueMessageThenWake(bus, message, data);
+GstBusSyncReply MediaSession::OnBusMessage(GstBus*, GstMessage*, gpointer) {
+    // Streaming thread: the message stays queued for the UI thread.
+    Waker::Wake();
+    return GST_BUS_PASS;
 }
 
 GstFlowReturn MediaSession::OnPreroll(GstAppSink* sink, gpointer self) {

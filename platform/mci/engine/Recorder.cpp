@@ -36,7 +36,12 @@ MCIERROR Recorder::Start(const ServiceSettings& settings, int rate, int channels
     if (!gst_element_link_many(source.get(), convert.get(), resample.get(), filter.get(), sink.get(), nullptr))
         return MCIERR_WAVE_INPUTUNAVAILABLE;
     bus_.reset(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(bus_.get(), &QueueMessageThenWake, nullptr, nullptr);
+    gst_bus_set_sync_handler(
+        bus_.get(), +[](GstBus*, GstMessage*, gpointer) {
+            Waker::Wake();
+            return GST_BUS_PASS;
+        },
+        nullptr, nullptr);
     if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         Stop();
         return MCIERR_WAVE_INPUTUNAVAILABLE;
