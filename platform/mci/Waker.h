@@ -6,13 +6,15 @@
 // Every entry point of the service that runs on a GStreamer streaming
 // thread (or the thread that posts a bus message), and what it may do:
 //
-//   MediaSession::OnBusMessage     bus sync handler: Wake() only; the message
-//                                  stays queued for the UI thread's Drain
+//   BusInbox::OnMessage            bus sync handler of every playback
+//                                  pipeline (MediaSession, AudioPipeline):
+//                                  queues the message under its lock, then
+//                                  Wake()
 //   MediaSession::OnPreroll,       appsink callbacks: pull the sample, read its
 //   MediaSession::OnSample         geometry and time (HandOver), leave it in
 //                                  the slot under frameLock_, Wake()
-//   AudioPipeline::OnBusMessage    bus sync handler: Wake() only
-//   Recorder's bus sync handler    Wake() only
+//   Recorder's bus sync handler    Wake() only (the recorder reads no bus
+//                                  message; its samples carry its state)
 //   Recorder::OnSample             appends the samples under lock_, Wake()
 //   OnNullOutputBuffer             (AudioDevices.cpp) fakesink handoff of the
 //                                  null output: CountAudio on atomics

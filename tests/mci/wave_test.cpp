@@ -178,3 +178,37 @@ TEST_F(WaveTest, AnEndLeftQueuedByTheLastPlayDoesNotEndTheNextOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end of stream reaches the UI thread through a wake-up that must come
+// after the message is there to be taken: a wake that comes first lets the
+// device look, find nothing and sleep past the end (a waiting play then
+// returns only at its next look, a notifying one at the next unrelated
+// wake). Many short plays make the race show.
+using PlayEndTest = RealDeviceTest;
+
+TEST_F(PlayEndTest, EveryShortPlayEndsOnTime) {
+    TempDir dir;
+    const std::string wav = dir.File("blip.wav");
+    ASSERT_TRUE(support::WriteToneWav(wav, 22050 / 8, 440.0, 22050, 1));  // 125 ms
+    const std::string avi = dir.File("blip.avi");
+    ASSERT_TRUE(support::MakeTestVideo(avi, support::Container::Avi, 5, 64, 48, 25, true));  // 200 ms
+    for (const auto& [path, ms] : {std::pair{wav, 125}, std::pair{avi, 200}}) {
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(Open(path, &id), 0u);
+        NoticeWindow w;
+        for (int i = 0; i < 20; ++i) {
+            const auto start = Clock::now();
+            ASSERT_EQ(Play(id, MCI_FROM | MCI_WAIT | MCI_NOTIFY, w.Callback(), 0), 0u);
+            const auto took = MsSince(start);
+            EXPECT_GE(took, ms - 1) << path << " play " << i;
+            EXPECT_LT(took, ms + support::Slack(60)) << path << " play " << i;
+        }
+        ASSERT_TRUE(w.WaitFor(20, std::chrono::seconds(1)));
+        EXPECT_EQ(w.Codes(), std::vector<win::WPARAM>(20, MCI_NOTIFY_SUCCESSFUL));
+        EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+    }
+}
+
+}  // namespace

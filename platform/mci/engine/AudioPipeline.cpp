@@ -28,13 +28,7 @@ AudioPipeline::AudioPipeline() { EnsureGstInit(); }
 
 AudioPipeline::~AudioPipeline() {
     if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-    if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
-}
-
-GstBusSyncReply AudioPipeline::OnBusMessage(GstBus*, GstMessage*, gpointer) {
-    // Streaming thread: the message stays queued for the UI thread.
-    Waker::Wake();
-    return GST_BUS_PASS;
+    inbox_.Detach();
 }
 
 MCIERROR AudioPipeline::OpenDecoded(const std::string& path, std::chrono::milliseconds timeout) {
@@ -103,8 +97,9 @@ MCIERROR AudioPipeline::Chain(std::vector<ElementRef> front) {
 }
 
 MCIERROR AudioPipeline::Preroll(const std::string& what, std::chrono::milliseconds timeout) {
-    bus_.reset(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(bus_.get(), &AudioPipeline::OnBusMessage, this, nullptr);
+    BusRef bus(gst_element_get_bus(pipeline_.get()));
+    inbox_.Attach(bus.get());
+    attached_ = true;
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     // Wait for the preroll or the first error; a change that completed at
     // once has nothing to wait for.
@@ -113,10 +108,10 @@ MCIERROR AudioPipeline::Preroll(const std::string& what, std::chrono::millisecon
     while (result != 0) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) break;
-        MessageRef msg(gst_bus_timed_pop_filtered(
-            bus_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(left).count(),
-            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
+        MessageRef msg = inbox_.Pop(std::chrono::duration_cast<std::chrono::nanoseconds>(left));
         if (!msg) break;
+        if (GST_MESSAGE_TYPE(msg.get()) != GST_MESSAGE_ERROR && GST_MESSAGE_TYPE(msg.get()) != GST_MESSAGE_ASYNC_DONE)
+            continue;
         if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_ERROR) {
             const ParsedError e = ParseError(msg.get());
             result = OpenErrorFor(e.error.get());
@@ -159,10 +154,7 @@ bool AudioPipeline::SeekSpan(std::int64_t start, std::int64_t stop) {
                                      GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop) != 0;
     // The flush has stopped the old stretch, and a paused pipeline posts no
     // end of stream: every end on the bus now is the old stretch's.
-    while (GstMessage* raw = gst_bus_pop(bus_.get())) {
-        MessageRef msg(raw);
-        Collect(raw, kept_);
-    }
+    while (MessageRef msg = inbox_.Pop()) Collect(msg.get(), kept_);
     kept_.eos = false;
     return ok;
 }
@@ -204,11 +196,8 @@ AudioPipeline::Events AudioPipeline::Drain() {
         events.eos = ev.eos;
         return events;
     }
-    if (!bus_) return events;
-    while (GstMessage* raw = gst_bus_pop(bus_.get())) {
-        MessageRef msg(raw);
-        Collect(raw, events);
-    }
+    if (!attached_) return events;
+    while (MessageRef msg = inbox_.Pop()) Collect(msg.get(), events);
     return events;
 }
 

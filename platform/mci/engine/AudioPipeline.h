@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mplayer2/mci/Mci.h"
+#include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Gst.h"
 
 namespace mci {
@@ -52,7 +53,6 @@ public:
     Events Drain();
 
 private:
-    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage*, gpointer);
     MCIERROR Preroll(const std::string& what, std::chrono::milliseconds timeout);
     // Builds front... ! convert ! resample ! sink into a new pipeline.
     MCIERROR Chain(std::vector<ElementRef> front);
@@ -60,7 +60,8 @@ private:
 
     std::unique_ptr<MediaSession> session_;  // a decoded file
     ElementRef pipeline_;                    // any other source
-    BusRef bus_;
+    BusInbox inbox_;              // the pipeline's bus messages
+    bool attached_ = false;
     Events kept_;  // errors seen while dropping a stale end of stream
 };
 

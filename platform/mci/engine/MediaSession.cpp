@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/mci/engine/AudioDevices.h"
+#include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Extent.h"
 #include "platform/mci/engine/TypeFind.h"
 #include "platform/mci/Service.h"
@@ -77,13 +78,7 @@ MediaSession::MediaSession() { EnsureGstInit(); }
 
 MediaSession::~MediaSession() {
     if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-    if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
-}
-
-GstBusSyncReply MediaSession::OnBusMessage(GstBus*, GstMessage*, gpointer) {
-    // Streaming thread: the message stays queued for the UI thread.
-    Waker::Wake();
-    return GST_BUS_PASS;
+    inbox_.Detach();
 }
 
 GstFlowReturn MediaSession::OnPreroll(GstAppSink* sink, gpointer self) {
@@ -187,8 +182,8 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo : 0);
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audio.get(), "video-sink",
                  video.get(), nullptr);
-    bus_.reset(gst_element_get_bus(pipeline_.get()));
-    gst_bus_set_sync_handler(bus_.get(), &MediaSession::OnBusMessage, this, nullptr);
+    BusRef bus(gst_element_get_bus(pipeline_.get()));
+    inbox_.Attach(bus.get());
 
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_FAILURE) DebugLog("pipeline refused to pause: " + path);
@@ -246,16 +241,8 @@ MCIERROR MediaSession::WaitForPreroll(const std::string& path, std::chrono::mill
             return MCIERR_INVALID_FILE;
         }
         const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
-        MessageRef msg(gst_bus_timed_pop(bus_.get(), static_cast<GstClockTime>(wait.count())));
-        if (!msg) {
-            // A bus that cannot wait answers at once: its poll has no file
-            // descriptors. Waiting on it again would only spin.
-            if (Clock::now() - now < wait / 2) {
-                DebugLog("the engine's bus cannot wait (out of file descriptors): " + path);
-                return MCIERR_OUT_OF_MEMORY;
-            }
-            continue;
-        }
+        MessageRef msg = inbox_.Pop(wait);
+        if (!msg) continue;
         lastHeard = Clock::now();
         switch (GST_MESSAGE_TYPE(msg.get())) {
         case GST_MESSAGE_ERROR: {
@@ -380,9 +367,8 @@ MediaSession::Events MediaSession::Drain() {
 
 MediaSession::Events MediaSession::TakeQueued() {
     Events events;
-    if (!bus_) return events;
-    while (GstMessage* raw = gst_bus_pop(bus_.get())) {
-        MessageRef msg(raw);
+    while (MessageRef msg = inbox_.Pop()) {
+        GstMessage* raw = msg.get();
         switch (GST_MESSAGE_TYPE(raw)) {
         case GST_MESSAGE_EOS:
             events.eos = true;

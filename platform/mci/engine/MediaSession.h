@@ -11,6 +11,7 @@
 #include <string>
 
 #include "mplayer2/mci/Mci.h"
+#include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Gst.h"
 
 typedef struct _GstAppSink GstAppSink;
@@ -91,7 +92,6 @@ private:
     // The bus messages queued now, without what earlier seeks carried over.
     Events TakeQueued();
     static void Merge(Events& into, const Events& more);
-    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage*, gpointer);
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
     void HandOver(GstSample* sample);
@@ -105,7 +105,7 @@ private:
     void FindTimeline(const std::string& path, const std::string& uri, const std::string& type, Kind kind);
 
     ElementRef pipeline_;
-    BusRef bus_;
+    BusInbox inbox_;              // the pipeline's bus messages
     ElementRef appsink_;          // video only
     ElementRef capsfilter_;       // video only
     ElementRef volume_;           // the level and mute of the sound output
