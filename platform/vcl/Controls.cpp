@@ -405,7 +405,50 @@ win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM 
     return m.Result;
 }
 
+bool TWinControl::RouteToGraphicControl(TMessage& m) {
+    bool down = false, up = false;
+    switch (m.Msg) {
+        case win::WM_LBUTTONDOWN:
+        case win::WM_LBUTTONDBLCLK:
+        case win::WM_RBUTTONDOWN:
+        case win::WM_RBUTTONDBLCLK:
+        case win::WM_MBUTTONDOWN:
+        case win::WM_MBUTTONDBLCLK: down = true; break;
+        case win::WM_LBUTTONUP:
+        case win::WM_RBUTTONUP:
+        case win::WM_MBUTTONUP: up = true; break;
+        case win::WM_MOUSEMOVE: break;
+        default: return false;
+    }
+    const int x = m.XPos(), y = m.YPos();
+    TGraphicControl* target = mouseControl_;
+    if (!target && !up) {
+        // The last child lies on top.
+        for (auto it = controls_.rbegin(); it != controls_.rend() && !target; ++it) {
+            auto* g = dynamic_cast<TGraphicControl*>(*it);
+            if (g && g->GetVisible() && g->GetEnabled() && x >= g->left_ && y >= g->top_ &&
+                x < g->left_ + g->width_ && y < g->top_ + g->height_)
+                target = g;
+        }
+    }
+    if (!target) return false;
+    if (down && !mouseControl_) {
+        mouseControl_ = target;
+        win::SetCapture(GetHandle());
+    }
+    TMessage local{m.Msg, m.WParam, win::MAKELPARAM(x - target->left_, y - target->top_), 0};
+    const bool lastUp = up && (m.WParam & (win::MK_LBUTTON | win::MK_RBUTTON | win::MK_MBUTTON)) == 0;
+    if (lastUp) {
+        mouseControl_ = nullptr;
+        if (HandleAllocated() && win::GetCapture() == handle_) win::ReleaseCapture();
+    }
+    target->Perform(local);
+    m.Result = local.Result;
+    return true;
+}
+
 void TWinControl::Dispatch(TMessage& m) {
+    if (RouteToGraphicControl(m)) return;
     switch (m.Msg) {
         case win::WM_SIZE: WMSize(m); break;
         case win::WM_MOVE: WMMove(m); break;
@@ -581,6 +624,7 @@ void TWinControl::RemoveControl(TControl* c) {
     }
     std::erase(controls_, c);
     if (auto* w = dynamic_cast<TWinControl*>(c)) std::erase(tabList_, w);
+    if (mouseControl_ == c) mouseControl_ = nullptr;
     c->parent_ = nullptr;
     if (!HasState(csDestroying)) {
         Realign();

@@ -26,6 +26,7 @@ struct CreateParams;
 namespace vcl {
 
 class TWinControl;
+class TGraphicControl;
 class TPopupMenu;
 
 struct TMessage {
@@ -299,8 +300,13 @@ private:
     void AlignControls();
 
     void FixupTabList();
+    // Pointer messages over a visible, enabled graphic child go to it (in
+    // its coordinates), and all of them to the one a button was pressed
+    // on until the last button is up. True when one took the message.
+    bool RouteToGraphicControl(TMessage& m);
 
     win::HWND handle_;
+    TGraphicControl* mouseControl_ = nullptr;  // holds the pointer
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
     int loadedTabOrder_ = -1;  // the TabOrder read while loading, until placed
@@ -331,8 +337,8 @@ private:
 
 // A control without a window of its own: its parent paints it (after
 // the parent's own face, in the order the children lie) through a canvas
-// on the parent's window clipped to the control's bounds, and pointer
-// input over it goes to the parent.
+// on the parent's window clipped to the control's bounds, and hands it
+// the pointer messages over it.
 class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* owner);

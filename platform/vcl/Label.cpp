@@ -100,6 +100,11 @@ void RegisterLabel() {
     ShowHint(label);
     label.Boolean("Transparent", &TLabel::GetTransparent, &TLabel::SetTransparent, false);
     Visible(label);
+    label.Event("OnClick", "TNotifyEvent", &TControl::OnClick)
+        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
+        .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
+        .Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove)
+        .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);
 }
 
 }  // namespace published

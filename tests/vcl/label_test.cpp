@@ -1,7 +1,9 @@
 // TLabel: its size follows its text and font, its parent paints it (on
 // its colour or transparent, placed by Alignment, engraved when
 // disabled), a move repaints what it left, and form files store it.
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "ControlFixture.h"
 #include "platform/vcl/FormReader.h"
@@ -100,6 +102,36 @@ TEST_F(LabelTest, MovingRepaintsTheAreaLeftBehind) {
     EXPECT_EQ(Pixel(l, 1, 1), ColorToRGB(clYellow));
     l->Hide();
     EXPECT_EQ(Pixel(l, 1, 1), ColorToRGB(clTeal));
+}
+
+TEST_F(LabelTest, PointerOverTheLabelReachesItInItsCoordinates) {
+    TLabel* l = NewLabel("Seek");
+    l->SetAutoSize(false);
+    l->SetBounds(50, 60, 80, 20);
+    std::vector<std::string> log;
+    auto where = [](const char* what, int x, int y) {
+        return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y);
+    };
+    l->OnMouseDown = TMouseEvent::FromFunction(
+        [&](TObject*, TMouseButton, TShiftState, int x, int y) { log.push_back(where("down", x, y)); });
+    l->OnMouseUp = TMouseEvent::FromFunction(
+        [&](TObject*, TMouseButton, TShiftState, int x, int y) { log.push_back(where("up", x, y)); });
+    l->OnClick = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("click"); });
+    form->OnMouseDown = TMouseEvent::FromFunction(
+        [&](TObject*, TMouseButton, TShiftState, int x, int y) { log.push_back(where("form down", x, y)); });
+    Click(l, 5, 6);
+    // Held on the label, the pointer stays the label's beyond its edge.
+    Press(l, 10, 10);
+    Release(l, 200, 10);
+    Press(l, 200, 10);  // now on the form
+    Release(l, 200, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 5,6", "up 5,6", "click", "down 10,10", "up 200,10",
+                                             "form down 250,70"}));
+    l->SetEnabled(false);
+    log.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(win::GetDoubleClickTime() + 10));
+    Click(l, 5, 6);
+    EXPECT_EQ(log, (std::vector<std::string>{"form down 55,66"})) << "a disabled label lets the form have it";
 }
 
 TEST_F(LabelTest, FormFileStoresCaptionPlacementAndFont) {

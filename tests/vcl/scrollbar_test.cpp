@@ -69,11 +69,12 @@ TEST_F(ScrollBarTest, ArrowsAndTrackStepAndRepeatWhileHeld) {
     Click(b, 8, 150);
     EXPECT_EQ(b->GetPosition(), 10);
     Press(b, 8, 120);
-    support::PumpFor(1500ms, [] { Pump(); });
+    EXPECT_TRUE(support::LoopUntil([&] { return b->PartAt(8, 120) != Part::PageDown; }, 3s, [] { Pump(); }));
+    const int reached = b->GetPosition();
+    support::PumpFor(300ms, [] { Pump(); });
+    EXPECT_EQ(b->GetPosition(), reached) << "the paging stopped at the pointer";
     Release(b, 8, 120);
-    const TRect thumb = b->PartRect(Part::Thumb);
-    EXPECT_LE(thumb.Top, 120);
-    EXPECT_GE(thumb.Bottom + 17, 120) << "no more than a page beyond the pointer";
+    EXPECT_EQ(b->PartAt(8, 120), Part::Thumb);
     EXPECT_GT(b->GetPosition(), 50);
 
     // Drag the thumb to the end, the grip kept.
