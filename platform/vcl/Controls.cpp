@@ -253,7 +253,14 @@ void TControl::Dispatch(TMessage& m) {
         case win::WM_RBUTTONDBLCLK: HandleMouse(m, mbRight, true, true); break;
         case win::WM_RBUTTONUP:
             HandleMouse(m, mbRight, false, false);
-            DefaultHandler(m);  // asks for the context menu
+            if (dynamic_cast<TWinControl*>(this)) {
+                DefaultHandler(m);  // the window asks for the context menu
+            } else if (parent_ && parent_->handle_) {
+                // A control without a window asks for it itself.
+                TPoint p{left_ + m.XPos(), top_ + m.YPos()};
+                win::ClientToScreen(parent_->handle_, &p);
+                Perform(win::WM_CONTEXTMENU, 0, win::MAKELPARAM(p.x, p.y));
+            }
             break;
         case win::WM_CONTEXTMENU: WMContextMenu(m); break;
         case win::WM_MBUTTONDOWN: HandleMouse(m, mbMiddle, true, false); break;
@@ -305,7 +312,8 @@ void TControl::WMContextMenu(TMessage& m) {
         m.Result = 1;
         return;
     }
-    DefaultHandler(m);
+    if (dynamic_cast<TWinControl*>(this)) DefaultHandler(m);  // on to the parent window
+    else if (parent_) parent_->Perform(m);
 }
 
 // ---- TWinControl -------------------------------------------------------

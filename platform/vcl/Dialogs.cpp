@@ -78,6 +78,7 @@ private:
     void FilterSelected(TObject*);
     void OpenClicked(TObject*);
     void PathKey(TObject*, win::WORD& key, TShiftState);
+    void ListKey(TObject*, win::WORD& key, TShiftState);
     void Closing(TObject*, TCloseAction& action);
     // Opens what the file name field names.
     void OpenName(const std::string& name);
@@ -147,6 +148,7 @@ TOpenDialogForm::TOpenDialogForm(TOpenDialog& dialog) : TForm(nullptr), dialog_(
     }
     path_->OnKeyDown = TKeyEvent(this, &TOpenDialogForm::PathKey);
     list_->OnDblClick = TNotifyEvent(this, &TOpenDialogForm::ChooseRow);
+    list_->OnKeyDown = TKeyEvent(this, &TOpenDialogForm::ListKey);
     list_->OnClick = TNotifyEvent(this, &TOpenDialogForm::RowSelected);
     filter_->OnClick = TNotifyEvent(this, &TOpenDialogForm::FilterSelected);
     open_->OnClick = TNotifyEvent(this, &TOpenDialogForm::OpenClicked);
@@ -333,6 +335,13 @@ void TOpenDialogForm::PathKey(TObject*, win::WORD& key, TShiftState) {
     key = 0;
     status_->SetCaption("");
     Enter(fs::path(path_->GetText()));
+}
+
+// Backspace in the list goes up a folder.
+void TOpenDialogForm::ListKey(TObject*, win::WORD& key, TShiftState) {
+    if (key != win::VK_BACK || dir_ == dir_.root_path()) return;
+    key = 0;
+    Enter(dir_.parent_path());
 }
 
 void TOpenDialogForm::Closing(TObject*, TCloseAction& action) {

@@ -7,7 +7,8 @@
 //
 // Execute shows the form over the other windows, which take no input
 // while it is up, and runs a nested message loop until the user is done:
-// a double click or Enter on a folder enters it, on a file chooses it;
+// a double click or Enter on a folder enters it, on a file chooses it,
+// Backspace in the list goes up;
 // Enter elsewhere opens what the file name field names (a folder is
 // entered, a pattern like *.ogg filters the list); Escape or closing the
 // window cancels.

@@ -6,12 +6,15 @@
 #include <cstdlib>
 
 #include "platform/win/Clipboard.h"
+#include "platform/win/Window.h"
 
 namespace vcl {
 namespace {
 
 constexpr int kFrame = 2;    // the sunken frame, two lines deep
 constexpr int kPadding = 1;  // between the frame and the text
+constexpr win::UINT_PTR kBlinkTimer = 1;
+constexpr win::UINT kBlinkTime = 530;  // milliseconds of each phase
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -94,6 +97,8 @@ void TCustomEdit::SetText(const std::string& text) {
     text_ = text;
     anchor_ = caret_ = 0;
     scroll_ = 0;
+    undo_.reset();
+    typing_ = false;
     StateChanged();
     Change();
 }
@@ -135,14 +140,30 @@ void TCustomEdit::SelectAll() {
     StateChanged();
 }
 
-void TCustomEdit::Replace(std::size_t from, std::size_t to, const std::string& with) {
+void TCustomEdit::Replace(std::size_t from, std::size_t to, const std::string& with, bool typed) {
+    if (!typed || !typing_) undo_ = Snapshot{text_, anchor_, caret_};
+    typing_ = typed;
     text_.replace(from, to - from, with);
     anchor_ = caret_ = from + with.size();
     StateChanged();
     Change();
 }
 
-void TCustomEdit::SetSelText(const std::string& text) {
+void TCustomEdit::SetSelText(const std::string& text) { Insert(text, false); }
+
+void TCustomEdit::Undo() {
+    if (!undo_ || readOnly_) return;
+    Snapshot now{text_, anchor_, caret_};
+    text_ = std::move(undo_->text);
+    anchor_ = undo_->anchor;
+    caret_ = undo_->caret;
+    undo_ = std::move(now);  // undo again: redo
+    typing_ = false;
+    StateChanged();
+    Change();
+}
+
+void TCustomEdit::Insert(const std::string& text, bool typed) {
     if (readOnly_) return;
     std::string with = SingleLine(text);
     if (maxLength_ > 0) {
@@ -151,7 +172,7 @@ void TCustomEdit::SetSelText(const std::string& text) {
         with = Utf8Head(with, room);
     }
     if (with.empty() && SelFrom() == SelTo()) return;
-    Replace(SelFrom(), SelTo(), with);
+    Replace(SelFrom(), SelTo(), with, typed);
 }
 
 void TCustomEdit::ClearSelection() {
@@ -174,6 +195,7 @@ void TCustomEdit::PasteFromClipboard() {
 }
 
 void TCustomEdit::MoveCaret(std::size_t to, bool extend) {
+    typing_ = false;
     caret_ = to;
     if (!extend) anchor_ = to;
     StateChanged();
@@ -209,8 +231,19 @@ void TCustomEdit::Dispatch(TMessage& m) {
         case win::WM_KILLFOCUS:
             // The caret and the selection show only while focused.
             dragging_ = false;
+            if (m.Msg == win::WM_SETFOCUS) RestartBlink();
+            else if (HandleAllocated()) win::KillTimer(GetHandle(), kBlinkTimer);
             Invalidate();
             TCustomControl::Dispatch(m);
+            break;
+        case win::WM_TIMER:
+            if (m.WParam == kBlinkTimer) {
+                caretOn_ = !caretOn_;
+                Invalidate();
+                m.Result = 0;
+            } else {
+                TCustomControl::Dispatch(m);
+            }
             break;
         default: TCustomControl::Dispatch(m); break;
     }
@@ -220,7 +253,7 @@ void TCustomEdit::WMChar(TMessage& m) {
     m.Result = 0;
     const auto ch = static_cast<win::DWORD>(m.WParam);
     if (ch < 0x20 || ch == 0x7F) return;  // Backspace, Enter, Escape, Ctrl+letter come as keys
-    SetSelText(EncodeUtf8(ch));
+    Insert(EncodeUtf8(ch), true);
 }
 
 void TCustomEdit::KeyDown(win::WORD& key, TShiftState shift) {
@@ -267,6 +300,9 @@ void TCustomEdit::KeyDown(win::WORD& key, TShiftState shift) {
             break;
         case 'V':
             if (ctrl) PasteFromClipboard();
+            break;
+        case 'Z':
+            if (ctrl) Undo();
             break;
         default: break;
     }
@@ -348,7 +384,13 @@ void TCustomEdit::ScrollToCaret() {
 
 void TCustomEdit::StateChanged() {
     ScrollToCaret();
+    if (Focused()) RestartBlink();
     Invalidate();
+}
+
+void TCustomEdit::RestartBlink() {
+    caretOn_ = true;
+    if (HandleAllocated()) win::SetTimer(GetHandle(), kBlinkTimer, kBlinkTime);
 }
 
 void TCustomEdit::Paint() {
@@ -397,7 +439,7 @@ void TCustomEdit::Paint() {
         c.Font().SetColor(clWindowText);
     }
     c.Brush().SetStyle(bsSolid);
-    if (focused && enabled) {
+    if (focused && enabled && caretOn_) {
         const int x = XOf(caret_);
         c.Pen().SetColor(clWindowText);
         c.MoveTo(x, area.Top + 1);

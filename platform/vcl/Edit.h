@@ -6,14 +6,17 @@
 // Keys: Left/Right (Ctrl: by word) and Home/End move the caret, with Shift
 // they extend the selection; Backspace and Delete remove the selection or
 // one character; Ctrl+A selects all; Ctrl+C/X/V and Ctrl+Ins, Shift+Del,
-// Shift+Ins use the process's clipboard. The pointer places the caret,
+// Shift+Ins use the process's clipboard; Ctrl+Z undoes the last edit
+// (a run of typing counts as one) and, pressed again, redoes it. The pointer places the caret,
 // drags a selection, extends it with Shift, and a double click selects a
 // word. MaxLength (in characters, 0 for none) limits what the user types
 // or pastes, not what code sets. OnChange follows every change of Text,
-// from the user or from code.
+// from the user or from code. While focused the caret blinks, and shows
+// steadily again at every edit or move.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/vcl/Controls.h"
@@ -48,6 +51,10 @@ public:
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
+    // One level of undo; setting Text from code forgets it.
+    bool CanUndo() const { return undo_.has_value(); }
+    void Undo();
+    void ClearUndo() { undo_.reset(); }
 
     TNotifyEvent OnChange;
 
@@ -65,8 +72,10 @@ protected:
     TRect TextArea() const;
 
 private:
-    // Document operations: the text and the selection.
-    void Replace(std::size_t from, std::size_t to, const std::string& with);
+    // Document operations: the text and the selection. `typed` text
+    // joins the run of typing before it for undo.
+    void Replace(std::size_t from, std::size_t to, const std::string& with, bool typed = false);
+    void Insert(const std::string& text, bool typed);
     void MoveCaret(std::size_t to, bool extend);
     std::size_t Prev(std::size_t at) const;
     std::size_t Next(std::size_t at) const;
@@ -80,6 +89,8 @@ private:
     int XOf(std::size_t offset);
     void ScrollToCaret();
     void StateChanged();
+    // The blink restarts with the caret shown.
+    void RestartBlink();
 
     std::string text_;
     std::size_t anchor_ = 0;  // the fixed end of the selection
@@ -88,6 +99,13 @@ private:
     bool readOnly_ = false;
     bool dragging_ = false;   // the left button selects
     int scroll_ = 0;          // pixels of text scrolled out at the left
+    struct Snapshot {
+        std::string text;
+        std::size_t anchor, caret;
+    };
+    std::optional<Snapshot> undo_;  // the state before the last edit
+    bool typing_ = false;           // the last edit was typed, and the caret stayed
+    bool caretOn_ = true;           // the blinking caret's phase
 };
 
 class TEdit : public TCustomEdit {

@@ -159,6 +159,8 @@ void RegisterStandardClasses() {
 
     auto edit = RegisterClass<TEdit, TCustomControl>("TEdit");
     Anchors(edit);
+    edit.Integer("Cursor", &TControl::GetCursor, &TControl::SetCursor, crIBeam, "TCursor", -32768, 32767,
+                 &CursorIdents);
     Color(edit, clWindow);
     Enabled(edit);
     edit.Integer("MaxLength", &TEdit::GetMaxLength, &TEdit::SetMaxLength, 0, "Integer", 0)

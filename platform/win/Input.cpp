@@ -23,8 +23,7 @@ struct LastPress {
 
 struct InputState {
     bool left = false, right = false, middle = false;
-    std::array<bool, 256> keys{};     // held now, as the keys came in
-    std::array<bool, 256> handled{};  // held as of the key message handled last
+    std::array<bool, 256> keys{};
     LastPress last;
 };
 
@@ -178,8 +177,6 @@ void Click(HWND top, Button button, int x, int y) {
     MouseUp(top, button, x, y);
 }
 
-bool IsKeyDown(WORD vk) { return State().handled[vk & 0xFF]; }
-
-void KeyMessageDispatched(WORD vk, bool down) { State().handled[vk & 0xFF] = down; }
+bool IsKeyDown(WORD vk) { return State().keys[vk & 0xFF]; }
 
 }  // namespace win::input

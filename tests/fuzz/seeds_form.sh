@@ -85,3 +85,33 @@ object F: TFuzzForm
   end
 end
 FORM
+cat >"$out/menus.txt" <<'FORM'
+object F: TFuzzForm
+  PopupMenu = M
+  object M: TPopupMenu
+    object I1: TMenuItem
+      Caption = '&Open && play'
+      ShortCut = 16463
+    end
+    object I2: TMenuItem
+      Caption = '-'
+    end
+    object I3: TMenuItem
+      Caption = 'été'
+      Checked = True
+      Enabled = False
+    end
+  end
+  object E: TEdit
+    Text = 'café'
+    MaxLength = 4
+    ReadOnly = True
+    PopupMenu = M
+  end
+  object D: TOpenDialog
+    Filter = 'Media|*.mp4;*.mkv|All|*'
+    FilterIndex = 2
+    InitialDir = '/tmp'
+  end
+end
+FORM

@@ -11,6 +11,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
+#include "tests/support/Loop.h"
 
 using namespace vcl;
 using win::input::Button;
@@ -178,6 +179,32 @@ TEST_F(EditTest, KeysThatCameInTogetherKeepTheShiftStateTheyHadEach) {
     EXPECT_EQ(edit->GetCaret(), 4);
 }
 
+TEST_F(EditTest, UndoTakesBackARunOfTypingOrOneEditAndRedoesWhenPressedAgain) {
+    edit->SetText("base");
+    EXPECT_FALSE(edit->CanUndo()) << "text set from code is not undone";
+    Key(win::VK_END);
+    Type(" one");
+    Key(win::VK_LEFT);
+    Key(win::VK_RIGHT);  // a caret move ends the run
+    Type(" two");
+    Key('Z', "C");
+    EXPECT_EQ(edit->GetText(), "base one");
+    EXPECT_EQ(edit->GetCaret(), 8);
+    Key('Z', "C");
+    EXPECT_EQ(edit->GetText(), "base one two") << "again: redo";
+    edit->SelectAll();
+    Key(win::VK_DELETE);
+    EXPECT_EQ(edit->GetText(), "");
+    const int before = changes;
+    Key('Z', "C");
+    EXPECT_EQ(edit->GetText(), "base one two");
+    EXPECT_EQ(edit->GetSelLength(), 12) << "the selection comes back with the text";
+    EXPECT_EQ(changes, before + 1);
+    edit->SetReadOnly(true);
+    Key('Z', "C");
+    EXPECT_EQ(edit->GetText(), "base one two");
+}
+
 TEST_F(EditTest, MaxLengthLimitsTypingAndPastingInCharactersButNotCode) {
     edit->SetMaxLength(4);
     Type(kE + kSun + kNote + "ab");
@@ -307,6 +334,27 @@ TEST_F(EditTest, ShowsFrameTextSelectionAndCaretOnlyWhileFocused) {
     EXPECT_EQ(win::ColorFromPixel(e->At(15, 22)), ColorToRGB(clWindow));
 }
 
+TEST_F(EditTest, TheCaretBlinksWhileFocusedAndShowsAgainAtEveryKey) {
+    auto caretShown = [&] {
+        const auto s = Surface();
+        return win::ColorFromPixel(s->At(13, 22)) == ColorToRGB(clWindowText);
+    };
+    ASSERT_TRUE(caretShown());
+    // Within two phases it goes off and comes back.
+    bool off = false, back = false;
+    support::LoopUntil([&] { return (off = off || !caretShown()) && (back = caretShown()); }, std::chrono::seconds(3),
+                       [] { Application()->ProcessMessages(); });
+    EXPECT_TRUE(off);
+    EXPECT_TRUE(back);
+    ASSERT_TRUE(support::LoopUntil([&] { return !caretShown(); }, std::chrono::seconds(2),
+                                   [] { Application()->ProcessMessages(); }));
+    Key(win::VK_HOME);
+    EXPECT_TRUE(caretShown()) << "a key shows it at once";
+    form->SetFocus();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(caretShown());
+}
+
 TEST_F(EditTest, LongTextScrollsToKeepTheCaretInSight) {
     std::string text;
     for (int i = 0; i < 12; ++i) text += "word" + std::to_string(i) + " ";
@@ -346,6 +394,7 @@ TEST(EditStream, PublishedPropertiesRoundTrip) {
     EXPECT_NE(text.find("object NameEdit: TEdit"), std::string::npos);
     EXPECT_NE(text.find("MaxLength = 20"), std::string::npos);
     EXPECT_EQ(text.find("TabStop"), std::string::npos) << "an edit is a tab stop by default";
+    EXPECT_EQ(text.find("Cursor"), std::string::npos) << "and shows the text cursor by default";
     delete form;
     auto* back = new TForm(nullptr);
     ReadFormTextInto(text, *back);

@@ -8,6 +8,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/FormWriter.h"
+#include "platform/vcl/Label.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/DropFiles.h"
@@ -178,6 +179,31 @@ TEST_F(MenuTest, AControlsOwnMenuWinsAndOnContextPopupMayTakeTheRequest) {
     RightClick(150, 120);
     EXPECT_EQ(at, (TPoint{50, 20})) << "the point is in the control's own coordinates";
     EXPECT_FALSE(own->IsOpen());
+}
+
+TEST_F(MenuTest, ALabelOpensItsOwnMenuOrElseItsParents) {
+    auto* label = new TLabel(form);
+    label->SetParent(panel);
+    label->SetCaption("Now playing");
+    label->SetBounds(10, 10, 60, 16);
+    RightClick(100 + 15, 100 + 15);
+    ASSERT_TRUE(menu->IsOpen()) << "the form's menu, through the panel";
+    win::RECT r;
+    win::GetWindowRect(menu->WindowHandle(), &r);
+    EXPECT_EQ(r.left, 40 + 115);
+    EXPECT_EQ(r.top, 30 + 115);
+    menu->CloseMenu();
+
+    auto* own = new TPopupMenu(form);
+    auto* item = new TMenuItem(form);
+    item->SetCaption("Copy title");
+    own->Add(item);
+    label->SetPopupMenu(own);
+    RightClick(100 + 15, 100 + 15);
+    EXPECT_TRUE(own->IsOpen());
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(own->GetPopupComponent(), label);
+    own->CloseMenu();
 }
 
 TEST_F(MenuTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheFocusedControl) {
@@ -352,8 +378,10 @@ TEST_F(MenuTest, DeletingTheMenuOrAnItemWhileOpenIsSafe) {
     EXPECT_EQ(menu->Count(), 4);
     RightClick(10, 10);
     Item("&Pause")->OnClick = TNotifyEvent::FromFunction([&](TObject*) {
-        delete menu;
+        // The handler goes with its item: nothing of it is touched after.
+        TPopupMenu* doomed = menu;
         menu = nullptr;
+        delete doomed;
     });
     ClickItem("&Pause");
     EXPECT_EQ(menu, nullptr);

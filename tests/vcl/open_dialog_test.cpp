@@ -140,6 +140,13 @@ TEST_F(OpenDialogTest, ListsTheFolderEntersAFolderGoesUpAndChoosesAFile) {
         [&] {
             EXPECT_EQ(dialog->ShownFolder(), (root / "Music").string());
             EXPECT_EQ(dialog->ShownRows(), (std::vector<std::string>{"..", "song.ogg"}));
+            Key(win::VK_BACK);  // up from the list's keyboard
+        },
+        [&] {
+            EXPECT_EQ(dialog->ShownFolder(), root.string());
+            ClickRow(RowOf("Music/"), 2);
+        },
+        [&] {
             ClickRow(0, 2);  // ".."
         },
         [&] {
