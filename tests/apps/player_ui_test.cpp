@@ -520,4 +520,22 @@ TEST_F(PlayerUi, UntilEndClosesTheWindowWhenTheListHasPlayed) {
     EXPECT_NE(Output().find("the playlist has ended"), std::string::npos) << Output();
 }
 
+// An audio file's cover and tags fill the window where a picture would be.
+TEST_F(PlayerUi, AnAudioFileShowsItsCoverInTheWindow) {
+    const std::string make = "cd '" + dir_.Path() +
+                             "' && ffmpeg -loglevel error -y -f lavfi -i color=c=0x00C040:s=64x64 -frames:v 1 cover.png"
+                             " && ffmpeg -loglevel error -y -f lavfi -i sine=duration=2 -i cover.png -map 0:a -map 1:v"
+                             " -c:a libmp3lame -c:v png -disposition:v attached_pic -metadata title=Green song.mp3";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    Start(dir_.File("song.mp3"), "--play");
+    ASSERT_NE(FindPlayer("song.mp3"), 0u) << Output();
+    // The container is 478 x 332 inside its bevel: the cover is the square
+    // of its upper two thirds less the margins, centred.
+    EXPECT_TRUE(PollFor([&] { return Near(At(geometry_.Width() / 2, 100), win::RGB(0, 192, 64), 30); }))
+        << Output();
+    EXPECT_TRUE(Near(At(40, 100), win::RGB(0, 0, 0), 20)) << "black beside the cover";
+    EXPECT_NE(Output().find("tags: title 'Green'"), std::string::npos) << Output();
+    SendClose();
+}
+
 }  // namespace
