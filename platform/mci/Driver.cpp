@@ -19,7 +19,9 @@ bool RunEngineUntil(const std::function<bool()>& done, std::chrono::nanoseconds 
         if (done()) return true;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
-        Waker::WaitFor(seen, std::min(deadline, now + std::chrono::milliseconds(100)));
+        // Every event of the engine wakes (Waker.h): nothing is looked at
+        // again before one comes.
+        Waker::WaitFor(seen, deadline);
     }
 }
 

@@ -202,14 +202,18 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
     EXPECT_NEAR(static_cast<double>(length), probed.lengthMs, tolerance);
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
 
+    if (video) {
+        // Frames are counted from the first picture.
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+        EXPECT_NEAR(static_cast<int>(Status(id, MCI_STATUS_LENGTH)), probed.frames, 1);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+    }
     if (video && clip.seeksToFrames) {
         Screen screen;
         MCI_ANIM_WINDOW_PARMS w;
         w.hWnd = screen.hwnd;
         ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
-        const int frames = static_cast<int>(Status(id, MCI_STATUS_LENGTH));
-        EXPECT_NEAR(frames, probed.frames, 1);
         // The first picture is frame 0, and the last can be sought and shown.
         ASSERT_EQ(SeekTo(id, 0), 0u);
         EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 0);

@@ -63,7 +63,7 @@ namespace {
 // An opening pipeline that posts nothing for this long has stalled: a
 // working one reports state changes, stream starts, tags or the preroll
 // well within it, even for a file on a slow disk.
-constexpr std::chrono::seconds kStallTimeout{3};
+constexpr std::chrono::milliseconds kStallTimeout{1500};
 
 // Descriptors a playback pipeline takes: the file, the bus's poll, the
 // sound output, and a few that plugins open as they load.
@@ -174,6 +174,32 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
         DebugLog("out of file descriptors: cannot open " + path);
         return MCIERR_OUT_OF_MEMORY;
     }
+    // decodebin can lose a parser's first push to the pad it has not linked
+    // yet (aiffparse, now and then): the parser stops, its error is
+    // swallowed, and the pipeline falls silent. A new pipeline is tried once.
+    for (int attempt = 0;; ++attempt) {
+        bool stalled = false;
+        const MCIERROR result = BuildAndPreroll(path, uri, kind, timeout, stalled);
+        if (result == 0) break;
+        if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+        inbox_.Detach();
+        if (!stalled || attempt > 0) return result;
+        DebugLog("trying " + path + " once more");
+    }
+    ReadInfo();
+    if (!info_.hasAudio && !info_.hasVideo) {
+        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+        return MCIERR_INVALID_FILE;
+    }
+    const std::string type = FindContentType(path);
+    // y4mdec's seeks land between frames and fail the stream.
+    canSeek_ = type.rfind("application/x-yuv4mpeg", 0) != 0;
+    FindTimeline(path, uri, type, kind);
+    return 0;
+}
+
+MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::string& uri, Kind kind,
+                                       std::chrono::milliseconds timeout, bool& stalled) {
     pipeline_ = MakeElement("playbin");
     if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
     ElementRef audio = MakeAudioOutput();
@@ -189,21 +215,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     if (change == GST_STATE_CHANGE_FAILURE) DebugLog("pipeline refused to pause: " + path);
     // A change that completed at once has nothing to wait for; else the
     // bus says how the preroll went: done, failed, or silent (stalled).
-    const MCIERROR result = change == GST_STATE_CHANGE_SUCCESS ? 0 : WaitForPreroll(path, timeout);
-    if (result != 0) {
-        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-        return result;
-    }
-    ReadInfo();
-    if (!info_.hasAudio && !info_.hasVideo) {
-        gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-        return MCIERR_INVALID_FILE;
-    }
-    const std::string type = FindContentType(path);
-    // y4mdec's seeks land between frames and fail the stream.
-    canSeek_ = type.rfind("application/x-yuv4mpeg", 0) != 0;
-    FindTimeline(path, uri, type, kind);
-    return 0;
+    return change == GST_STATE_CHANGE_SUCCESS ? 0 : WaitForPreroll(path, timeout, stalled);
 }
 
 void MediaSession::FindTimeline(const std::string& path, const std::string& uri, const std::string& type,
@@ -225,7 +237,7 @@ void MediaSession::FindTimeline(const std::string& path, const std::string& uri,
     }
 }
 
-MCIERROR MediaSession::WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout) {
+MCIERROR MediaSession::WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout, bool& stalled) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeout;
     auto lastHeard = Clock::now();
@@ -238,6 +250,7 @@ MCIERROR MediaSession::WaitForPreroll(const std::string& path, std::chrono::mill
                 return MCIERR_DEVICE_NOT_READY;
             }
             DebugLog("the pipeline stalled before its preroll: " + path);
+            stalled = true;
             return MCIERR_INVALID_FILE;
         }
         const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);

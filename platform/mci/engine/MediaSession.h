@@ -98,8 +98,12 @@ private:
     ElementRef MakeVideoOutput();
     ElementRef MakeAudioOutput();
     void ReadInfo();
+    // Makes the pipeline and waits for its preroll; `stalled` when the
+    // engine fell silent on the way.
+    MCIERROR BuildAndPreroll(const std::string& path, const std::string& uri, Kind kind,
+                             std::chrono::milliseconds timeout, bool& stalled);
     // Waits on the bus for the preroll of an opening pipeline.
-    MCIERROR WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout);
+    MCIERROR WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout, bool& stalled);
     // Finds where the media starts and ends, where the engine's duration is
     // only an estimate or the container's clock does not start at 0.
     void FindTimeline(const std::string& path, const std::string& uri, const std::string& type, Kind kind);
