@@ -4,14 +4,19 @@
 # With a display it opens a window (click Play); without one it plays the
 # clip headless to its end, writes snapshots to out/, and prints every
 # notification and what reached the outputs.
+# File names are taken from the caller's folder.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
+root=$PWD
 bash scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$root/$BUILD_DIR" ;; esac
 player="$BUILD_DIR/apps/player/pellax_player"
 mkdir -p out
+cd "$caller"
 if [ -n "${DISPLAY:-}" ] && [ -z "${PELLAX_HEADLESS:-}" ]; then
   exec "$player" "$@"
 fi
-exec "$player" --headless --play --until-end \
-  --snapshot 1000:out/player-1s.png --snapshot 3000:out/player-3s.png "$@"
+exec "$player" --headless --play \
+  --snapshot "1000:$root/out/player-1s.png" --snapshot "3000:$root/out/player-3s.png" "$@"

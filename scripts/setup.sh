@@ -12,7 +12,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   gstreamer1.0-libav gstreamer1.0-tools ffmpeg
   timgm6mb-soundfont
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox
   doxygen
 )
 

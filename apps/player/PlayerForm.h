@@ -1,15 +1,38 @@
 // The player's form: a container panel for the video with the fitted
 // player's bar below it, laid out by the form file shipped with the app.
+// The form keeps the playlist, carries out the player's actions (one table
+// shared by the keys and the menu) and says what went wrong in a box.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "apps/player/MediaInfo.h"
 #include "orvpellax/OrvPellax.h"
+#include "platform/vcl/CheckBox.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/TrackBar.h"
 
 namespace player {
+
+class TPlayerForm;
+
+struct Shortcut {
+    win::WORD key = 0;
+    bool control = false;  // Ctrl held
+};
+
+// One thing a user can ask of the player, by key or from the menu.
+struct Action {
+    std::string caption;  // as the menu shows it
+    bool inMenu = false;
+    std::vector<Shortcut> keys;
+    void (TPlayerForm::*run)() = nullptr;
+};
 
 class TPlayerForm : public vcl::TForm {
 public:
@@ -18,13 +41,126 @@ public:
 
     orvpellax::TKorvelMediaPlayer* Player() const;
     vcl::TPanel* Screen() const;
+    vcl::TPanel* ControlsPanel() const;
+    vcl::TTrackBar* PositionBar() const;
+    vcl::TTrackBar* VolumeBar() const;
+    vcl::TLabel* TimeLabel() const;
+    vcl::TCheckBox* MuteBox() const;
+    vcl::TOpenDialog* OpenDialog() const;
 
-    // Bound to the player's OnNotify by the form file. It reports the
-    // notice and then re-arms the one-shot notify option, as the player's
-    // own handler would have done.
+    // Replaces the playlist and opens its first file; `play` starts it.
+    // False when that file could not be opened (the user has been told).
+    bool OpenList(const std::vector<std::string>& files, bool play);
+    // Opens entry `index` of the playlist, playing it when `play`.
+    bool OpenEntry(std::size_t index, bool play);
+    const std::vector<std::string>& Playlist() const { return playlist_; }
+    std::size_t Current() const { return current_; }
+    // The tags and cover of the audio file open now; null for video.
+    const TMediaInfoView* InfoView() const { return infoView_ && infoView_->GetVisible() ? infoView_ : nullptr; }
+    // Whether the last open failed.
+    bool OpenFailed() const { return openFailed_; }
+
+    // The actions, in menu order; each also has its key.
+    static const std::vector<Action>& Actions();
+    void PlayPause();
+    void SeekForward() { SeekBy(5000); }
+    void SeekBack() { SeekBy(-5000); }
+    void SeekHome();
+    void SeekEnd();
+    void FrameForward();
+    void FrameBack();
+    void VolumeUp() { SetVolume(volume_ + 50); }
+    void VolumeDown() { SetVolume(volume_ - 50); }
+    void ToggleMute() { SetMuted(!muted_); }
+    void ToggleFullScreen();
+    // Asks for a file with the open dialog and plays it.
+    void OpenWithDialog();
+    void LeaveFullScreen();
+    void Quit();
+    // Volume 0..1000 and mute, kept across the playlist and sent to each
+    // device the player opens.
+    int Volume() const { return volume_; }
+    void SetVolume(int volume);
+    bool Muted() const { return muted_; }
+    void SetMuted(bool muted);
+    // What the open device answers for its volume and audio (-1: none open).
+    int DeviceVolume() const;
+    int DeviceAudioOn() const;
+    // Seeks by `ms` from the present position, within the medium; a play
+    // that was running goes on from there.
+    void SeekBy(int ms);
+    // Seeks to `ms`, keeping a running play going.
+    void SeekTo(int ms);
+
+    // Bound by the form file.
+    // The player's OnNotify: reports the notice, moves on through the
+    // playlist at the end of a play, and re-arms the one-shot notify option
+    // as the player's own handler would have done.
     void PlayerNotify(vcl::TObject* sender);
+    // The player's OnClick: Next and Previous move through a playlist of
+    // several files when the device has no tracks of its own.
+    void PlayerClick(vcl::TObject* sender, mplayer2::TMPBtnType button, bool& doDefault);
+    // The player's OnPostClick: notes a play started or stopped from the bar.
+    void PlayerPostClick(vcl::TObject* sender, mplayer2::TMPBtnType button);
+    // The form's OnKeyDown with KeyPreview: the player's keys wherever the
+    // focus is, except those the bar uses while it has the focus.
+    void FormKeyDown(vcl::TObject* sender, win::WORD& key, vcl::TShiftState shift);
 
+    // The position track bar's OnChange: a drag seeks with the play paused
+    // (it resumes on release), keys and clicks seek at once.
+    void PositionChange(vcl::TObject* sender);
+    // The mute box's OnClick.
+    void MuteClick(vcl::TObject* sender);
+    // A double click on the picture: full screen on or off.
+    void ScreenDblClick(vcl::TObject* sender);
+    // The volume track bar's OnChange.
+    void VolumeChange(vcl::TObject* sender);
+    // The ticker's OnTimer: the position bar and the time follow the play.
+    void TickerTimer(vcl::TObject* sender);
+    // Brings the position bar and the time label up to date now.
+    void ShowPosition();
+
+    // The form's OnDropFiles: the dropped files become the playlist.
+    void FormDropFiles(vcl::TObject* sender, const std::vector<std::string>& files);
+    // OnClick of the menu's items: runs the action of the item's caption.
+    void MenuClick(vcl::TObject* sender);
+
+    // Every notice, after the form has handled it.
     std::function<void(mplayer2::TMPNotifyValues)> Notified;
+    // The volume or the mute changed.
+    std::function<void()> AudioChanged;
+    // An entry of the playlist has been opened.
+    std::function<void(const std::string&)> EntryOpened;
+    // The last entry of the playlist has played to its end.
+    std::function<void()> PlaylistEnded;
+
+private:
+    void UpdateTitle();
+    // Plays from the present position, with a notice at the end.
+    void StartPlay();
+    // Clicks a bar button through the bar's own input; false when the
+    // button is hidden or disabled.
+    bool PressBarButton(mplayer2::TMPBtnType button);
+    // Moves one frame on or back while not playing.
+    void StepFrame(bool back);
+    // Sends the volume and mute to the open device.
+    void ApplyAudio();
+    // Tells the user that `file` could not be played: the service's text
+    // and what to try.
+    void ReportOpenFailure(const std::string& file, const std::string& why);
+
+    // Shows an audio file's tags over the container; hidden for video.
+    void ShowInfo(const std::string& file, bool audioOnly);
+
+    TMediaInfoView* infoView_ = nullptr;  // owned by the form, made on first use
+    std::vector<std::string> playlist_;
+    std::size_t current_ = 0;
+    bool openFailed_ = false;
+    bool playing_ = false;  // a play was started and has not ended or stopped
+    bool updating_ = false;        // the form itself moves a track bar
+    bool resumeAfterDrag_ = false;  // a drag paused the play
+    int volume_ = 1000;
+    bool muted_ = false;
 };
 
 // Registers the form class with the class registry (once).
@@ -32,5 +168,8 @@ void RegisterPlayerForm();
 
 // Builds the form from the form file embedded in the program.
 TPlayerForm* CreatePlayerForm();
+
+// "name - Pellax player" for a file, the program's name alone for none.
+std::string WindowTitle(const std::string& file);
 
 }  // namespace player

@@ -1,16 +1,8 @@
 // The player program: a form with a video container and the fitted
-// player's bar below it, playing the file given on the command line or a
-// sample clip it makes on first use. In a window when there is a display;
-// headless (no window, snapshots and printed notices) otherwise.
-//
-//   pellax_player [options] [FILE]
-//     --headless           never open a window
-//     --play               start at once, through the bar's own click on Play
-//     --until-end          stop when the playback has ended (in a window too)
-//     --snapshot MS:PATH   headless: write a PNG of the form MS ms after the start
-//     --timeout S          headless: give up after S seconds (default 60)
-//     --size WxH           the form's size
-//     --null-audio         a null audio output even when a sound device is there
+// player's bar below it, playing the files given on the command line one
+// after another, or a sample clip it makes on first use. In a window when
+// there is a display; headless (no window, snapshots and printed notices)
+// otherwise. `pellax_player --help` lists the options.
 //
 // Environment (this program only): PELLAX_AUDIO=null, PELLAX_DEBUG=1.
 #include <chrono>
@@ -21,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/player/CommandLine.h"
 #include "apps/player/PlayerForm.h"
 #include "apps/player/SampleClip.h"
 #include "platform/mci/Service.h"
@@ -28,83 +21,16 @@
 #include "platform/present/Presenter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
-#include "platform/win/Input.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
+
+#ifndef PELLAX_VERSION
+#define PELLAX_VERSION "unknown"
+#endif
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Snapshot {
-    int ms = 0;
-    std::string path;
-    bool done = false;
-};
-
-struct Options {
-    bool headless = false;
-    bool play = false;
-    bool untilEnd = false;
-    bool nullAudio = false;
-    int timeoutSeconds = 60;
-    int width = 640, height = 520;
-    std::vector<Snapshot> snapshots;
-    std::string file;
-};
-
-int Usage(const char* why) {
-    std::fprintf(stderr, "pellax_player: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: pellax_player [--headless] [--play] [--until-end] [--snapshot MS:PATH]... [--timeout S]\n"
-                 "                     [--size WxH] [--null-audio] [FILE]\n");
-    return 2;
-}
-
-bool ParseInt(const std::string& s, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < 0 || v > 1000000) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool Parse(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--play") o.play = true;
-        else if (a == "--until-end") o.untilEnd = true;
-        else if (a == "--null-audio") o.nullAudio = true;
-        else if (a == "--timeout") {
-            if (!value(v) || !ParseInt(v, o.timeoutSeconds)) return error = "--timeout needs seconds", false;
-        } else if (a == "--size") {
-            const auto x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !ParseInt(v.substr(0, x), o.width) || !ParseInt(v.substr(x + 1), o.height))
-                return error = "--size needs WIDTHxHEIGHT", false;
-        } else if (a == "--snapshot") {
-            Snapshot s;
-            const auto colon = value(v) ? v.find(':') : std::string::npos;
-            if (colon == std::string::npos || !ParseInt(v.substr(0, colon), s.ms) || colon + 1 >= v.size())
-                return error = "--snapshot needs MS:PATH", false;
-            s.path = v.substr(colon + 1);
-            o.snapshots.push_back(s);
-        } else if (!a.empty() && a[0] == '-') {
-            return error = "unknown option " + a, false;
-        } else if (o.file.empty()) {
-            o.file = a;
-        } else {
-            return error = "only one file can be played", false;
-        }
-    }
-    return true;
-}
 
 const char* NoticeName(mplayer2::TMPNotifyValues v) {
     switch (v) {
@@ -139,24 +65,31 @@ std::string SamplePath(std::string& error) {
     return path;
 }
 
-// A press and release of the left button over the Play cell: the bar's own
-// click path, so its buttons follow as for a user's click.
-void ClickPlay(player::TPlayerForm& form) {
-    auto* bar = form.Player();
-    win::POINT p{14, bar->GetHeight() / 2};
-    win::ClientToTop(bar->GetHandle(), &p);
-    const win::HWND top = form.GetHandle();
-    win::input::MouseMove(top, p.x, p.y);
-    win::input::MouseDown(top, win::input::Button::Left, p.x, p.y);
-    win::input::MouseUp(top, win::input::Button::Left, p.x, p.y);
+bool DisplayNamed() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
+    player::Options o;
     std::string error;
-    if (!Parse(argc, argv, o, error)) return Usage(error.c_str());
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (!player::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cwd, o, error)) {
+        std::fprintf(stderr, "pellax_player: %s\nTry 'pellax_player --help' for the options.\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(player::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("pellax_player %s\n", PELLAX_VERSION);
+        return 0;
+    }
 
     mci::ServiceSettings settings = mci::GetServiceSettings();
     const char* audioEnv = std::getenv("PELLAX_AUDIO");
@@ -165,22 +98,27 @@ int main(int argc, char** argv) {
     if (const char* d = std::getenv("PELLAX_DEBUG"); d && *d && std::string(d) != "0") settings.debugLog = true;
     mci::SetServiceSettings(settings);
 
+    // A display that is named but cannot be reached is an error; with none
+    // named the player runs headless.
     std::unique_ptr<present::Presenter> presenter;
-    if (!o.headless && present::Presenter::Available()) presenter = std::make_unique<present::Presenter>();
+    if (!o.headless && DisplayNamed()) {
+        if (present::Presenter::Available()) presenter = std::make_unique<present::Presenter>();
+        if (!presenter || !presenter->Active()) {
+            const char* x = std::getenv("DISPLAY");
+            std::fprintf(stderr, "pellax_player: cannot reach the display %s (run with --headless to play without one)\n",
+                         x && *x ? x : std::getenv("WAYLAND_DISPLAY"));
+            return 1;
+        }
+    }
     const bool windowed = presenter && presenter->Active();
 
-    // Headless, a message box is a line on standard error and makes the
-    // run fail.
-    bool failed = false;
+    // Headless, a message box is a line on standard error.
     if (!windowed) {
-        vcl::SetShowMessageHandler([&failed](const std::string& text) {
-            std::fprintf(stderr, "message: %s\n", text.c_str());
-            failed = true;
-        });
+        vcl::SetShowMessageHandler([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
     }
 
-    if (o.file.empty()) {
-        o.file = SamplePath(error);
+    if (o.files.empty()) {
+        o.files.push_back(SamplePath(error));
         if (!error.empty()) {
             std::fprintf(stderr, "pellax_player: %s\n", error.c_str());
             return 1;
@@ -201,50 +139,75 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto ms = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
     bool ended = false;
+    bool anyFailed = false;
     form->Notified = [&](mplayer2::TMPNotifyValues v) {
         const auto mode = form->Player()->GetMode();
         std::printf("[%6lld ms] notify %s, mode %s\n", static_cast<long long>(ms()), NoticeName(v), ModeName(mode));
         std::fflush(stdout);
-        if (v == mplayer2::nvSuccessful && mode == mplayer2::mpStopped) {
-            ended = true;
-            if (windowed && o.untilEnd) vcl::Application()->Terminate();
+    };
+    form->EntryOpened = [&](const std::string& file) {
+        std::printf("[%6lld ms] opened %s, mode %s, volume %d, audio %s\n", static_cast<long long>(ms()), file.c_str(),
+                    ModeName(form->Player()->GetMode()), form->DeviceVolume(),
+                    form->DeviceAudioOn() == 1 ? "on" : form->DeviceAudioOn() == 0 ? "off" : "none");
+        if (const player::TMediaInfoView* view = form->InfoView()) {
+            const player::MediaInfo& i = view->Info();
+            std::printf("[%6lld ms] tags: title '%s', artist '%s', album '%s', cover %dx%d\n",
+                        static_cast<long long>(ms()), i.title.c_str(), i.artist.c_str(), i.album.c_str(),
+                        i.cover.GetWidth(), i.cover.GetHeight());
         }
+        std::fflush(stdout);
+    };
+    form->AudioChanged = [&] {
+        const int on = form->DeviceAudioOn();
+        std::printf("[%6lld ms] volume %d, audio %s\n", static_cast<long long>(ms()), form->DeviceVolume(),
+                    on == 1 ? "on" : on == 0 ? "off" : "none");
+        std::fflush(stdout);
+    };
+    form->PlaylistEnded = [&] {
+        std::printf("[%6lld ms] the playlist has ended\n", static_cast<long long>(ms()));
+        std::fflush(stdout);
+        ended = true;
+        if (windowed && o.untilEnd) vcl::Application()->Terminate();
     };
     vcl::Application()->OnException =
         vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(e.what()); });
 
-    // The file is set before the window first gets its size: the player
-    // opens it on that first resize.
-    form->Player()->SetFileName(o.file);
+    if (o.volume) form->SetVolume(*o.volume * 10);
     form->SetBounds(0, 0, o.width, o.height);
-    std::printf("opening %s\n", o.file.c_str());
     form->Show();
+    if (o.fullScreen) form->ToggleFullScreen();
     vcl::Application()->ProcessMessages();
-    if (!failed) {
-        if (mci::OpenDevices().empty()) {
-            std::fprintf(stderr, "pellax_player: the player did not open %s\n", o.file.c_str());
-            failed = true;
-        } else {
-            std::printf("[%6lld ms] opened, mode %s\n", static_cast<long long>(ms()),
+
+    // The playlist goes on to the next file when one cannot be opened.
+    std::size_t first = 0;
+    for (; first < o.files.size(); ++first) {
+        std::printf("opening %s\n", o.files[first].c_str());
+        if (first == 0 ? form->OpenList(o.files, false) : form->OpenEntry(first, false)) break;
+        anyFailed = true;
+    }
+    const bool opened = first < o.files.size();
+    if (opened) {
+        if (o.startMs) {
+            form->SeekTo(*o.startMs);
+            std::printf("[%6lld ms] at %d ms\n", static_cast<long long>(ms()), form->Player()->GetPosition());
+        }
+        if (o.play) {
+            form->PlayPause();
+            vcl::Application()->ProcessMessages();
+            std::printf("[%6lld ms] playing, mode %s\n", static_cast<long long>(ms()),
                         ModeName(form->Player()->GetMode()));
         }
     }
-
-    if (o.play && !failed) {
-        ClickPlay(*form);
-        vcl::Application()->ProcessMessages();
-        std::printf("[%6lld ms] play clicked, mode %s\n", static_cast<long long>(ms()),
-                    ModeName(form->Player()->GetMode()));
-    }
+    std::fflush(stdout);
 
     int exitCode = 0;
     if (windowed) {
         if (!(o.untilEnd && ended)) vcl::Application()->Run();
-    } else {
+    } else if (opened || !o.snapshots.empty()) {
         const auto deadline = start + std::chrono::seconds(o.timeoutSeconds);
         for (;;) {
             vcl::Application()->ProcessMessages();
-            for (Snapshot& s : o.snapshots) {
+            for (player::Snapshot& s : o.snapshots) {
                 if (s.done || ms() < s.ms) continue;
                 s.done = true;
                 const bool ok = win::SavePng(*win::GetWindowSurface(form->GetHandle()), s.path);
@@ -253,9 +216,9 @@ int main(int argc, char** argv) {
                 if (!ok) exitCode = 1;
             }
             bool snapshotsLeft = false;
-            for (const Snapshot& s : o.snapshots) snapshotsLeft |= !s.done;
-            if (failed) break;
-            if (o.untilEnd ? (ended && !snapshotsLeft) : !snapshotsLeft) break;
+            for (const player::Snapshot& s : o.snapshots) snapshotsLeft |= !s.done;
+            const bool playingOn = o.play && opened && !ended;
+            if (!snapshotsLeft && !playingOn) break;
             if (Clock::now() > deadline) {
                 std::fprintf(stderr, "pellax_player: gave up after %d s\n", o.timeoutSeconds);
                 exitCode = 1;
@@ -264,6 +227,10 @@ int main(int argc, char** argv) {
             win::WaitMessage(std::chrono::milliseconds(5));
         }
     }
+    // In a window the user may have gone on to other files: what counts is
+    // the last one.
+    if (windowed) anyFailed = form->OpenFailed();
+    else anyFailed |= form->OpenFailed();
     const mci::PlaybackStatistics stats = mci::GetPlaybackStatistics();
     std::printf("frames drawn: %llu; late: %llu; dropped: %llu; scaled on drawing: %llu; audio samples: %llu, of "
                 "them non-silent: %llu\n",
@@ -275,6 +242,6 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(stats.nonSilentSamples));
     delete form;
     vcl::Application()->ProcessMessages();
-    if (failed) return 1;
+    if (anyFailed) return 1;
     return exitCode;
 }

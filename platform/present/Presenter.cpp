@@ -197,6 +197,33 @@ void Presenter::Sync(win::HWND hwnd) {
         s.visible = true;
         s.fullUpload = true;
     }
+    ApplyState(hwnd, s);
+}
+
+void Presenter::ApplyState(win::HWND hwnd, Shown& s) {
+    if (auto* form = dynamic_cast<vcl::TForm*>(vcl::TWinControl::FromHandle(hwnd))) {
+        const vcl::TSizeConstraints& c = form->Constraints();
+        const win::POINT minimum{c.MinWidth, c.MinHeight};
+        if (minimum != s.minimum) {
+            s.minimum = minimum;
+            SDL_SetWindowMinimumSize(s.window, std::max(1, minimum.x), std::max(1, minimum.y));
+        }
+    }
+    const win::ShowState state = win::GetShowState(hwnd);
+    if (state == s.state) return;
+    // The window manager answers with a move and a resize, which reach the
+    // window as for any other resize.
+    const win::ShowState old = s.state;
+    s.state = state;
+    s.fullUpload = true;
+    if (old == win::ShowState::FullScreen) SDL_SetWindowFullscreen(s.window, 0);
+    switch (state) {
+        case win::ShowState::FullScreen: SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP); break;
+        case win::ShowState::Maximized: SDL_MaximizeWindow(s.window); break;
+        case win::ShowState::Normal:
+            if (old == win::ShowState::Maximized) SDL_RestoreWindow(s.window);
+            break;
+    }
 }
 
 void Presenter::SurfaceFlushed(win::HWND hwnd) {
@@ -417,8 +444,16 @@ void Presenter::HandleWindowEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT_MOVED:
             if (e.window.data1 != r.left || e.window.data2 != r.top) {
+                // A maximize or full screen moves and resizes at once, and
+                // SDL already holds the new size while its size event is
+                // still queued: the window takes both now, or the move would
+                // push the old size back to the screen.
+                int w = r.Width(), h = r.Height();
+                SDL_GetWindowSize(s.window, &w, &h);
+                const bool resized = w != r.Width() || h != r.Height();
+                if (resized) s.fullUpload = true;
                 s.position = win::POINT{e.window.data1, e.window.data2};
-                win::MoveWindow(hwnd, e.window.data1, e.window.data2, r.Width(), r.Height(), 0);
+                win::MoveWindow(hwnd, e.window.data1, e.window.data2, w, h, resized);
             }
             break;
         case SDL_WINDOWEVENT_EXPOSED:

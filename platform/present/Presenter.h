@@ -56,6 +56,8 @@ private:
         std::weak_ptr<win::Surface> sharing;
         const void* sharedPixels = nullptr;
         int sharedWidth = 0, sharedHeight = 0;
+        win::ShowState state = win::ShowState::Normal;  // as last carried out
+        win::POINT minimum{};    // the minimum size last given to SDL
     };
 
     // win::WindowObserver
@@ -77,6 +79,8 @@ private:
     static void StopSharing(Shown& shown);
     // SDL's event watch: a resize makes SDL's window surface stale at once.
     static int WatchEvent(void* self, SDL_Event* event);
+    // Maximize, full screen, restore, and the form's minimum size.
+    void ApplyState(win::HWND hwnd, Shown& shown);
     void Handle(const SDL_Event& event);
     void HandleWindowEvent(const SDL_Event& event);
     void HandleDrop(const SDL_Event& event);

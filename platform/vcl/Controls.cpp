@@ -537,6 +537,15 @@ void TWinControl::WMKeyDown(TMessage& m) {
         m.Result = 0;
         return;
     }
+    TForm* previewer = GetParentForm(this);
+    if (previewer && !previewer->GetKeyPreview()) previewer = nullptr;
+    if (previewer) {
+        previewer->PreviewKeyDown(key, KeyboardShift());
+        if (key == 0) {
+            m.Result = 0;
+            return;
+        }
+    }
     // The form navigates with tab and arrows unless the control claims them.
     const bool arrow = key == win::VK_LEFT || key == win::VK_RIGHT || key == win::VK_UP || key == win::VK_DOWN;
     if (key == win::VK_TAB || arrow) {
@@ -561,7 +570,8 @@ void TWinControl::WMKeyDown(TMessage& m) {
             return;
         }
     }
-    KeyDown(key, KeyboardShift());
+    // The form that previewed its own key has had it.
+    if (previewer != this) KeyDown(key, KeyboardShift());
     m.Result = 0;
 }
 

@@ -33,6 +33,15 @@ void TForm::SetVisible(bool visible) {
     }
 }
 
+void TForm::SetWindowState(TWindowState state) {
+    if (state == windowState_) return;
+    windowState_ = state;
+    const win::ShowState shown = state == wsFullScreen  ? win::ShowState::FullScreen
+                                 : state == wsMaximized ? win::ShowState::Maximized
+                                                        : win::ShowState::Normal;
+    win::SetShowState(GetHandle(), shown);
+}
+
 void TForm::Close() {
     TCloseAction action = caHide;
     if (OnClose) OnClose(this, action);

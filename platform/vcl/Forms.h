@@ -2,6 +2,7 @@
 // with its cursor, and message boxes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ inline constexpr TCloseAction caNone = 0, caHide = 1, caFree = 2, caMinimize = 3
 using TCloseEvent = TEvent<void(TObject*, TCloseAction&)>;
 // Files dropped on the form, in the order they were dropped.
 using TDropFilesEvent = TEvent<void(TObject*, const std::vector<std::string>&)>;
+
+// How the form is shown on a screen (full screen: the whole screen, no frame).
+enum class TWindowState : std::uint8_t { wsNormal, wsMaximized, wsFullScreen };
+using enum TWindowState;
 
 // What closed a modal form (a button's ModalResult); mrNone while open.
 using TModalResult = int;
@@ -40,6 +45,16 @@ public:
     TModalResult GetModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult r) { modalResult_ = r; }
 
+    // With KeyPreview the form's OnKeyDown sees every key before the
+    // control that has the focus; a handler that clears the key keeps it
+    // from the control.
+    bool GetKeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool v) { keyPreview_ = v; }
+    // Asks whoever shows the window to carry the state out; the form gets
+    // its new size as a resize.
+    TWindowState GetWindowState() const { return windowState_; }
+    void SetWindowState(TWindowState state);
+
     // Runs the item of the form's PopupMenu that has this shortcut; false
     // when there is none.
     virtual bool IsShortCut(win::WORD key, TShiftState shift);
@@ -62,7 +77,12 @@ public:
     void SetVisible(bool visible) override;
 
 private:
+    friend class TWinControl;
+    void PreviewKeyDown(win::WORD& key, TShiftState shift) { KeyDown(key, shift); }
+
     TWinControl* activeControl_ = nullptr;
+    bool keyPreview_ = false;
+    TWindowState windowState_ = wsNormal;
     TModalResult modalResult_ = mrNone;
 };
 

@@ -217,6 +217,7 @@ void RegisterStandardClasses() {
     Color(form);
     Constraints(form);
     Enabled(form);
+    form.Boolean("KeyPreview", &TForm::GetKeyPreview, &TForm::SetKeyPreview, false);
     PopupMenu(form);
     ShowHint(form);
     form.Event("OnCanResize", "TCanResizeEvent", &TControl::OnCanResize)

@@ -35,6 +35,7 @@ struct Window {
     bool popup = false;
     std::string className;
     std::string text;
+    ShowState showState = ShowState::Normal;  // top-level windows only
     UINT classStyle = 0;
     std::shared_ptr<WNDPROC> proc;
     RECT invalid{};     // bounding rectangle of pending invalidations
@@ -637,6 +638,20 @@ BOOL SetWindowText(HWND hwnd, const std::string& text) {
 std::string GetWindowText(HWND hwnd) {
     Window* w = Find(hwnd);
     return w ? w->text : std::string{};
+}
+
+BOOL SetShowState(HWND hwnd, ShowState state) {
+    Window* w = Find(hwnd);
+    if (!w || w->parent) return 0;
+    if (w->showState == state) return 1;
+    w->showState = state;
+    NotifyChanged(w);
+    return 1;
+}
+
+ShowState GetShowState(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w ? w->showState : ShowState::Normal;
 }
 
 UINT GetClassStyle(HWND hwnd) {

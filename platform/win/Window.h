@@ -88,6 +88,14 @@ UINT GetClassStyle(HWND hwnd);
 BOOL SetWindowText(HWND hwnd, const std::string& text);
 std::string GetWindowText(HWND hwnd);
 
+// How a top-level window asks to be shown on a screen: in a frame of its
+// own size, maximized, or covering the whole screen without a frame. The
+// presenter carries it out; the window learns its new size from WM_SIZE as
+// for any other resize. Child windows refuse it.
+enum class ShowState { Normal, Maximized, FullScreen };
+BOOL SetShowState(HWND hwnd, ShowState state);
+ShowState GetShowState(HWND hwnd);
+
 // Focus: WM_KILLFOCUS to the old window (GetFocus already names the new
 // one), then WM_SETFOCUS to the new one. Returns the previous focus.
 HWND SetFocus(HWND hwnd);

@@ -8,4 +8,7 @@ namespace apptest {
 
 bool RequestClose(const std::string& display, unsigned long window);
 
+// Asks the window manager to maximize the window or to restore it.
+bool RequestMaximized(const std::string& display, unsigned long window, bool maximized);
+
 }  // namespace apptest

@@ -3,6 +3,7 @@
 // play.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,11 +22,13 @@ struct PlayerRun {
     std::string out;
 };
 
-// Runs the player with no display; stdout and stderr together.
-PlayerRun Player(const std::string& args, const support::TempDir& dir) {
+// Runs the player in `cwd` (the test's folder by default) with the
+// environment `env` before it; stdout and stderr together.
+PlayerRun RunPlayer(const std::string& args, const support::TempDir& dir, const std::string& env = "env -u DISPLAY",
+              const std::string& cwd = "") {
     const std::string log = dir.File("run.log");
-    const std::string cmd = "env -u DISPLAY PELLAX_AUDIO=null XDG_CACHE_HOME='" + dir.Path() + "' timeout 60 " +
-                            PELLAX_PLAYER + " --headless " + args + " > '" + log + "' 2>&1";
+    const std::string cmd = "cd '" + (cwd.empty() ? dir.Path() : cwd) + "' && " + env + " PELLAX_AUDIO=null XDG_CACHE_HOME='" +
+                            dir.Path() + "' timeout 60 " + PELLAX_PLAYER + " " + args + " > '" + log + "' 2>&1";
     PlayerRun r;
     const int s = std::system(cmd.c_str());
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
@@ -36,6 +39,9 @@ PlayerRun Player(const std::string& args, const support::TempDir& dir) {
     return r;
 }
 
+// Runs the player with no display.
+PlayerRun Player(const std::string& args, const support::TempDir& dir) { return RunPlayer("--headless " + args, dir); }
+
 unsigned long long Number(const std::string& text, const std::string& after) {
     const auto at = text.find(after);
     if (at == std::string::npos) return 0;
@@ -45,7 +51,7 @@ unsigned long long Number(const std::string& text, const std::string& after) {
 TEST(PlayerHeadless, PlaysTheSampleToTheEndWithSoundAndPictures) {
     support::TempDir dir;
     const std::string snap = dir.File("at 1 s.png");
-    const PlayerRun r = Player("--play --until-end --snapshot '1000:" + snap + "'", dir);
+    const PlayerRun r = Player("--play --snapshot '1000:" + snap + "'", dir);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("making the sample clip"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("notify successful, mode stopped"), std::string::npos) << r.out;
@@ -66,7 +72,7 @@ TEST(PlayerHeadless, PlaysTheSampleToTheEndWithSoundAndPictures) {
     EXPECT_EQ(win::ColorFromPixel(png->At(5, 5)), win::RGB(0, 0, 0));
 
     // The second run reuses the sample.
-    const PlayerRun again = Player("--play --until-end", dir);
+    const PlayerRun again = Player("--play", dir);
     EXPECT_EQ(again.status, 0) << again.out;
     EXPECT_EQ(again.out.find("making the sample clip"), std::string::npos) << again.out;
 }
@@ -75,24 +81,137 @@ TEST(PlayerHeadless, FilesItCannotPlayFailWithTheirMessage) {
     support::TempDir dir;
     const std::string junk = dir.File("not a clip.avi");
     std::ofstream(junk) << "this is not a video";
-    const struct {
-        std::string file;
-        std::string message;
-    } cases[] = {
-        {dir.File("missing.avi"), dir.File("missing.avi") + " is not available."},
-        {junk, "message: "},
-    };
-    for (const auto& c : cases) {
-        const PlayerRun r = Player("--play --until-end '" + c.file + "'", dir);
-        EXPECT_NE(r.status, 0) << r.out;
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    const std::string missing = dir.File("missing.avi");
+    for (const std::string& file : {missing, junk}) {
+        const PlayerRun r = Player("--play '" + file + "'", dir);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("message: Cannot play " + file + ":\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("or open another one"), std::string::npos) << r.out;
+    }
+    // In a list, the files that can be played still play; the run fails.
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("good.avi"), support::Container::Avi, 20, 160, 120, 25));
+    const PlayerRun r = Player("--play '" + missing + "' good.avi", dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("opened " + dir.File("good.avi")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
+}
+
+TEST(PlayerHeadless, BadOptionsAreRefusedWithStatusTwo) {
+    support::TempDir dir;
+    for (const char* args : {"--snapshot nonsense", "--frobnicate", "--volume 101", "--volume -3", "--volume",
+                             "--start 1:75", "--start soon", "--start", "--size 640", "-x.avi"}) {
+        const PlayerRun r = Player(args, dir);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("--help"), std::string::npos) << args << "\n" << r.out;
     }
 }
 
-TEST(PlayerHeadless, BadOptionsAreRefused) {
+TEST(PlayerHeadless, HelpListsEveryOptionAndVersionItsNumber) {
     support::TempDir dir;
-    EXPECT_EQ(Player("--snapshot nonsense", dir).status, 2);
-    EXPECT_EQ(Player("--frobnicate", dir).status, 2);
+    const PlayerRun help = Player("--help", dir);
+    EXPECT_EQ(help.status, 0) << help.out;
+    for (const char* option : {"--fullscreen", "--volume N", "--start TIME", "--play", "--size WxH", "--headless",
+                               "--snapshot MS:PATH", "--timeout S", "--null-audio", "--version", "--help", "  -- "})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
+    EXPECT_EQ(help.out.find("making the sample"), std::string::npos) << "help plays nothing";
+
+    const PlayerRun version = Player("--version", dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("pellax_player ", 0), 0u) << version.out;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version.out[14]))) << version.out;
+}
+
+// Relative names from the caller's folder, one that starts with "-" after
+// "--", played in the order given, each to its end.
+TEST(PlayerHeadless, SeveralRelativeFilesPlayInTurnAndDashNamesFollowTheEndOfOptions) {
+    support::TempDir dir;
+    std::filesystem::create_directory(dir.File("sub"));
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("sub/-first.avi"), support::Container::Avi, 25, 160, 120, 25));
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("second.avi"), support::Container::Avi, 25, 160, 120, 25));
+    const PlayerRun r = RunPlayer("--headless --play -- -first.avi ../second.avi", dir, "env -u DISPLAY", dir.File("sub"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto first = r.out.find("opened " + dir.File("sub/-first.avi"));
+    const auto second = r.out.find("opened " + dir.File("second.avi"));
+    ASSERT_NE(first, std::string::npos) << r.out;
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_LT(first, second);
+    EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
+    EXPECT_GE(Number(r.out, "frames drawn: "), 45u) << "each played to its end\n" << r.out;
+}
+
+TEST(PlayerHeadless, StartTimeSkipsThePictureBeforeIt) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 75, 160, 120, 25));
+    const PlayerRun r = Player("--play --start 0:02 clip.avi", dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("at 2000 ms"), std::string::npos) << r.out;
+    const auto frames = Number(r.out, "frames drawn: ");
+    EXPECT_GT(frames, 15u) << r.out;
+    EXPECT_LT(frames, 40u) << "the last second only\n" << r.out;
+}
+
+// The volume reaches the device (its own status answer) and the sound.
+TEST(PlayerHeadless, VolumeOptionSetsTheDeviceVolume) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 25, 160, 120, 25));
+    const PlayerRun silent = Player("--play --volume 0 clip.avi", dir);
+    ASSERT_EQ(silent.status, 0) << silent.out;
+    EXPECT_NE(silent.out.find("volume 0, audio on"), std::string::npos) << silent.out;
+    EXPECT_GT(Number(silent.out, "audio samples: "), 10000u) << silent.out;
+    EXPECT_EQ(Number(silent.out, "non-silent: "), 0u) << silent.out;
+    const PlayerRun some = Player("--play --volume 30 clip.avi", dir);
+    EXPECT_NE(some.out.find("volume 300, audio on"), std::string::npos) << some.out;
+    EXPECT_GT(Number(some.out, "non-silent: "), 10000u) << some.out;
+}
+
+// An audio file shows its tags and cover art where a video would be; one
+// without shows its name on black.
+TEST(PlayerHeadless, AudioFilesShowTheirTagsAndCover) {
+    support::TempDir dir;
+    const std::string make = "cd '" + dir.Path() +
+                             "' && ffmpeg -loglevel error -y -f lavfi -i color=c=0xFF8000:s=64x64 -frames:v 1 cover.png"
+                             " && ffmpeg -loglevel error -y -f lavfi -i sine=duration=1 -i cover.png -map 0:a -map 1:v"
+                             " -c:a libmp3lame -c:v png -disposition:v attached_pic -id3v2_version 3"
+                             " -metadata title='Night Song' -metadata artist='The Testers' -metadata album=Generated"
+                             " song.mp3";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(support::WriteToneWav(dir.File("plain.wav"), 22050, 440));
+    const PlayerRun r = Player("--snapshot 700:tagged.png song.mp3", dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("tags: title 'Night Song', artist 'The Testers', album 'Generated', cover 64x64"),
+              std::string::npos)
+        << r.out;
+    // The 640 x 520 window: the cover is a square in the upper part of the
+    // container, the tags in white lines below it.
+    win::HBITMAP tagged = win::LoadPng(dir.File("tagged.png"));
+    ASSERT_TRUE(tagged) << r.out;
+    const win::COLORREF cover = win::ColorFromPixel(tagged->At(320, 150));
+    EXPECT_GT(win::GetRValue(cover), 230);
+    EXPECT_NEAR(win::GetGValue(cover), 128, 30);
+    EXPECT_LT(win::GetBValue(cover), 40);
+    EXPECT_EQ(win::ColorFromPixel(tagged->At(60, 150)), win::RGB(0, 0, 0)) << "black beside the cover";
+    auto whiteBetween = [](const win::HBITMAP& png, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 100; x < 540; ++x) n += win::GetBValue(win::ColorFromPixel(png->At(x, y))) > 200;
+        return n;
+    };
+    EXPECT_GT(whiteBetween(tagged, 295, 370), 100) << "three lines of text";
+
+    const PlayerRun plain = Player("--snapshot 700:plain.png plain.wav", dir);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    EXPECT_NE(plain.out.find("cover 0x0"), std::string::npos) << plain.out;
+    win::HBITMAP untagged = win::LoadPng(dir.File("plain.png"));
+    ASSERT_TRUE(untagged) << plain.out;
+    EXPECT_EQ(win::ColorFromPixel(untagged->At(320, 150)), win::RGB(0, 0, 0)) << "no cover";
+    EXPECT_GT(whiteBetween(untagged, 200, 250), 20) << "the file's name in the middle";
+}
+
+TEST(PlayerHeadless, ADisplayThatCannotBeReachedIsAnError) {
+    support::TempDir dir;
+    const PlayerRun r = RunPlayer("clip.avi", dir, "env -u WAYLAND_DISPLAY DISPLAY=:79123");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("pellax_player: cannot reach the display :79123"), std::string::npos) << r.out;
 }
 
 }  // namespace

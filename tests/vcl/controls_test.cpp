@@ -161,6 +161,43 @@ TEST_F(ControlsTest, ArrowsGoToTheControlOnlyWhenItAsksForThem) {
     win::input::KeyUp(win::VK_RIGHT);
 }
 
+TEST_F(ControlsTest, KeyPreviewShowsTheFormEveryKeyFirstAndKeepsWhatItClears) {
+    auto* greedy = new Greedy(form);
+    greedy->SetParent(form);
+    greedy->SetTabStop(true);
+    std::vector<win::WORD> seen;
+    // The form keeps the letter F; everything else goes on to the control.
+    form->OnKeyDown = TKeyEvent::FromFunction([&](TObject*, win::WORD& key, TShiftState) {
+        seen.push_back(key);
+        if (key == 'F') key = 0;
+    });
+    form->Show();
+    greedy->SetFocus();
+    const win::WORD keys[] = {'F', win::VK_RIGHT, 'G'};
+    auto press = [&] {
+        for (win::WORD k : keys) {
+            win::input::KeyDown(k);
+            win::input::KeyUp(k);
+        }
+        Application()->ProcessMessages();
+    };
+    press();
+    EXPECT_TRUE(seen.empty()) << "without KeyPreview the form sees nothing";
+    EXPECT_EQ(greedy->keys, (std::vector<win::WORD>{'F', win::VK_RIGHT, 'G'}));
+
+    form->SetKeyPreview(true);
+    greedy->keys.clear();
+    press();
+    EXPECT_EQ(seen, (std::vector<win::WORD>{'F', win::VK_RIGHT, 'G'}));
+    EXPECT_EQ(greedy->keys, (std::vector<win::WORD>{win::VK_RIGHT, 'G'}));
+
+    // With the focus on the form itself its handler runs once per key.
+    seen.clear();
+    win::SetFocus(form->GetHandle());
+    press();
+    EXPECT_EQ(seen, (std::vector<win::WORD>{'F', win::VK_RIGHT, 'G'}));
+}
+
 TEST_F(ControlsTest, RightButtonFiresMouseDownAndAnExceptionGoesToTheApplication) {
     auto* p = new TPanel(form);
     p->SetParent(form);

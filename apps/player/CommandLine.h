@@ -1,0 +1,50 @@
+// The player's command line: options, times and file names, turned into
+// one Options value; nothing here touches a window or a device.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace player {
+
+struct Snapshot {
+    int ms = 0;
+    std::string path;
+    bool done = false;
+};
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool play = false;
+    bool untilEnd = false;  // a window closes too when the list has played
+    bool nullAudio = false;
+    bool fullScreen = false;
+    int timeoutSeconds = 60;
+    int width = 640, height = 520;
+    std::optional<int> volume;   // percent, 0..100
+    std::optional<int> startMs;  // where the first file starts
+    std::vector<Snapshot> snapshots;
+    std::vector<std::string> files;  // absolute paths, in playing order
+};
+
+// Parses argv[1..]; relative file names are resolved against `cwd`. After
+// "--" every argument is a file name, whatever it starts with. False with
+// `error` set on a bad option or value.
+bool ParseCommandLine(const std::vector<std::string>& args, const std::filesystem::path& cwd, Options& options,
+                      std::string& error);
+
+// "SS[.fff]", "M:SS[.fff]" or "H:MM:SS[.fff]" to milliseconds.
+std::optional<int> ParseTime(const std::string& text);
+
+// "M:SS" under an hour, "H:MM:SS" from an hour on; `reference` (the
+// medium's length) decides for both times of a "position / length" text.
+std::string FormatTime(int ms, int reference);
+
+// Every option with one line each.
+std::string UsageText();
+
+}  // namespace player
