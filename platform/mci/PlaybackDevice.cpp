@@ -108,11 +108,21 @@ void PlaybackDevice::SeekStopped(std::int64_t ns) {
 
 void PlaybackDevice::AdoptSession(std::unique_ptr<MediaSession> session) {
     session_ = std::move(session);
+    // The session prerolled at the volume element's own level.
+    sessionVolume_ = 1000;
+    sessionMuted_ = false;
     ApplyVolume();
 }
 
 void PlaybackDevice::ApplyVolume() {
-    if (session_) session_->SetVolume(volume_ / 1000.0, muted_);
+    if (!session_) return;
+    session_->SetVolume(volume_ / 1000.0, muted_);
+    // Sound that went through the volume element before it changed, the
+    // preroll's, would still be heard at the old level: a play from a
+    // standstill takes it again.
+    if ((volume_ != sessionVolume_ || muted_ != sessionMuted_) && mode_ != Mode::Playing) reseekBeforePlay_ = true;
+    sessionVolume_ = volume_;
+    sessionMuted_ = muted_;
 }
 
 void PlaybackDevice::Pump(bool direct) {

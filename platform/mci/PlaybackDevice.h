@@ -87,7 +87,8 @@ protected:
     std::int64_t playStop_ = -1;  // ns; the stop of the pipeline's segment, -1 the end
     bool needSeek_ = false;       // the pipeline went past position_ (end of stream)
     // The pipeline seeks to position_ before it plays: its video sink
-    // stepped alone, or its frame size changed while it stood still.
+    // stepped alone, or its frame size or its sound's level changed while it
+    // stood still.
     bool reseekBeforePlay_ = false;
     bool seeking_ = false;        // a seek without MCI_WAIT still running
     bool failed_ = false;         // the engine failed under the device
@@ -108,6 +109,8 @@ private:
 
     DWORD volume_ = 1000;         // 0 .. 1000, MCI_DGV_SETAUDIO_VOLUME
     bool muted_ = false;          // MCI_SET_AUDIO with MCI_SET_OFF
+    DWORD sessionVolume_ = 1000;  // the level and mute the session's sound went through
+    bool sessionMuted_ = false;
 };
 
 }  // namespace mci
