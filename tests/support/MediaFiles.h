@@ -45,9 +45,11 @@ constexpr int kTestVideoRate = 22050;
 // The picture of frame `index` of the test video: the top half red, the
 // bottom half blue with a white bar 16 pixels wide at x = (8 * index) mod
 // width, so that every frame differs from the one before.
+// With a `keyInterval`, the pictures are coded as H.264 with a key frame
+// every `keyInterval` frames and none between; otherwise each is a JPEG.
 enum class Container { Avi, Matroska };
 bool MakeTestVideo(const std::string& path, Container container, int frames, int width, int height, int fps,
-                   bool withAudio = true);
+                   bool withAudio = true, int keyInterval = 0);
 
 // Where the bar of frame `index` starts, in pixels of a frame `width` wide.
 inline int BarX(int index, int width) { return (8 * index) % width; }
