@@ -145,7 +145,9 @@ TEST_F(BackStepTest, ThirtyBackStepsShowEachFrameBeforeAcrossAKeyFrame) {
         for (int f = 270; f >= 241; --f) {
             ASSERT_EQ(Step(true), 0u);
             ExpectAt(f);
-            EXPECT_LE(GetPlaybackStatistics().frameRingBytes, c.cap);
+            const std::uint64_t kept = GetPlaybackStatistics().frameRingBytes;
+            EXPECT_LE(kept, c.cap);
+            if (f == 270) EXPECT_GE(kept, 3u * kFrameBytes) << "the first step back kept the frames before";
         }
         ASSERT_EQ(Simple(id_, MCI_CLOSE), 0u);
         EXPECT_EQ(GetPlaybackStatistics().frameRingBytes, 0u) << "a closed device keeps no frames";

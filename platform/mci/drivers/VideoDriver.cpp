@@ -117,6 +117,15 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
         notifier_.Immediate(flags, CallbackOf(p));
         return 0;
     }
+    // Past the kept frames, a step back fills them again on its way, so
+    // that the next steps back need no pipeline.
+    if ((flags & MCI_ANIM_STEP_REVERSE) && (flags & MCI_WAIT) && target < here && RefillTo(target)) {
+        if (running) mode_ = Mode::Paused;
+        EnsureWindow();
+        DrawDirect();
+        notifier_.Immediate(flags, CallbackOf(p));
+        return 0;
+    }
     // A picture shown from the kept frames may stand before the pipeline's.
     const std::int64_t from = heldTime_ >= 0 && last_.time != heldTime_ ? FrameOf(heldTime_) : here;
     const std::int64_t sinkStepLimit = std::max<std::int64_t>(kMinSinkStepFrames, fpsN_ / std::max(1, fpsD_));
@@ -160,7 +169,29 @@ void VideoDriver::Took(VideoFrame frame) {
     // Only frames made at the destination size are worth showing again.
     if (frame.time >= 0 && frame.width == dest_.right && frame.height == dest_.bottom)
         ring_.Keep(FrameOf(frame.time), frame);
-    last_ = std::move(frame);
+    if (!refilling_) last_ = std::move(frame);
+}
+
+bool VideoDriver::RefillTo(std::int64_t frame) {
+    if (dest_.right <= 0 || dest_.bottom <= 0) return false;
+    const int stride = last_.width == dest_.right && last_.stride > 0 ? last_.stride : dest_.right;
+    const std::int64_t capacity = ring_.CapacityFor(dest_.right, dest_.bottom, stride);
+    if (capacity < 2 || frame <= 0) return false;
+    const std::int64_t first = std::max<std::int64_t>(0, frame - capacity + 1);
+    // The picture stays on the frame shown until the target is there.
+    refilling_ = true;
+    SeekStopped(FrameStart(first));
+    bool ok = WaitSettled() && ShowsSettledFrame(first);
+    for (std::int64_t next = first + 1; ok && next <= frame; ++next) {
+        ok = session_->StepVideo(1) &&
+             WaitUntil([this, next] { return ShowsSettledFrame(next); }, std::chrono::seconds(10));
+    }
+    refilling_ = false;
+    if (ok && ShowFromRing(frame)) return true;
+    // The run could not be made: the plain way, a seek to the frame.
+    SeekStopped(FrameStart(frame));
+    WaitSettled();
+    return true;
 }
 
 bool VideoDriver::ShowFromRing(std::int64_t frame) {
@@ -245,6 +276,7 @@ void VideoDriver::AfterPump(bool direct) {
     VideoFrame frame;
     if (!session_ || !session_->TakeFrame(frame)) return;
     Took(std::move(frame));
+    if (refilling_) return;
     if (!win::IsWindow(target_)) return;
     if (direct) DrawDirect();
     else InvalidateDest();
