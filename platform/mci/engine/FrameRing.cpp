@@ -44,6 +44,12 @@ void FrameRing::Keep(std::int64_t number, const VideoFrame& frame) {
     const std::int64_t capacity = CapacityFor(frame.width, frame.height, frame.stride);
     if (capacity <= 0) return;
     if (auto it = frames_.find(number); it != frames_.end()) Erase(it);
+    // Room first, so that the bytes kept never pass the cap; the run keeps
+    // the frames nearest the new one.
+    while (static_cast<std::int64_t>(frames_.size()) >= capacity) {
+        if (number - First() >= Last() - number) Erase(frames_.begin());
+        else Erase(std::prev(frames_.end()));
+    }
     VideoFrame kept;
     kept.sample = SampleRef(gst_sample_ref(frame.sample.get()));
     kept.time = frame.time;
@@ -54,11 +60,6 @@ void FrameRing::Keep(std::int64_t number, const VideoFrame& frame) {
     frames_.emplace(number, std::move(kept));
     bytes_ += size;
     CountFrameRingBytes(static_cast<std::int64_t>(size));
-    // The run keeps the frames nearest the newest one.
-    while (static_cast<std::int64_t>(frames_.size()) > capacity) {
-        if (number - First() >= Last() - number) Erase(frames_.begin());
-        else Erase(std::prev(frames_.end()));
-    }
 }
 
 const VideoFrame* FrameRing::Find(std::int64_t number) const {
