@@ -63,6 +63,12 @@ COLUMNS = """## What each column does
 - Row 6: a thread posts the press and release of the bar's Pause button at random gaps of 8-30 ms while
   1080p plays; the figure is from the post to the bar's OnClick handler (which keeps the button from
   acting, so playback goes on).
+- Row 8: `bench/pellax_harness back` on 10 s clips (H.264 + AAC, 30 fps) with a key frame every 30 or
+  every 250 frames and none between, 720p in a 1310 x 783 form and 1080p in the full-size one: from a
+  paused seek, a one-frame Step, a one-frame Back onto the frame stepped from (kept), then 30 one-frame
+  Backs in a row (their mean), five rounds a run; each timed from the call to the new frame drawn. The
+  bare pipeline's figure is `bench/gst_peer back`: from a paused frame, a flushing accurate seek to the
+  frame before, to its preroll sample. The peak is the device's kept frames (64 MiB cap, the default).
 - Row 7: Google Benchmark, real time per iteration: one full Paint of the nine-button bar; one
   OrvPOnResizeDisplay (the fit and its MCI_PUT, on a device that answers at once); one PostMessage and
   its dispatch.
@@ -222,6 +228,8 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--smoke", action="store_true", help="one run a row, to try the script; writes nothing")
+    ap.add_argument("--back-only", action="store_true",
+                    help="row 8 alone, printed; writes nothing, as a part of the table would replace the whole")
     args = ap.parse_args()
     runs = 1 if args.smoke else max(5, args.runs)
     b = args.build
@@ -248,6 +256,48 @@ def main():
     # comes out at 1920 x 1085, the nearest the fit gives to 1920 x 1080.
     form = (1950, 1143)
     size_arg = "%dx%d" % form
+    # 8: one-frame Step and Back while paused, on clips with a key frame
+    # every 30 and every 250 frames, each fitted at about its own size; our
+    # Back beside our Step, and beside the bare pipeline's accurate seek to
+    # the frame before (what a Back costs without kept frames).
+    def back_rows():
+        back_clips = {"720p30": ("clip720p30g%d.mp4", (1310, 783)), "1080p30": ("clip1080p30g%d.mp4", form)}
+        for name, (pattern, form_size) in back_clips.items():
+            fsize = ["--size", "%dx%d" % form_size]
+            for gop in (30, 250):
+                clip = os.path.join(b, "clips", pattern % gop)
+                out = run([harness] + fsize + ["dest", clip])
+                w, h = int(values(out, "dest")[0]), int(float(out.split()[2]))
+                got = {"step": [], "back": [], "back30": [], "peak": [], "bare": []}
+                for _ in range(runs):
+                    out = run([harness] + fsize + ["back", clip, str(TARGETS)])
+                    for key in ("step", "back", "back30"):
+                        got[key].append(statistics.mean(values(out, key + "_ms")))
+                    got["peak"].append(values(out, "ring_peak_mib")[0])
+                    out = run([gst, "back", clip, str(w), str(h), str(TARGETS), str(FPS)])
+                    got["bare"].append(statistics.mean(values(out, "back_ms")))
+                row = "8 paused one-frame Back, %s GOP %d to %dx%d" % (name, gop, w, h)
+                r = ratio(got["back"], got["step"])
+                add(row, "Back onto a kept frame vs our Step", fmt(got["back"], " ms", 1), "ours: one-frame Step",
+                    fmt(got["step"], " ms", 1), r, "<= 1.2", r is not None and r <= 1.2)
+                r = ratio(got["back30"], got["step"])
+                strict = name == "1080p30" and gop == 250
+                add(row, "30 Backs in a row (mean) vs our Step", fmt(got["back30"], " ms", 1), "ours: one-frame Step",
+                    fmt(got["step"], " ms", 1), r, "<= 2" if strict else "",
+                    (r is not None and r <= 2.0) if strict else None)
+                add(row, "Back onto a kept frame vs the bare pipeline", fmt(got["back"], " ms", 1),
+                    "bare pipeline (accurate seek to the frame before)", fmt(got["bare"], " ms", 1),
+                    ratio(got["back"], got["bare"]), "", None)
+                add(row, "30 Backs in a row (mean) vs the bare pipeline", fmt(got["back30"], " ms", 1),
+                    "bare pipeline (accurate seek to the frame before)", fmt(got["bare"], " ms", 1),
+                    ratio(got["back30"], got["bare"]), "", None)
+                add(row, "frames kept for stepping, peak", fmt(got["peak"], " MiB", 1), "", "", "-", "<= 64 MiB",
+                    max(got["peak"]) <= 64.0)
+
+    if args.back_only:
+        back_rows()
+        return 0
+
     dest = {}
     for name, clip in clips.items():
         out = run([harness, "--size", size_arg, "dest", clip])
@@ -442,6 +492,8 @@ def main():
                                                        else bm["real_time"] * {"us": 1e3, "ms": 1e6}[bm["time_unit"]])
     for nm, vals in per.items():
         add("7 micro", nm, fmt([v / 1000 for v in vals], " us", 3), "", "", "-", "", None)
+
+    back_rows()
 
     # The table.
     stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")

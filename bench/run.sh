@@ -82,4 +82,21 @@ for clip in 1920x1080:1080 3840x2160:2160; do
   fi
 done
 
+# For the step-back row: 720p and 1080p with a key frame every 30 and
+# every 250 frames (no others: scene cuts do not add any).
+for clip in 1280x720:720 1920x1080:1080; do
+  size=${clip%%:*}
+  for gop in 30 250; do
+    name="$BUILD/clips/clip${clip##*:}p30g$gop.mp4"
+    if [ ! -s "$name" ]; then
+      echo "making $name"
+      ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=30:duration=10" \
+        -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p -g $gop -keyint_min $gop -sc_threshold 0 \
+        -c:a aac -b:a 128k -shortest "$name.part.mp4"
+      mv "$name.part.mp4" "$name"
+    fi
+  done
+done
+
 exec python3 "$ROOT/bench/measure.py" --build "$BUILD" --out "$ROOT/bench/RESULTS.md" "$@"

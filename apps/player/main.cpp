@@ -233,13 +233,15 @@ int main(int argc, char** argv) {
     else anyFailed |= form->OpenFailed();
     const mci::PlaybackStatistics stats = mci::GetPlaybackStatistics();
     std::printf("frames drawn: %llu; late: %llu; dropped: %llu; scaled on drawing: %llu; audio samples: %llu, of "
-                "them non-silent: %llu\n",
+                "them non-silent: %llu; frames kept for stepping: %llu KiB, peak: %llu KiB\n",
                 static_cast<unsigned long long>(stats.framesDrawn),
                 static_cast<unsigned long long>(stats.framesLate),
                 static_cast<unsigned long long>(stats.framesDropped),
                 static_cast<unsigned long long>(stats.framesScaled),
                 static_cast<unsigned long long>(stats.audioSamples),
-                static_cast<unsigned long long>(stats.nonSilentSamples));
+                static_cast<unsigned long long>(stats.nonSilentSamples),
+                static_cast<unsigned long long>(stats.frameRingBytes / 1024),
+                static_cast<unsigned long long>(stats.frameRingPeak / 1024));
     delete form;
     vcl::Application()->ProcessMessages();
     if (anyFailed) return 1;

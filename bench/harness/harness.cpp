@@ -10,6 +10,10 @@
 //   pellax_harness seek FILE N        N paused seeks (Position := frame): ms to the new frame drawn
 //   pellax_harness step FILE N [K]    N paused steps of K frames (default: the bar's own
 //                                     StepFrames, a tenth of the length): ms to the frame drawn
+//   pellax_harness back FILE N        N rounds, each from a paused seek: a one-frame Step, a
+//                                     one-frame Back onto the frame stepped from ("step_ms",
+//                                     "back_ms"), then 30 one-frame Backs in a row ("back30_ms",
+//                                     their mean); "ring_peak_mib", the frames kept for stepping
 //   pellax_harness play FILE          real time to the end: distinct frames drawn ("frames"),
 //                                     frames dropped late ("late") or replaced before they
 //                                     were drawn ("dropped"), and how much later than the
@@ -164,7 +168,7 @@ constexpr int kTargets = 5;
 int TargetFrame(int i, int frames) { return (frames / 7 + (i % kTargets) * (frames * 3 / 7)) % (frames - 2) + 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: pellax_harness [--size WxH] dest|open|seek|step|play|resp FILE [N [K]]\n");
+    std::fprintf(stderr, "usage: pellax_harness [--size WxH] dest|open|seek|step|back|play|resp FILE [N [K]]\n");
     return 2;
 }
 
@@ -242,6 +246,33 @@ int main(int argc, char** argv) {
             }
             if (failed) return 1;
         }
+        return 0;
+    }
+    if (mode == "back") {
+        b.player->SetTimeFormat(mplayer2::tfFrames);
+        const int frames = b.player->GetLength();
+        if (frames < 40 || !b.PlayThenPause()) return 1;
+        b.player->SetStepFrames(1);
+        if (b.UntilNewFrame([&] { b.player->SetPosition(frames / 2); }) < 0) return 1;
+        PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        for (int i = 0; i < n; ++i) {
+            // Far enough from the start for 30 steps back.
+            const int frame = std::max(31, TargetFrame(i, frames));
+            if (b.UntilNewFrame([&] { b.player->SetPosition(frame); }) < 0) return 1;
+            PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+            const double step = b.UntilNewFrame([&] { b.player->Step(); });
+            const double back = b.UntilNewFrame([&] { b.player->Back(); });
+            if (step < 0 || back < 0 || b.player->GetPosition() != frame) return 1;
+            double run = 0;
+            for (int k = 1; k <= 30; ++k) {
+                const double ms = b.UntilNewFrame([&] { b.player->Back(); });
+                if (ms < 0 || b.player->GetPosition() != frame - k) return 1;
+                run += ms;
+            }
+            std::printf("step_ms %.3f\nback_ms %.3f\nback30_ms %.3f\n", step, back, run / 30);
+            if (failed) return 1;
+        }
+        std::printf("ring_peak_mib %.1f\n", mci::GetPlaybackStatistics().frameRingPeak / 1048576.0);
         return 0;
     }
     if (mode == "play") {

@@ -216,7 +216,7 @@ struct Pipeline {
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: gst_peer play|open|seek|step FILE W H [N [FPS [K]]]\n");
+    std::fprintf(stderr, "usage: gst_peer play|open|seek|step|back FILE W H [N [FPS [K]]]\n");
     return 2;
 }
 
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (mode == "seek" || mode == "step") {
+    if (mode == "seek" || mode == "step" || mode == "back") {
         Pipeline p(file, w, h);
         if (!p.Preroll()) return 1;
         gint64 duration = 0;
@@ -290,7 +290,21 @@ int main(int argc, char** argv) {
             // The middle of one of the harness's five frames, in turn.
             const int frame = (frames / 7 + (i % 5) * (frames * 3 / 7)) % (frames - 2) + 1;
             const std::uint64_t seen = p.frames.Count();
-            if (mode == "seek") {
+            if (mode == "back") {
+                // From a frame reached by a seek (not timed), an accurate
+                // seek to the frame before it.
+                gst_element_seek(p.playbin, 1.0, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 GST_SEEK_TYPE_SET, frame * frameNs + frameNs / 2, GST_SEEK_TYPE_NONE, -1);
+                if (!p.frames.WaitBeyond(seen, std::chrono::seconds(10)) || !p.WaitAsyncDone()) return 1;
+                const std::uint64_t before = p.frames.Count();
+                const auto t0 = Clock::now();
+                gst_element_seek(p.playbin, 1.0, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 GST_SEEK_TYPE_SET, (frame - 1) * frameNs + frameNs / 2, GST_SEEK_TYPE_NONE, -1);
+                if (!p.frames.WaitBeyond(before, std::chrono::seconds(10)) || !p.WaitAsyncDone()) return 1;
+                std::printf("back_ms %.3f\n", MsSince(t0));
+            } else if (mode == "seek") {
                 const auto t0 = Clock::now();
                 gst_element_seek(p.playbin, 1.0, GST_FORMAT_TIME,
                                  static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),

@@ -4,6 +4,7 @@
 // a command observer for tests. UI thread only, except where noted.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
@@ -38,6 +39,10 @@ struct ServiceSettings {
     // The SoundFont that MIDI files are played with; empty for the system's
     // General MIDI default.
     std::string soundFont;
+    // The most memory a video device keeps in decoded frames (at the
+    // destination size) so that stepping back onto them needs no seek; it
+    // keeps a second of frames at most. 0 keeps none.
+    std::size_t frameRingBytes = 64u << 20;
 
     // A readable name of the recording input ("test tone 440 Hz").
     std::string RecordingInputName() const;

@@ -4,6 +4,7 @@
 #include <gst/audio/audio.h>
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,8 @@ std::atomic<std::uint64_t> framesDropped{0};
 std::atomic<std::uint64_t> framesScaled{0};
 std::atomic<std::uint64_t> audioSamples{0};
 std::atomic<std::uint64_t> nonSilentSamples{0};
+std::atomic<std::int64_t> frameRingBytes{0};
+std::atomic<std::int64_t> frameRingPeak{0};
 
 // About -60 dB of full scale.
 constexpr double kQuiet = 0.001;
@@ -36,7 +39,16 @@ std::uint64_t Loud(const guint8* data, std::size_t count, double scale) {
 
 PlaybackStatistics GetPlaybackStatistics() {
     return PlaybackStatistics{framesDrawn.load(),  framesLate.load(),   framesDropped.load(),
-                              framesScaled.load(), audioSamples.load(), nonSilentSamples.load()};
+                              framesScaled.load(), audioSamples.load(), nonSilentSamples.load(),
+                              static_cast<std::uint64_t>(std::max<std::int64_t>(0, frameRingBytes.load())),
+                              static_cast<std::uint64_t>(frameRingPeak.load())};
+}
+
+void CountFrameRingBytes(std::int64_t bytes) {
+    const std::int64_t now = frameRingBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    std::int64_t peak = frameRingPeak.load(std::memory_order_relaxed);
+    while (now > peak && !frameRingPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
 }
 
 void CountFrameDrawn(bool scaled) {

@@ -20,6 +20,8 @@ struct PlaybackStatistics {
     std::uint64_t framesScaled = 0;     // of the frames drawn, those not made at their destination size
     std::uint64_t audioSamples = 0;     // samples (per channel) that reached the null output
     std::uint64_t nonSilentSamples = 0; // of them, those above a quiet threshold
+    std::uint64_t frameRingBytes = 0;   // bytes of decoded frames the video devices keep for stepping, now
+    std::uint64_t frameRingPeak = 0;    // the most they kept at once
 };
 
 // Any thread.
@@ -32,5 +34,7 @@ void CountFramesLate(std::uint64_t frames);
 void CountFrameDropped();
 // Counts the samples of a buffer of raw audio in the format of `caps`.
 void CountAudio(GstCaps* caps, GstBuffer* buffer);
+// Frames kept for stepping grew (or, negative, shrank) by `bytes`.
+void CountFrameRingBytes(std::int64_t bytes);
 
 }  // namespace mci

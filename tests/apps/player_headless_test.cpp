@@ -59,6 +59,9 @@ TEST(PlayerHeadless, PlaysTheSampleToTheEndWithSoundAndPictures) {
     // Frames not drawn are told apart: late ones, and ones a newer frame replaced.
     EXPECT_TRUE(std::regex_search(r.out, std::regex("frames drawn: [0-9]+; late: [0-9]+; dropped: [0-9]+;"))) << r.out;
     EXPECT_GT(Number(r.out, "non-silent: "), 44100u) << r.out;
+    // The frames shown lately are kept for stepping back, within the cap.
+    EXPECT_GT(Number(r.out, " KiB, peak: "), 0u) << r.out;
+    EXPECT_LE(Number(r.out, " KiB, peak: "), 64u * 1024) << r.out;
     // The snapshot shows the colour bars: the first bar is light grey, the
     // second yellow, inside the black container.
     win::HBITMAP png = win::LoadPng(snap);

@@ -109,10 +109,14 @@ double ToneFrequency(const WavData& wav) {
 }
 
 bool MakeTestVideo(const std::string& path, Container container, int frames, int width, int height, int fps,
-                   bool withAudio) {
+                   bool withAudio, int keyInterval) {
     gst_init(nullptr, nullptr);
+    const std::string encoder =
+        keyInterval > 0 ? "x264enc speed-preset=ultrafast key-int-max=" + std::to_string(keyInterval) +
+                              " option-string=scenecut=0:min-keyint=" + std::to_string(keyInterval) + " ! h264parse"
+                        : std::string("jpegenc quality=90");
     std::string desc =
-        "appsrc name=src format=time ! videoconvert ! jpegenc quality=90 ! queue ! " +
+        "appsrc name=src format=time ! videoconvert ! " + encoder + " ! queue ! " +
         std::string(container == Container::Avi ? "avimux" : "matroskamux") + " name=mux ! filesink name=out";
     if (withAudio) {
         const int rate = kTestVideoRate;

@@ -45,9 +45,11 @@ constexpr int kTestVideoRate = 22050;
 // The picture of frame `index` of the test video: the top half red, the
 // bottom half blue with a white bar 16 pixels wide at x = (8 * index) mod
 // width, so that every frame differs from the one before.
+// With a `keyInterval`, the pictures are coded as H.264 with a key frame
+// every `keyInterval` frames and none between; otherwise each is a JPEG.
 enum class Container { Avi, Matroska };
 bool MakeTestVideo(const std::string& path, Container container, int frames, int width, int height, int fps,
-                   bool withAudio = true);
+                   bool withAudio = true, int keyInterval = 0);
 
 // Runs a shell command line (a media tool of the machine: ffmpeg,
 // ffprobe); true when it exits with 0. Its standard output goes to `output`

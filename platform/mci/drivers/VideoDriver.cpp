@@ -53,6 +53,7 @@ MCIERROR VideoDriver::Open(const OpenRequest& request) {
     rate_ = info.rate;
     bytesPerFrame_ = info.bytesPerFrame;
     dest_ = win::RECT{0, 0, naturalWidth_, naturalHeight_};
+    ring_.SetBounds((fpsN_ + fpsD_ - 1) / fpsD_, GetServiceSettings().frameRingBytes);
     title_ = std::filesystem::path(request.element).filename().string();
     AdoptSession(std::move(session));
     notifier_.Immediate(request.flags, request.callback);
@@ -109,11 +110,29 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
         (flags & MCI_ANIM_STEP_REVERSE) ? std::max<std::int64_t>(0, here - n) : std::min(lastFrame, here + n);
     const bool running = mode_ == Mode::Playing || mode_ == Mode::Paused;
     notifier_.Abort();
+    if (target != here && ShowFromRing(target)) {
+        if (running) mode_ = Mode::Paused;
+        EnsureWindow();
+        if (flags & MCI_WAIT) DrawDirect();
+        notifier_.Immediate(flags, CallbackOf(p));
+        return 0;
+    }
+    // Past the kept frames, a step back fills them again on its way, so
+    // that the next steps back need no pipeline.
+    if ((flags & MCI_ANIM_STEP_REVERSE) && (flags & MCI_WAIT) && target < here && RefillTo(target)) {
+        if (running) mode_ = Mode::Paused;
+        EnsureWindow();
+        DrawDirect();
+        notifier_.Immediate(flags, CallbackOf(p));
+        return 0;
+    }
+    // A picture shown from the kept frames may stand before the pipeline's.
+    const std::int64_t from = heldTime_ >= 0 && last_.time != heldTime_ ? FrameOf(heldTime_) : here;
     const std::int64_t sinkStepLimit = std::max<std::int64_t>(kMinSinkStepFrames, fpsN_ / std::max(1, fpsD_));
-    const bool bySink = target > here && target - here <= sinkStepLimit && ShowsSettledFrame(here);
+    const bool bySink = target > from && target - from <= sinkStepLimit && ShowsSettledFrame(from);
     if (bySink) {
-        // The picture stands on `here`: the sink steps on from it.
-        session_->StepVideo(static_cast<int>(target - here));
+        // The pipeline stands on `from`: the sink steps on from it.
+        session_->StepVideo(static_cast<int>(target - from));
         position_ = FrameStart(target);
         reseekBeforePlay_ = true;
     } else {
@@ -139,10 +158,58 @@ bool VideoDriver::ShowsSettledFrame(std::int64_t frame) {
     // paused; only the frame it holds tells.
     VideoFrame newer;
     if (session_->TakeFrame(newer)) {
-        last_ = std::move(newer);
+        Took(std::move(newer));
         InvalidateDest();
     }
-    return last_.sample && last_.time >= 0 && FrameOf(last_.time) == frame;
+    return heldTime_ >= 0 && FrameOf(heldTime_) == frame;
+}
+
+void VideoDriver::Took(VideoFrame frame) {
+    heldTime_ = frame.time;
+    // Only frames made at the destination size are worth showing again.
+    if (frame.time >= 0 && frame.width == dest_.right && frame.height == dest_.bottom)
+        ring_.Keep(FrameOf(frame.time), frame);
+    if (!refilling_) last_ = std::move(frame);
+}
+
+bool VideoDriver::RefillTo(std::int64_t frame) {
+    if (dest_.right <= 0 || dest_.bottom <= 0) return false;
+    const int stride = last_.width == dest_.right && last_.stride > 0 ? last_.stride : dest_.right;
+    const std::int64_t capacity = ring_.CapacityFor(dest_.right, dest_.bottom, stride);
+    if (capacity < 2 || frame <= 0) return false;
+    const std::int64_t first = std::max<std::int64_t>(0, frame - capacity + 1);
+    // The picture stays on the frame shown until the target is there.
+    refilling_ = true;
+    SeekStopped(FrameStart(first));
+    bool ok = WaitSettled() && ShowsSettledFrame(first);
+    for (std::int64_t next = first + 1; ok && next <= frame; ++next) {
+        ok = session_->StepVideo(1) &&
+             WaitUntil([this, next] { return ShowsSettledFrame(next); }, std::chrono::seconds(10));
+    }
+    refilling_ = false;
+    if (ok && ShowFromRing(frame)) return true;
+    // The run could not be made: the plain way, a seek to the frame.
+    SeekStopped(FrameStart(frame));
+    WaitSettled();
+    return true;
+}
+
+bool VideoDriver::ShowFromRing(std::int64_t frame) {
+    if (mode_ == Mode::Playing || seeking_ || ring_.Empty() || !session_->Settled()) return false;
+    VideoFrame newer;
+    if (session_->TakeFrame(newer)) Took(std::move(newer));
+    const VideoFrame* kept = ring_.Find(frame);
+    if (!kept || kept->width != dest_.right || kept->height != dest_.bottom) return false;
+    last_.sample = SampleRef(gst_sample_ref(kept->sample.get()));
+    last_.time = kept->time;
+    last_.width = kept->width;
+    last_.height = kept->height;
+    last_.stride = kept->stride;
+    position_ = FrameStart(frame);
+    // The pipeline still stands where it was: a play starts from here.
+    reseekBeforePlay_ = true;
+    InvalidateDest();
+    return true;
 }
 
 MCIERROR VideoDriver::Window(DWORD flags, MCI_ANIM_WINDOW_PARMS* p) {
@@ -171,6 +238,8 @@ MCIERROR VideoDriver::Put(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
         next = p->rc;
     }
     InvalidateDest();
+    // Kept frames of another size are no use to the new rectangle.
+    if (next.right != dest_.right || next.bottom != dest_.bottom) ring_.Clear();
     dest_ = next;
     InvalidateDest();
     if (dest_.right > 0 && dest_.bottom > 0) {
@@ -206,7 +275,8 @@ void VideoDriver::AfterPump(bool direct) {
     if (session_) session_->ReleaseFirstFrame();
     VideoFrame frame;
     if (!session_ || !session_->TakeFrame(frame)) return;
-    last_ = std::move(frame);
+    Took(std::move(frame));
+    if (refilling_) return;
     if (!win::IsWindow(target_)) return;
     if (direct) DrawDirect();
     else InvalidateDest();

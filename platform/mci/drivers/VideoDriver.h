@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/mci/PlaybackDevice.h"
+#include "platform/mci/engine/FrameRing.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Types.h"
 
@@ -50,6 +51,15 @@ private:
     // The pipeline is paused, settled, and holds frame `frame` (taking a
     // frame it handed over meanwhile).
     bool ShowsSettledFrame(std::int64_t frame);
+    // A frame the pipeline made becomes the one shown, and is kept for steps.
+    void Took(VideoFrame frame);
+    // Shows frame `frame` from the kept ones, with the pipeline standing
+    // still; false when it is not kept or the pipeline is moving.
+    bool ShowFromRing(std::int64_t frame);
+    // Seeks to the start of the run of frames that ends at `frame`, steps
+    // the sink through the run keeping each frame unseen, and shows
+    // `frame` (MCI_WAIT only); false when no run of two frames fits.
+    bool RefillTo(std::int64_t frame);
     std::int64_t FrameOf(std::int64_t ns) const;
     std::int64_t FrameStart(std::int64_t frame) const;
 
@@ -58,7 +68,10 @@ private:
     std::uint64_t overlay_ = 0;  // paint overlay on target_
     win::RECT dest_;             // corner in left/top, extent in right/bottom
     int naturalWidth_ = 0, naturalHeight_ = 0;
-    VideoFrame last_;            // the newest frame, kept for repaints
+    VideoFrame last_;            // the frame shown, kept for repaints
+    std::int64_t heldTime_ = -1; // media time of the newest frame the pipeline made (it holds it when paused)
+    FrameRing ring_;             // frames shown lately, for steps that need no pipeline
+    bool refilling_ = false;     // frames the pipeline makes are kept, not shown
     mutable std::int64_t lastCountedTime_ = -2;  // media time of the frame last counted as drawn
     std::string title_;
 };
