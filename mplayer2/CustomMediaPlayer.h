@@ -97,7 +97,8 @@ public:
 
     TMPNotifyValues GetNotifyValue() const { return NotifyValue; }
 
-    // The end of an update lays the bar out; loading adds nothing.
+    // The end of an update lays the bar out, from the cell width its width
+    // gives when it has none yet; loading adds nothing.
     void Updated() override;
     void Loaded() override;
     // Drops a Display that is being destroyed.

@@ -30,6 +30,10 @@ void TCustomMediaPlayer::SetVisible(TButtonSet Value) {
 
 void TCustomMediaPlayer::Updated() {
     vcl::TCustomControl::Updated();
+    // A bar that has had neither a corrected WM_SIZE nor a SetVisible during
+    // the update has no cell width yet: it takes the one its width holds, so
+    // that a width read from a form without VisibleButtons survives Adjust.
+    if (ButtonWidth == 0) ButtonWidth = (GetWidth() - 1) / VisibleButtonCount() + 1;
     Adjust();
 }
 

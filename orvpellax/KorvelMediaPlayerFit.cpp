@@ -43,10 +43,11 @@ bool TKorvelMediaPlayer::OrvPOnResizeDisplay(vcl::TObject* Sender, std::int32_t 
         FrameExtraWidth = CheckedSub(Display->GetWidth(), DisplayPanel->GetWidth());
         FrameExtraHeight = CheckedSub(Display->GetHeight(), DisplayPanel->GetHeight());
     }
-    // No aspect ratio (no video, or a picture narrower than a hundredth of
-    // its height): nothing to place and nothing to refuse, so the container
-    // stays free to take any size.
-    if (AspectPercent == 0) return true;
+    // Filling divides by the aspect ratio. Without one (no video, or a
+    // picture narrower than a hundredth of its height) there is nothing to
+    // fill and nothing to refuse: the container stays free to take any
+    // size. The zoomed natural size of alignNone needs no ratio.
+    if (DisplayAlign == alignClient && AspectPercent == 0) return true;
 
     const std::int32_t m = DisplayMargin;  // widened without sign
     const std::int32_t InnerHeight = CheckedSub(NewHeight, 2 * m);

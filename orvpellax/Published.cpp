@@ -28,7 +28,9 @@ void RegisterClasses() {
         .Enum<TAdvMpAlign>("DisplayAlign", AlignInfo, &P::GetDisplayAlign, &P::WDisplayAlign)
         .Integer("DisplayZoom", &P::GetDisplayZoom, &P::WZoom);
 
-    vcl::RegisterClass<TOrvWinControl, vcl::TWinControl>("TOrvWinControl")
+    // The access class is never created: its type information is there,
+    // but no form file or designer can name it.
+    vcl::RegisterHiddenClass<TOrvWinControl, vcl::TWinControl>("TOrvWinControl")
         .Event("OnResize", "TNotifyEvent", &vcl::TControl::OnResize);
 }
 

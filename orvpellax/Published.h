@@ -11,9 +11,9 @@ extern const vcl::TEnumInfo VPosInfo;   // TAdvMpVPos
 extern const vcl::TEnumInfo HPosInfo;   // TAdvMpHPos
 extern const vcl::TEnumInfo AlignInfo;  // TAdvMpAlign
 
-// Registers TKorvelMediaPlayer (and TCustomMediaPlayer before it) and
-// TOrvWinControl with the class registry; once, however often it is
-// called.
+// Registers TKorvelMediaPlayer (and TCustomMediaPlayer before it) and,
+// hidden from lookups by name, TOrvWinControl with the class registry;
+// once, however often it is called.
 void RegisterClasses();
 
 }  // namespace orvpellax::published

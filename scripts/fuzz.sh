@@ -19,11 +19,11 @@ bash tests/fuzz/make_seeds.sh "$corpus"
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
-# Extra flags per target: the form reader needs long inputs to reach deep
-# nesting.
+# Extra flags per target: the form reader needs long inputs and whole
+# object lines (its dictionary) to reach deep nesting.
 extra_flags() {
   case $1 in
-    fuzz_form) echo "-max_len=65536" ;;
+    fuzz_form) echo "-max_len=65536 -dict=tests/fuzz/fuzz_form.dict" ;;
   esac
 }
 for t in $targets; do

@@ -12,9 +12,19 @@
 
 namespace vcl {
 
+namespace {
+
+std::string ReadErrorText(int line, const std::string& property, const std::string& detail) {
+    // A value given outside a file (a designer's property inspector, a
+    // command line) has no line to point at: only the property is named.
+    if (line <= 0) return (property.empty() ? "" : "property " + property + ": ") + detail;
+    return "Form file line " + std::to_string(line) + (property.empty() ? "" : ", property " + property) + ": " + detail;
+}
+
+}  // namespace
+
 EReadError::EReadError(int line, std::string property, std::string detail)
-    : Exception("Form file line " + std::to_string(line) + (property.empty() ? "" : ", property " + property) + ": " +
-                detail),
+    : Exception(ReadErrorText(line, property, detail)),
       line_(line),
       property_(std::move(property)),
       detail_(std::move(detail)) {}
@@ -59,6 +69,10 @@ struct Node {
     std::vector<Node> children;
 };
 
+std::string DepthText() {
+    return "expected objects nested at most " + std::to_string(kMaxFormDepth) + " deep, found one nested deeper";
+}
+
 // ---- Lexer and parser ----------------------------------------------------
 
 class Parser {
@@ -67,7 +81,7 @@ public:
 
     Node ParseFile() {
         SkipSpace();
-        Node root = ParseObject();
+        Node root = ParseObject(1);
         SkipSpace();
         if (pos_ < s_.size()) Fail("", "expected the end of the file after the root object's 'end'");
         return root;
@@ -119,9 +133,13 @@ private:
         return "'" + rest + "'";
     }
 
-    Node ParseObject() {
+    // `depth` counts the root as 1. A file nested deeper than any form is
+    // refused here, before its recursion could exhaust the stack; the tree
+    // it gives, and so the build that recurses along it, is bounded too.
+    Node ParseObject(int depth) {
         Node node;
         node.line = line_;
+        if (depth > kMaxFormDepth) Fail("", DepthText());
         const std::string keyword = Ident(false);
         if (!SameText(keyword, "object"))
             Fail("", "expected 'object', found " + (keyword.empty() ? Found() : "'" + keyword + "'"));
@@ -153,7 +171,7 @@ private:
             if (SameText(word, "object")) {
                 pos_ = mark;
                 line_ = markLine;
-                node.children.push_back(ParseObject());
+                node.children.push_back(ParseObject(depth + 1));
                 continue;
             }
             PropLine prop;
@@ -572,18 +590,18 @@ void Settle(TComponent& root) {
 
 void SetPropertyText(TComponent& root, TObject& object, const std::string& property, const std::string& value) {
     if (property.empty() || property.find_first_of(" \t\n=") != std::string::npos)
-        throw EReadError(1, property, "expected a property name");
-    if (value.find('\n') != std::string::npos) throw EReadError(1, property, "expected a value on one line");
-    // The value is parsed as the one property line of an object.
-    const Node node = Parser("object X\n" + property + " = " + value + "\nend\n").ParseFile();
-    PropLine line = node.props.at(0);
-    line.line = 1;
-    const TClassInfo* rootClass = classes::Of(root);
-    if (!rootClass) throw EReadError(1, property, "the root's class " + root.ClassName() + " is not registered");
+        throw EReadError(0, property, "expected a property name");
+    if (value.find('\n') != std::string::npos) throw EReadError(0, property, "expected a value on one line");
+    // The value is parsed as the one property line of an object; a fault
+    // is the value's, reported without the line of that made-up object.
     try {
-        Builder(root, *rootClass, false).SetOne(object, line);
+        const Node node = Parser("object X\n" + property + " = " + value + "\nend\n").ParseFile();
+        if (node.props.empty()) throw EReadError(0, property, "expected a property name");
+        const TClassInfo* rootClass = classes::Of(root);
+        if (!rootClass) throw EReadError(0, property, "the root's class " + root.ClassName() + " is not registered");
+        Builder(root, *rootClass, false).SetOne(object, node.props.at(0));
     } catch (const EReadError& e) {
-        throw EReadError(1, e.Property(), e.Detail());
+        throw EReadError(0, e.Property().empty() ? property : e.Property(), e.Detail());
     }
 }
 

@@ -21,7 +21,9 @@ class TObject;
 class EReadError : public Exception {
 public:
     // `property` may be empty (a fault of the object structure itself);
-    // `detail` says what was expected and what was found.
+    // `detail` says what was expected and what was found. A `line` of 0
+    // is a value that comes from no file (SetPropertyText): the message
+    // names the property alone, "property Name: detail".
     EReadError(int line, std::string property, std::string detail);
     int Line() const { return line_; }
     const std::string& Property() const { return property_; }
@@ -32,6 +34,11 @@ private:
     std::string property_;
     std::string detail_;
 };
+
+// The deepest nesting of objects a form file may have, the root counting
+// as 1: far beyond any real form. A deeper file is refused with the line
+// of the first object too deep, and nothing is built.
+inline constexpr int kMaxFormDepth = 256;
 
 struct TReadOptions {
     // The form is read for a designer: every component is in design
@@ -52,7 +59,7 @@ void ReadFormTextInto(const std::string& text, TComponent& root, TReadOptions op
 // designer's property inspector does: "Prop = value" with `property` a
 // name like Constraints.MinWidth. References resolve at once among the
 // root's components; events name the root's methods. Raises EReadError
-// (line 1: the value's only line).
+// with line 0 and the property's name: the value has no line of a file.
 void SetPropertyText(TComponent& root, TObject& object, const std::string& property, const std::string& value);
 
 }  // namespace vcl

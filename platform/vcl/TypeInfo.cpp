@@ -188,10 +188,12 @@ std::vector<const TMethodInfo*> TClassInfo::Methods() const {
 namespace classes {
 
 TClassInfo& Add(const std::string& name, std::type_index type, std::optional<std::type_index> parent,
-                TComponentFactory factory, const void* anchor) {
+                TComponentFactory factory, const void* anchor, bool named) {
     Registry& r = TheRegistry();
     if (name.empty()) throw Exception("A registered class needs a name");
-    if (r.byName.count(Lower(name))) throw Exception("Class " + name + " is already registered");
+    // Hidden classes too keep their names apart from every other class's.
+    if (std::any_of(r.classes.begin(), r.classes.end(), [&](const auto& c) { return Lower(c->Name()) == Lower(name); }))
+        throw Exception("Class " + name + " is already registered");
     if (r.byType.count(type)) throw Exception("The type of class " + name + " is already registered");
     const TClassInfo* parentInfo = nullptr;
     if (parent) {
@@ -199,10 +201,10 @@ TClassInfo& Add(const std::string& name, std::type_index type, std::optional<std
         if (it == r.byType.end()) throw EClassNotFound("The base class of " + name + " is not registered");
         parentInfo = it->second;
     }
-    auto info = std::make_unique<TClassInfo>(name, type, parentInfo, factory, win::ModuleFromAddress(anchor));
+    auto info = std::make_unique<TClassInfo>(name, type, parentInfo, factory, win::ModuleFromAddress(anchor), named);
     TClassInfo& ref = *info;
     r.classes.push_back(std::move(info));
-    r.byName[Lower(name)] = &ref;
+    if (named) r.byName[Lower(name)] = &ref;
     r.byType[type] = &ref;
     return ref;
 }
@@ -248,7 +250,7 @@ void RemoveModule(win::HINSTANCE module) {
     for (std::size_t i = r.classes.size(); i-- > 0;) {
         TClassInfo& c = *r.classes[i];
         if (!doomed(c)) continue;
-        r.byName.erase(Lower(c.Name()));
+        if (c.Named()) r.byName.erase(Lower(c.Name()));
         r.byType.erase(c.Type());
         r.classes.erase(r.classes.begin() + static_cast<std::ptrdiff_t>(i));
     }

@@ -121,8 +121,8 @@ using TComponentFactory = TComponent* (*)(TComponent* owner);
 class TClassInfo {
 public:
     TClassInfo(std::string name, std::type_index type, const TClassInfo* parent, TComponentFactory factory,
-               win::HINSTANCE module)
-        : name_(std::move(name)), type_(type), parent_(parent), factory_(factory), module_(module) {}
+               win::HINSTANCE module, bool named = true)
+        : name_(std::move(name)), type_(type), parent_(parent), factory_(factory), module_(module), named_(named) {}
 
     const std::string& Name() const { return name_; }
     std::type_index Type() const { return type_; }
@@ -132,6 +132,9 @@ public:
     bool InheritsFrom(const TClassInfo& other) const;
 
     bool CanCreate() const { return factory_ != nullptr; }
+    // False for a class known by its type alone (RegisterHiddenClass):
+    // lookups by name do not find it.
+    bool Named() const { return named_; }
     // A new component of this class; raises for a class that cannot be
     // created (an abstract base, a persistent that is not a component).
     TComponent* Create(TComponent* owner) const;
@@ -156,6 +159,7 @@ private:
     const TClassInfo* parent_;
     TComponentFactory factory_;
     win::HINSTANCE module_;
+    bool named_;
     std::deque<TPropInfo> props_;
     std::deque<TMethodInfo> methods_;
 };
@@ -169,9 +173,11 @@ public:
 namespace classes {
 
 // Adds a class; `anchor` is an address in the code of the module that
-// registers it. A name that is already registered raises.
+// registers it. A name that is already registered raises. A class that is
+// not `named` is left out of the lookups by name.
 TClassInfo& Add(const std::string& name, std::type_index type, std::optional<std::type_index> parent,
-                TComponentFactory factory, const void* anchor);
+                TComponentFactory factory, const void* anchor, bool named = true);
+// A class by name; never one registered hidden.
 const TClassInfo* Find(const std::string& name);
 // Raises EClassNotFound.
 const TClassInfo& Get(const std::string& name);
@@ -391,6 +397,16 @@ TClassBuilder<C> RegisterClass(const std::string& name) {
     // which shared object the class's code lives in.
     const void* module = reinterpret_cast<const void*>(&detail::Self<C>);
     return TClassBuilder<C>(classes::Add(name, typeid(C), std::type_index(typeid(Base)), factory, module));
+}
+
+// Registers class C for its type information alone: its published
+// properties are there for objects of it, but it has no name that a form
+// file or a designer could use, so it is never created by name.
+template <typename C, typename Base>
+TClassBuilder<C> RegisterHiddenClass(const std::string& name) {
+    static_assert(std::is_base_of_v<Base, C>);
+    const void* module = reinterpret_cast<const void*>(&detail::Self<C>);
+    return TClassBuilder<C>(classes::Add(name, typeid(C), std::type_index(typeid(Base)), nullptr, module, false));
 }
 
 // Registers a root of the hierarchy (no registered base).

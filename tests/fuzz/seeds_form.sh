@@ -34,7 +34,7 @@ object F: TFuzzForm
     Align = alClient
     object P2: TPanel
       Align = alTop
-      object V: TOrvWinControl
+      object V: TPanel
         Width = 40
       end
     end
@@ -46,3 +46,12 @@ object F: TFuzzForm
   end
 end
 FORM
+# Panels nested to the reader's bound and one level past it, so that the
+# fuzzer starts at the edge of what the reader accepts.
+nest() {
+  echo "object F: TFuzzForm"
+  for ((i = 2; i <= $1; i++)); do echo "object P$i: TPanel"; done
+  for ((i = 1; i <= $1; i++)); do echo "end"; done
+}
+nest 256 >"$out/deepest.txt"
+nest 257 >"$out/too_deep.txt"

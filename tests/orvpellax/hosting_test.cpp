@@ -362,25 +362,21 @@ TEST_F(PlayerTest, FailedOpenLeavesThePanelHidden) {
     EXPECT_TRUE(Puts().empty());
 }
 
-// A picture without an aspect ratio: no division, no rectangle, no event,
-// and the container stays free.
-TEST_F(PlayerTest, NoAspectRatioLaysNothingOut) {
+// A picture without an aspect ratio cannot fill the panel: no division, no
+// rectangle, no event, and the container stays free.
+TEST_F(PlayerTest, NoAspectRatioFillsNothing) {
     struct Case {
         const char* name;
         bool video;
         int width, height;
-        TAdvMpAlign align;
     };
     const Case cases[] = {
-        {"height_0_client", true, 320, 0, alignClient}, {"height_0_none", true, 320, 0, alignNone},
-        {"narrow_client", true, 1, 200, alignClient},   {"narrow_none", true, 1, 200, alignNone},
-        {"audio_client", false, 0, 0, alignClient},     {"audio_none", false, 0, 0, alignNone},
-    };
+        {"height_0", true, 320, 0}, {"narrow", true, 1, 200}, {"audio", false, 0, 0}};
     int events = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player->OnNewMediaSize = TOnNewMediaSize::FromFunction([&](vcl::TObject*, int, int, int, bool&) { ++events; });
-        player->SetDisplayAlign(c.align);
+        player->SetDisplayAlign(alignClient);
         player->SetTruncate(false);
         ScriptVideo(c.width, c.height);
         if (!c.video) dev.SetItem(MCI_GETDEVCAPS, MCI_GETDEVCAPS_HAS_VIDEO, 0);
@@ -395,6 +391,54 @@ TEST_F(PlayerTest, NoAspectRatioLaysNothingOut) {
         EXPECT_EQ(container->GetHeight(), height);
         EXPECT_TRUE(Puts().empty()) << dev.Describe();
         EXPECT_EQ(events, 0);
+        player->Close();
+    }
+}
+
+// The zoomed natural size needs no aspect ratio: alignNone places, tests
+// and reports such a picture as any other. The open fits the 300 x 240
+// panel; the container then grows by 10 on each axis.
+TEST_F(PlayerTest, NoAspectRatioStillPlacesTheZoomedPicture) {
+    struct Case {
+        const char* name;
+        bool video;
+        int width, height, zoom;
+        bool truncate;
+        std::vector<win::RECT> atOpen;  // sent by the open's fit
+        bool grows;                     // the container takes the larger size
+        std::vector<win::RECT> atResize;
+        std::vector<std::pair<int, int>> events;  // sizes OnNewMediaSize is told, open and resize
+    };
+    const Case cases[] = {
+        {"narrow_centred", true, 1, 200, 100, true, {win::RECT{149, 20, 1, 200}}, true,
+         {win::RECT{154, 25, 1, 200}, win::RECT{154, 25, 1, 200}}, {{1, 200}, {1, 200}, {1, 200}}},
+        {"narrow_too_tall_is_refused", true, 1, 200, 200, false, {}, false, {}, {}},
+        {"narrow_too_tall_truncated", true, 1, 200, 200, true, {win::RECT{149, 10, 2, 400}}, true,
+         {win::RECT{154, 10, 2, 400}, win::RECT{154, 10, 2, 400}}, {{2, 400}, {2, 400}, {2, 400}}},
+        {"audio_sends_nothing_but_reports", false, 0, 0, 100, false, {}, true, {}, {{0, 0}, {0, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, int>> events;
+        player->OnNewMediaSize = TOnNewMediaSize::FromFunction(
+            [&](vcl::TObject*, int w, int h, int, bool&) { events.emplace_back(w, h); });
+        player->SetDisplayAlign(alignNone);
+        player->SetDisplayZoom(c.zoom);
+        player->SetTruncate(c.truncate);
+        ScriptVideo(c.width, c.height);
+        if (!c.video) dev.SetItem(MCI_GETDEVCAPS, MCI_GETDEVCAPS_HAS_VIDEO, 0);
+        player->SetFileName(clip);
+        player->SetDisplay(container);
+        ResizeContainer(304, 244);
+        dev.ClearCalls();
+        ASSERT_NO_THROW(player->Open());
+        EXPECT_EQ(player->AspectPercent, 0);
+        EXPECT_EQ(Puts(), c.atOpen) << dev.Describe();
+        dev.ClearCalls();
+        ResizeContainer(314, 254);
+        EXPECT_EQ(container->GetWidth(), c.grows ? 314 : 304);
+        EXPECT_EQ(Puts(), c.atResize) << dev.Describe();
+        EXPECT_EQ(events, c.events);
         player->Close();
     }
 }

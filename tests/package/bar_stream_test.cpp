@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PlayerForm.h"
 #include "mplayer2/Published.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/FormWriter.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/TypeInfo.h"
 
 using namespace mplayer2;
@@ -97,6 +100,54 @@ TEST_F(BarStream, AFormWithoutButtonSetsGivesAllNineAndSetsAreReadInsideTheUpdat
     EXPECT_EQ(static_cast<streamtest::TPlayerForm*>(read)->lastClicked, btStop);
     EXPECT_FALSE(doDefault);
     delete read;
+}
+
+// Every set of one, of three and of nine buttons.
+std::vector<TButtonSet> SetsOfOneThreeAndNine() {
+    std::vector<TButtonSet> sets;
+    for (unsigned bits = 1; bits < 512; ++bits) {
+        const int n = __builtin_popcount(bits);
+        if (n == 1 || n == 3 || n == 9) sets.push_back(TButtonSet::FromBits(static_cast<TButtonSet::Storage>(bits)));
+    }
+    return sets;
+}
+
+// A bar widened on a shown form keeps its width through a write and a read,
+// whether VisibleButtons is stored (fewer buttons) or not (all nine): the
+// read bar has it at once, and its window's first WM_SIZE keeps it.
+TEST(BarWidthStream, EveryWidthAndButtonSetSurvivesAWriteAndARead) {
+    streamtest::RegisterStreamClasses();
+    const std::vector<TButtonSet> sets = SetsOfOneThreeAndNine();
+    ASSERT_EQ(sets.size(), 9u + 84u + 1u);
+    for (int width = 253; width <= 300; ++width) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        auto* form = new streamtest::TPlayerForm(nullptr);
+        form->SetName("F");
+        form->SetBounds(0, 0, 400, 300);
+        form->HandleNeeded();
+        std::vector<std::pair<std::string, int>> widths;
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            auto* bar = new TCustomMediaPlayer(form);
+            bar->SetName("Bar" + std::to_string(i));
+            bar->SetParent(form);
+            bar->SetVisible(sets[i]);
+            bar->SetWidth(width);
+            widths.emplace_back(bar->GetName(), bar->GetWidth());
+        }
+        Application()->ProcessMessages();
+        const std::string text = WriteFormText(*form);
+        delete form;
+
+        TComponent* read = ReadFormText(text);
+        for (const auto& [name, w] : widths)
+            ASSERT_EQ(dynamic_cast<TControl*>(read->FindComponent(name))->GetWidth(), w) << name << " as read";
+        dynamic_cast<TWinControl*>(read)->HandleNeeded();
+        Application()->ProcessMessages();
+        for (const auto& [name, w] : widths)
+            ASSERT_EQ(dynamic_cast<TControl*>(read->FindComponent(name))->GetWidth(), w) << name << " shown";
+        EXPECT_EQ(WriteFormText(*read), text);
+        delete read;
+    }
 }
 
 TEST_F(BarStream, PublishedTableMatchesTheComponent) {

@@ -235,6 +235,30 @@ const char* const kEverything =
     "  end\n"
     "end\n";
 
+// The access class is never created: a form file that names it is refused
+// as one naming an unknown class, while a control of it keeps the OnResize
+// the player reaches.
+TEST_F(KorvelStream, TheAccessClassIsRefusedLikeAnUnknownClass) {
+    for (const char* name : {"TOrvWinControl", "TNoSuchControl"}) {
+        SCOPED_TRACE(name);
+        const std::string text = std::string("object F: TPlayerForm\n  object W: ") + name + "\n  end\nend\n";
+        try {
+            delete ReadFormText(text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), 2);
+            EXPECT_EQ(e.Detail(), std::string("unknown class ") + name);
+        }
+    }
+    EXPECT_EQ(classes::Find("TOrvWinControl"), nullptr);
+    orvpellax::TOrvWinControl control(nullptr);
+    const TClassInfo* info = classes::Of(control);
+    ASSERT_NE(info, nullptr);
+    const TPropInfo* onResize = info->FindProperty("OnResize");
+    ASSERT_NE(onResize, nullptr);
+    EXPECT_EQ(onResize->kind, TPropKind::Method);
+}
+
 TEST_F(KorvelStream, EveryPropertySetReadsAndWritesBackIdentically) {
     auto* form = new streamtest::TPlayerForm(nullptr);
     form->SetName("F");
@@ -312,10 +336,9 @@ TEST_F(KorvelStream, EveryPropertySetReadsAndWritesBackIdentically) {
     delete form;
 
     TComponent* read = ReadFormText(text);
-    // Until its window exists, a bar that read no VisibleButtons has been
-    // fitted from a cell width of 0 (here raised to its MinWidth of 100);
-    // its first WM_SIZE brings it to its nine cells again.
-    EXPECT_EQ(dynamic_cast<TControl*>(read->FindComponent("Player"))->GetWidth(), 100);
+    // A bar that read no VisibleButtons takes its cells from the width it
+    // read, before its window exists.
+    EXPECT_EQ(dynamic_cast<TControl*>(read->FindComponent("Player"))->GetWidth(), 253);
     dynamic_cast<TForm*>(read)->HandleNeeded();
     Application()->ProcessMessages();
     EXPECT_EQ(WriteFormText(*read), text);

@@ -66,6 +66,19 @@ public:
     TObject* clicked = nullptr;
 };
 
+// A class known by its type alone: objects of it have published
+// properties, but no form file can name it.
+class THiddenPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    std::string ClassName() const override { return "THiddenPanel"; }
+    int GetDepth() const { return depth_; }
+    void SetDepth(int d) { depth_ = d; }
+
+private:
+    int depth_ = 0;
+};
+
 void RegisterTestClasses() {
     if (classes::Find("TTestForm")) return;
     RegisterClass<TTestForm, TForm>("TTestForm")
@@ -74,6 +87,8 @@ void RegisterTestClasses() {
     RegisterClass<TProbe, TPanel>("TProbe")
         .Integer("Value", &TProbe::GetValue, &TProbe::SetValue, 0)
         .Reference<TProbe>("Buddy", "TProbe", &TProbe::GetBuddy, &TProbe::SetBuddy);
+    RegisterHiddenClass<THiddenPanel, TPanel>("THiddenPanel")
+        .Integer("Depth", &THiddenPanel::GetDepth, &THiddenPanel::SetDepth, 0);
 }
 
 class FormStream : public ::testing::Test {
@@ -328,6 +343,79 @@ TEST_F(FormStream, DamagedFilesFailCleanly) {
     EXPECT_GT(failures, 0);
 }
 
+// A form whose objects are nested `depth` deep, the root counting as 1;
+// the object at depth n starts on line n.
+std::string NestedForm(int depth) {
+    std::string text = "object F: TTestForm\n";
+    for (int i = 2; i <= depth; ++i) text += "object P" + std::to_string(i) + ": TProbe\n";
+    for (int i = 1; i <= depth; ++i) text += "end\n";
+    return text;
+}
+
+TEST_F(FormStream, NestingIsBoundedAndADeeperFileBuildsNothing) {
+    // The deepest nesting allowed reads completely.
+    TComponent* deepest = ReadFormText(NestedForm(kMaxFormDepth));
+    EXPECT_EQ(g_liveProbes, kMaxFormDepth - 1);
+    auto* last = dynamic_cast<TControl*>(deepest->FindComponent("P" + std::to_string(kMaxFormDepth)));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetParent(), deepest->FindComponent("P" + std::to_string(kMaxFormDepth - 1)));
+    delete deepest;
+
+    // One level more, and far more (a file that would exhaust the stack),
+    // are refused at the first object too deep, in a new root and in an
+    // existing one.
+    for (int depth : {kMaxFormDepth + 1, 20000}) {
+        SCOPED_TRACE(depth);
+        const std::string text = NestedForm(depth);
+        try {
+            delete ReadFormText(text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), kMaxFormDepth + 1);
+            EXPECT_EQ(e.Property(), "");
+            EXPECT_NE(e.Detail().find("nested at most " + std::to_string(kMaxFormDepth) + " deep"), std::string::npos)
+                << e.Message();
+        }
+        EXPECT_EQ(g_liveProbes, 0);
+        auto* form = new TTestForm(nullptr);
+        EXPECT_THROW(ReadFormTextInto(text, *form), EReadError);
+        EXPECT_EQ(form->ComponentCount(), 0);
+        EXPECT_FALSE(form->HasState(csLoading));
+        delete form;
+    }
+}
+
+// A hidden class is refused by name exactly as an unknown one is, and its
+// name stays taken; an object of it still has its published properties.
+TEST_F(FormStream, AHiddenClassHasPropertiesButNoNameToCreateItBy) {
+    EXPECT_EQ(classes::Find("THiddenPanel"), nullptr);
+    EXPECT_EQ(classes::Find("thiddenpanel"), nullptr);
+    EXPECT_THROW(classes::Get("THiddenPanel"), EClassNotFound);
+    for (const char* name : {"THiddenPanel", "TNoSuchPanel"}) {
+        SCOPED_TRACE(name);
+        const std::string text = std::string("object F: TTestForm\n  object H: ") + name + "\n  end\nend\n";
+        try {
+            delete ReadFormText(text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), 2);
+            EXPECT_EQ(e.Detail(), std::string("unknown class ") + name);
+        }
+    }
+    EXPECT_THROW((RegisterClass<TProbe, TPanel>("thiddenpanel")), Exception);
+
+    THiddenPanel panel(nullptr);
+    const TClassInfo* info = classes::Of(panel);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Name(), "THiddenPanel");
+    EXPECT_FALSE(info->CanCreate());
+    const TPropInfo* depth = info->FindProperty("Depth");
+    ASSERT_NE(depth, nullptr);
+    depth->setOrdinal(panel, 7);
+    EXPECT_EQ(panel.GetDepth(), 7);
+    EXPECT_NE(info->FindProperty("Align"), nullptr);
+}
+
 TEST_F(FormStream, FailedReadIntoARootDeletesWhatItCreated) {
     auto* form = new TTestForm(nullptr);
     const char* text =
@@ -364,14 +452,32 @@ TEST_F(FormStream, SetsOnePropertyFromItsText) {
     EXPECT_EQ(a->Constraints().MaxHeight, 64);
     EXPECT_EQ(a->OnClick, TNotifyEvent(form, &TTestForm::PanelClick));
     EXPECT_EQ(form->GetCaption(), "x\ty");
-    try {
-        SetPropertyText(*form, *a, "Buddy", "Nobody");
-        ADD_FAILURE();
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.Property(), "Buddy");
-        EXPECT_NE(e.Detail().find("unknown component 'Nobody'"), std::string::npos);
+    // A value's faults, of its text or of what it names, belong to no line
+    // of a file: the message names the property alone.
+    const struct {
+        const char* property;
+        const char* value;
+        const char* detail;
+    } bad[] = {
+        {"Buddy", "Nobody", "unknown component 'Nobody'"},
+        {"Align", "alClient extra", "expected the end of the line"},
+        {"Caption", "'open", "closing quote"},
+        {"Left", "", "expected a value"},
+        {"Constraints.MinSize", "1", "unknown property MinSize"},
+        {"Left", "1\n2", "on one line"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(std::string(c.property) + " = " + c.value);
+        try {
+            SetPropertyText(*form, *a, c.property, c.value);
+            ADD_FAILURE() << "set without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), 0);
+            EXPECT_EQ(e.Property(), c.property);
+            EXPECT_NE(e.Detail().find(c.detail), std::string::npos) << e.Message();
+            EXPECT_EQ(e.Message(), "property " + std::string(c.property) + ": " + e.Detail());
+        }
     }
-    EXPECT_THROW(SetPropertyText(*form, *a, "Align", "alClient extra"), EReadError);
     delete form;
 }
 

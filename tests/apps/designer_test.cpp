@@ -1,0 +1,208 @@
+// The design host's batch mode run as a user runs it, on the built package:
+// opening a form file to edit, writing only where it may, its usage text,
+// the classes it refuses, the errors of values given on its command line,
+// and bars whose widths survive its write and read.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/MediaFiles.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;  // standard output and error, together
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Result Designer(const std::vector<std::string>& args) {
+    std::string command = std::string(PELLAX_DESIGNER) + " " + PELLAX_PACKAGE;
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " 2>&1";
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
+    const int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class DesignerBatch : public ::testing::Test {
+protected:
+    support::TempDir dir;
+};
+
+TEST_F(DesignerBatch, OpensAFormToEditAndWritesOnlyWhereItMay) {
+    const std::string form = dir.File("form.txt"), other = dir.File("other.txt");
+    // A new form, written to a file that does not exist yet.
+    Result r = Designer({"--add", "TPanel:Screen1", "--add", "TKorvelMediaPlayer:Player", "--set", "Display=Screen1",
+                         "--out", form});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string written = Slurp(form);
+    ASSERT_TRUE(Has(written, "    Display = Screen1\n")) << written;
+
+    // Opened without --out: the edited form goes to standard output, the
+    // file stays as it was.
+    r = Designer({"--form", form, "--set", "Player:DisplayZoom=50"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "Opened the form file " + form)) << r.out;
+    EXPECT_TRUE(Has(r.out, "    DisplayZoom = 50\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "    Display = Screen1\n")) << r.out;
+    EXPECT_EQ(Slurp(form), written);
+
+    // Written back over the file it opened, under another spelling too.
+    r = Designer({"--form", form, "--set", "Player:DisplayZoom=50", "--set", "Form1:Caption='Edited'", "--out",
+                  dir.Path() + "/./form.txt"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string edited = Slurp(form);
+    EXPECT_TRUE(Has(edited, "  Caption = 'Edited'\n")) << edited;
+    EXPECT_TRUE(Has(edited, "    DisplayZoom = 50\n")) << edited;
+    EXPECT_TRUE(Has(edited, "  object Screen1: TPanel\n")) << edited;
+    EXPECT_TRUE(Has(edited, "    Display = Screen1\n")) << edited;
+
+    // Any other existing file is refused, from a new form or an opened
+    // one, before anything is done; --force lets it be overwritten.
+    { std::ofstream(other) << "precious\n"; }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--add", "TPanel", "--out", other},
+          std::vector<std::string>{"--form", form, "--out", other}}) {
+        r = Designer(args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Has(r.out, other + " exists and is not the form file opened with --form; give --force"))
+            << r.out;
+        EXPECT_FALSE(Has(r.out, "Package Pellax")) << r.out;
+        EXPECT_EQ(Slurp(other), "precious\n");
+    }
+    r = Designer({"--form", form, "--out", other, "--force"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Slurp(other), edited);
+
+    // A file that cannot be opened, or does not read, is an error and
+    // writes nothing.
+    r = Designer({"--form", dir.File("missing.txt"), "--out", dir.File("new.txt")});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, "cannot open the form file")) << r.out;
+    { std::ofstream(other) << "object F: TNoSuchForm\nend\n"; }
+    r = Designer({"--form", other, "--out", other});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, "Form file line 1: unknown class TNoSuchForm")) << r.out;
+    EXPECT_EQ(Slurp(other), "object F: TNoSuchForm\nend\n");
+    EXPECT_FALSE(std::ifstream(dir.File("new.txt")).good());
+}
+
+TEST_F(DesignerBatch, UsageTextSaysWhatFormOutAndForceDo) {
+    Result r = Designer({"--help"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char* part : {"--form FILE", "open the existing form file FILE to edit", "--out FILE",
+                             "An existing FILE is overwritten only when it is the file", "opened with --form",
+                             "--force"})
+        EXPECT_TRUE(Has(r.out, part)) << part << " in\n" << r.out;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--frob"},
+                                                 std::vector<std::string>{"--force"},
+                                                 std::vector<std::string>{"--out"}}) {
+        r = Designer(args);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_TRUE(Has(r.out, "usage: designer PACKAGE")) << r.out;
+    }
+}
+
+TEST_F(DesignerBatch, TheAccessClassIsRefusedLikeAnUnknownClass) {
+    Result unknown = Designer({"--add", "TNoSuchControl"});
+    Result access = Designer({"--add", "TOrvWinControl"});
+    EXPECT_EQ(unknown.status, 1) << unknown.out;
+    EXPECT_EQ(access.status, 1) << access.out;
+    EXPECT_TRUE(Has(unknown.out, "designer: Class TNoSuchControl not found\n")) << unknown.out;
+    EXPECT_TRUE(Has(access.out, "designer: Class TOrvWinControl not found\n")) << access.out;
+    EXPECT_FALSE(Has(access.out, "Added")) << access.out;
+
+    const std::string form = dir.File("access.txt");
+    { std::ofstream(form) << "object Form1: TForm\n  object W: TOrvWinControl\n  end\nend\n"; }
+    Result opened = Designer({"--form", form});
+    EXPECT_EQ(opened.status, 1) << opened.out;
+    EXPECT_TRUE(Has(opened.out, "designer: Form file line 2: unknown class TOrvWinControl\n")) << opened.out;
+}
+
+TEST_F(DesignerBatch, ValuesFromTheCommandLineHaveNoLine) {
+    const struct {
+        const char* set;
+        const char* message;
+    } cases[] = {
+        {"FileName=clip.wav", "designer: property FileName: expected a quoted string, found 'clip.wav'\n"},
+        {"DisplayZoom=5 6", "designer: property DisplayZoom: expected the end of the line after the value"},
+        {"Display=Nowhere", "designer: property Display: unknown component 'Nowhere'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        Result r = Designer({"--add", "TKorvelMediaPlayer", "--set", c.set});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Has(r.out, c.message)) << r.out;
+        EXPECT_FALSE(Has(r.out, "line 1")) << r.out;
+        EXPECT_FALSE(Has(r.out, "line 2")) << r.out;
+    }
+}
+
+// Bars of every width from 253 to 300 with one, three and nine buttons,
+// widened on the design surface: the host reads its own file back as the
+// same form, and the form opened from that file writes the same file.
+TEST_F(DesignerBatch, BarWidthsSurviveTheWriteAndTheRead) {
+    const struct {
+        const char* set;
+        int n;
+    } sets[] = {{"[btPlay]", 1}, {"[btPlay, btStop, btEject]", 3}, {"", 9}};
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, int>> expected;  // bar name, its width on the surface
+    for (const auto& s : sets)
+        for (int width = 253; width <= 300; ++width) {
+            const std::string name = "Bar" + std::to_string(s.n) + "_" + std::to_string(width);
+            args.insert(args.end(), {"--add", "TKorvelMediaPlayer:" + name});
+            if (*s.set) args.insert(args.end(), {"--set", std::string("VisibleButtons=") + s.set});
+            args.insert(args.end(), {"--set", "Width=" + std::to_string(width)});
+            // Whole cells, and never fewer than n cells of 29 pixels.
+            const int snapped = (width - 1) / s.n * s.n + 1;
+            expected.emplace_back(name, std::max(snapped, 28 * s.n + 1));
+        }
+    const std::string first = dir.File("bars.txt"), second = dir.File("again.txt");
+    args.insert(args.end(), {"--out", first});
+    Result r = Designer(args);
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    EXPECT_TRUE(Has(r.out, "Read back: the same form\n"));
+    const std::string text = Slurp(first);
+    for (const auto& [name, width] : expected) {
+        const std::size_t at = text.find("  object " + name + ": TKorvelMediaPlayer\n");
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::size_t w = text.find("    Width = ", at);
+        ASSERT_NE(w, std::string::npos) << name;
+        EXPECT_EQ(std::stoi(text.substr(w + 12)), width) << name;
+    }
+
+    r = Designer({"--form", first, "--out", second});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Slurp(second), text);
+}
+
+}  // namespace
