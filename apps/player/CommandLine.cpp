@@ -1,7 +1,10 @@
 // The player's command line.
 #include "apps/player/CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace player {
@@ -40,6 +43,15 @@ std::optional<int> ParseTime(const std::string& text) {
     }
     if (seconds * 1000 > 2147483647.0) return std::nullopt;
     return static_cast<int>(std::llround(seconds * 1000));
+}
+
+std::string FormatTime(int ms, int reference) {
+    const int total = std::max(ms, 0) / 1000;
+    const int h = total / 3600, m = total / 60 % 60, sec = total % 60;
+    char text[32];
+    if (reference >= 3600 * 1000) std::snprintf(text, sizeof text, "%d:%02d:%02d", h, m, sec);
+    else std::snprintf(text, sizeof text, "%d:%02d", total / 60, sec);
+    return text;
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, const std::filesystem::path& cwd, Options& o,

@@ -39,6 +39,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
 // "SS[.fff]", "M:SS[.fff]" or "H:MM:SS[.fff]" to milliseconds.
 std::optional<int> ParseTime(const std::string& text);
 
+// "M:SS" under an hour, "H:MM:SS" from an hour on; `reference` (the
+// medium's length) decides for both times of a "position / length" text.
+std::string FormatTime(int ms, int reference);
+
 // Every option with one line each.
 std::string UsageText();
 

@@ -1,6 +1,7 @@
 // The player's form class and its form file.
 #include "apps/player/PlayerForm.h"
 
+#include "apps/player/CommandLine.h"
 #include <algorithm>
 #include <filesystem>
 #include <span>
@@ -12,7 +13,9 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypeInfo.h"
+#include "platform/win/Input.h"
 #include "platform/win/Resource.h"
+#include "platform/win/Window.h"
 
 void PellaxResources_player();
 
@@ -33,6 +36,71 @@ orvpellax::TKorvelMediaPlayer* TPlayerForm::Player() const {
 vcl::TPanel* TPlayerForm::Screen() const { return dynamic_cast<vcl::TPanel*>(FindComponent("Screen")); }
 
 vcl::TPanel* TPlayerForm::ControlsPanel() const { return dynamic_cast<vcl::TPanel*>(FindComponent("Controls")); }
+
+vcl::TTrackBar* TPlayerForm::PositionBar() const { return dynamic_cast<vcl::TTrackBar*>(FindComponent("Position")); }
+
+vcl::TTrackBar* TPlayerForm::VolumeBar() const { return dynamic_cast<vcl::TTrackBar*>(FindComponent("Volume")); }
+
+vcl::TLabel* TPlayerForm::TimeLabel() const { return dynamic_cast<vcl::TLabel*>(FindComponent("Time")); }
+
+// ---- position and time -------------------------------------------------
+
+void TPlayerForm::ShowPosition() {
+    auto* bar = PositionBar();
+    auto* label = TimeLabel();
+    if (!bar || !label) return;
+    int position = 0, length = 0;
+    if (!openFailed_ && !playlist_.empty()) {
+        length = std::max(0, Player()->GetLength());
+        position = std::clamp(Player()->GetPosition(), 0, length);
+    }
+    // While the user drags, the bar and the time show where the drag is.
+    if (bar->GetMouseCapture()) {
+        position = bar->GetPosition();
+    } else {
+        updating_ = true;
+        bar->SetMax(length);
+        bar->SetPageSize(std::max(1, length / 10));
+        bar->SetLineSize(5000);
+        bar->SetPosition(position);
+        updating_ = false;
+    }
+    label->SetCaption(FormatTime(position, length) + " / " + FormatTime(length, length));
+}
+
+void TPlayerForm::TickerTimer(vcl::TObject*) {
+    auto* bar = PositionBar();
+    if (resumeAfterDrag_ && bar && !bar->GetMouseCapture()) {
+        resumeAfterDrag_ = false;
+        if (!openFailed_ && !playlist_.empty()) {
+            Player()->Play();
+            playing_ = true;
+        }
+    }
+    ShowPosition();
+}
+
+void TPlayerForm::PositionChange(vcl::TObject*) {
+    auto* bar = PositionBar();
+    if (updating_ || !bar || openFailed_ || playlist_.empty()) return;
+    auto* p = Player();
+    if (bar->GetMouseCapture()) {
+        if (p->GetMode() == mpPlaying) {
+            p->PauseOnly();
+            playing_ = false;
+            resumeAfterDrag_ = true;
+        }
+        p->SetPosition(bar->GetPosition());
+    } else {
+        SeekTo(bar->GetPosition());
+    }
+    ShowPosition();
+}
+
+void TPlayerForm::VolumeChange(vcl::TObject*) {
+    if (updating_) return;
+    if (auto* bar = VolumeBar()) SetVolume(bar->GetPosition());
+}
 
 // ---- playlist ----------------------------------------------------------
 
@@ -66,9 +134,10 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     openFailed_ = false;
     ApplyAudio();
     p->SetNotify(true);
+    ShowPosition();
     if (EntryOpened) EntryOpened(file);
     if (play) {
-        p->Play();
+        if (!PressBarButton(btPlay)) p->Play();
         playing_ = true;
     }
     return true;
@@ -123,14 +192,37 @@ void TPlayerForm::FormKeyDown(vcl::TObject*, win::WORD& key, vcl::TShiftState sh
     }
 }
 
+bool TPlayerForm::PressBarButton(TMPBtnType button) {
+    // A press and release over the button's cell: the bar's own click path,
+    // so that its buttons follow as for a user's click.
+    auto* bar = Player();
+    if (!bar->HandleAllocated() || !bar->GetVisible()) return false;
+    const TButtonSet enabled = bar->GetAutoEnable() ? bar->GetAutoEnabledButtons() : bar->GetEnabledButtons();
+    if (!enabled.Contains(button) || !bar->GetVisibleButtons().Contains(button)) return false;
+    int cell = 0;
+    for (TMPBtnType b : kButtons) {
+        if (b == button) break;
+        if (bar->GetVisibleButtons().Contains(b)) ++cell;
+    }
+    int visible = 0;
+    for (TMPBtnType b : kButtons) visible += bar->GetVisibleButtons().Contains(b) ? 1 : 0;
+    const int cellWidth = (bar->GetWidth() - 1) / std::max(1, visible);
+    win::POINT pt{cell * cellWidth + cellWidth / 2, bar->GetHeight() / 2};
+    win::ClientToTop(bar->GetHandle(), &pt);
+    const win::HWND top = GetHandle();
+    win::input::MouseDown(top, win::input::Button::Left, pt.x, pt.y);
+    win::input::MouseUp(top, win::input::Button::Left, pt.x, pt.y);
+    return true;
+}
+
 void TPlayerForm::PlayPause() {
     auto* p = Player();
     if (openFailed_ || playlist_.empty()) return;
     if (p->GetMode() == mpPlaying) {
-        p->PauseOnly();
+        if (!PressBarButton(btPause)) p->PauseOnly();
         playing_ = false;
     } else {
-        p->Play();
+        if (!PressBarButton(btPlay)) p->Play();
         playing_ = true;
     }
 }
@@ -145,6 +237,7 @@ void TPlayerForm::SeekTo(int ms) {
         p->Play();
         playing_ = true;
     }
+    ShowPosition();
 }
 
 void TPlayerForm::SeekBy(int ms) {
@@ -182,6 +275,7 @@ void TPlayerForm::StepFrame(bool back) {
     MCI_ANIM_STEP_PARMS step;
     step.dwFrames = 1;
     mciSendCommandA(id, MCI_STEP, MCI_ANIM_STEP_FRAMES | (back ? MCI_ANIM_STEP_REVERSE : 0) | MCI_WAIT, &step);
+    ShowPosition();
 }
 
 void TPlayerForm::ApplyAudio() {
@@ -199,12 +293,19 @@ void TPlayerForm::ApplyAudio() {
 
 void TPlayerForm::SetVolume(int volume) {
     volume_ = std::clamp(volume, 0, 1000);
+    if (auto* bar = VolumeBar(); bar && bar->GetPosition() != volume_) {
+        updating_ = true;
+        bar->SetPosition(volume_);
+        updating_ = false;
+    }
     ApplyAudio();
+    if (AudioChanged) AudioChanged();
 }
 
 void TPlayerForm::SetMuted(bool muted) {
     muted_ = muted;
     ApplyAudio();
+    if (AudioChanged) AudioChanged();
 }
 
 int TPlayerForm::DeviceVolume() const {
@@ -243,7 +344,10 @@ void TPlayerForm::PlayerNotify(vcl::TObject*) {
     if (!p) return;
     const TMPNotifyValues value = p->GetNotifyValue();
     p->SetNotify(true);
-    const bool ended = value == nvSuccessful && playing_ && p->GetMode() == mpStopped;
+    // A play ends at the end of the medium; other commands' notices (a
+    // seek, the open's own) can arrive stopped too.
+    const bool ended = value == nvSuccessful && playing_ && p->GetMode() == mpStopped &&
+                       p->GetPosition() >= p->GetLength() - 40;
     if (ended) playing_ = false;
     if (Notified) Notified(value);
     if (!ended) return;
@@ -292,7 +396,10 @@ void RegisterPlayerForm() {
         .Method("PlayerPostClick", &TPlayerForm::PlayerPostClick)
         .Method("FormKeyDown", &TPlayerForm::FormKeyDown)
         .Method("FormDropFiles", &TPlayerForm::FormDropFiles)
-        .Method("MenuClick", &TPlayerForm::MenuClick);
+        .Method("MenuClick", &TPlayerForm::MenuClick)
+        .Method("PositionChange", &TPlayerForm::PositionChange)
+        .Method("VolumeChange", &TPlayerForm::VolumeChange)
+        .Method("TickerTimer", &TPlayerForm::TickerTimer);
 }
 
 TPlayerForm* CreatePlayerForm() {
@@ -303,7 +410,8 @@ TPlayerForm* CreatePlayerForm() {
     const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     vcl::TComponent* root = vcl::ReadFormText(text);
     auto* form = dynamic_cast<TPlayerForm*>(root);
-    if (!form || !form->Player() || !form->Screen() || !form->ControlsPanel()) {
+    if (!form || !form->Player() || !form->Screen() || !form->ControlsPanel() || !form->PositionBar() ||
+        !form->VolumeBar() || !form->TimeLabel()) {
         delete root;
         throw vcl::Exception("The player's form file does not describe the player's form");
     }

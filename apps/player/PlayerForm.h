@@ -11,6 +11,8 @@
 #include "orvpellax/OrvPellax.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/TrackBar.h"
 
 namespace player {
 
@@ -37,6 +39,9 @@ public:
     orvpellax::TKorvelMediaPlayer* Player() const;
     vcl::TPanel* Screen() const;
     vcl::TPanel* ControlsPanel() const;
+    vcl::TTrackBar* PositionBar() const;
+    vcl::TTrackBar* VolumeBar() const;
+    vcl::TLabel* TimeLabel() const;
 
     // Replaces the playlist and opens its first file; `play` starts it.
     // False when that file could not be opened (the user has been told).
@@ -92,6 +97,16 @@ public:
     // focus is, except those the bar uses while it has the focus.
     void FormKeyDown(vcl::TObject* sender, win::WORD& key, vcl::TShiftState shift);
 
+    // The position track bar's OnChange: a drag seeks with the play paused
+    // (it resumes on release), keys and clicks seek at once.
+    void PositionChange(vcl::TObject* sender);
+    // The volume track bar's OnChange.
+    void VolumeChange(vcl::TObject* sender);
+    // The ticker's OnTimer: the position bar and the time follow the play.
+    void TickerTimer(vcl::TObject* sender);
+    // Brings the position bar and the time label up to date now.
+    void ShowPosition();
+
     // The form's OnDropFiles: the dropped files become the playlist.
     void FormDropFiles(vcl::TObject* sender, const std::vector<std::string>& files);
     // OnClick of the menu's items: runs the action of the item's caption.
@@ -99,6 +114,8 @@ public:
 
     // Every notice, after the form has handled it.
     std::function<void(mplayer2::TMPNotifyValues)> Notified;
+    // The volume or the mute changed.
+    std::function<void()> AudioChanged;
     // An entry of the playlist has been opened.
     std::function<void(const std::string&)> EntryOpened;
     // The last entry of the playlist has played to its end.
@@ -106,6 +123,9 @@ public:
 
 private:
     void UpdateTitle();
+    // Clicks a bar button through the bar's own input; false when the
+    // button is hidden or disabled.
+    bool PressBarButton(mplayer2::TMPBtnType button);
     // Moves one frame on or back while not playing.
     void StepFrame(bool back);
     // Sends the volume and mute to the open device.
@@ -118,6 +138,8 @@ private:
     std::size_t current_ = 0;
     bool openFailed_ = false;
     bool playing_ = false;  // a play was started and has not ended or stopped
+    bool updating_ = false;        // the form itself moves a track bar
+    bool resumeAfterDrag_ = false;  // a drag paused the play
     int volume_ = 1000;
     bool muted_ = false;
 };

@@ -150,6 +150,12 @@ int main(int argc, char** argv) {
                     ModeName(form->Player()->GetMode()), form->DeviceVolume(),
                     form->DeviceAudioOn() == 1 ? "on" : form->DeviceAudioOn() == 0 ? "off" : "none");
     };
+    form->AudioChanged = [&] {
+        const int on = form->DeviceAudioOn();
+        std::printf("[%6lld ms] volume %d, audio %s\n", static_cast<long long>(ms()), form->DeviceVolume(),
+                    on == 1 ? "on" : on == 0 ? "off" : "none");
+        std::fflush(stdout);
+    };
     form->PlaylistEnded = [&] {
         std::printf("[%6lld ms] the playlist has ended\n", static_cast<long long>(ms()));
         std::fflush(stdout);
@@ -179,6 +185,7 @@ int main(int argc, char** argv) {
         }
         if (o.play) {
             form->PlayPause();
+            vcl::Application()->ProcessMessages();
             std::printf("[%6lld ms] playing, mode %s\n", static_cast<long long>(ms()),
                         ModeName(form->Player()->GetMode()));
         }

@@ -16,7 +16,7 @@ constexpr Entry kTexts[] = {
     {MCIERR_UNRECOGNIZED_COMMAND, "The media device does not know this command."},
     {MCIERR_HARDWARE, "The media device stopped working. Close it and open it again."},
     {MCIERR_INVALID_DEVICE_NAME, "This is not the name of a media device type."},
-    {MCIERR_OUT_OF_MEMORY, "There is not enough memory for this media operation."},
+    {MCIERR_OUT_OF_MEMORY, "The system is out of resources (memory or open files) for this media operation. Close other media or programs and try again."},
     {MCIERR_DEVICE_OPEN, "The device is already open and cannot be shared."},
     {MCIERR_CANNOT_LOAD_DRIVER, "The driver of this media device could not be started."},
     {MCIERR_UNSUPPORTED_FUNCTION, "This media device cannot carry out the command."},

@@ -15,6 +15,7 @@
 
 #include "platform/mci/drivers/BuiltinDrivers.h"
 #include "platform/mci/ErrorText.h"
+#include "platform/mci/MediaTable.h"
 #include "platform/mci/Notifier.h"
 
 namespace mci {
@@ -31,16 +32,6 @@ std::string Lower(std::string s) {
 constexpr const char* kKnownTypes[] = {"animation", "avivideo", "cdaudio", "dat",       "digitalvideo",
                                        "mmmovie",   "other",    "overlay", "scanner",   "sequencer",
                                        "vcr",       "videodisc", "waveaudio"};
-
-struct ExtensionEntry {
-    const char* extension;  // lower case, with the dot
-    const char* type;
-};
-constexpr ExtensionEntry kExtensions[] = {
-    {".wav", "waveaudio"},     {".mid", "sequencer"},     {".rmi", "sequencer"},     {".avi", "avivideo"},
-    {".mpg", "digitalvideo"},  {".mpeg", "digitalvideo"}, {".mp4", "digitalvideo"},  {".mkv", "digitalvideo"},
-    {".webm", "digitalvideo"}, {".mov", "digitalvideo"},  {".ogv", "digitalvideo"},
-};
 
 struct Installed {
     std::uint64_t token;
@@ -136,7 +127,7 @@ MCIERROR Open(State& s, MCIDEVICEID device, DWORD flags, void* params, bool& rea
             if (type.empty()) return MCIERR_DEVICE_TYPE_REQUIRED;
         } else if (flags & MCI_OPEN_ELEMENT) {
             if (element.empty()) return MCIERR_FILENAME_REQUIRED;
-            type = DeviceTypeForElement(element);
+            type = DeviceTypeForFile(element);
             if (type.empty()) return MCIERR_EXTENSION_NOT_FOUND;
         } else {
             return MCIERR_DEVICE_TYPE_REQUIRED;
@@ -266,14 +257,11 @@ FactoryGuard InstallDriverOverride(DriverFactory factory) {
     return FactoryGuard(token);
 }
 
-std::string DeviceTypeForElement(const std::string& element) {
-    const auto slash = element.find_last_of('/');
-    const auto dot = element.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    const std::string ext = Lower(element.substr(dot));
-    for (const ExtensionEntry& e : kExtensions)
-        if (ext == e.extension) return e.type;
-    return {};
+std::string DeviceTypeForElement(const std::string& element) { return DeviceTypeByName(element); }
+
+std::string DeviceTypeForFile(const std::string& path) {
+    std::string type = DeviceTypeByName(path);
+    return type.empty() ? DeviceTypeByContent(path) : type;
 }
 
 CommandObserver SetCommandObserver(CommandObserver observer) {

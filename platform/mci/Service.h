@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "mplayer2/mci/Mci.h"
@@ -73,9 +74,22 @@ private:
 // (the scripted test device). The newest override wins until its guard goes.
 [[nodiscard]] FactoryGuard InstallDriverOverride(DriverFactory factory);
 
+// One row of auto-select's extension table.
+struct MediaExtension {
+    const char* extension;  // lower case, with the dot
+    const char* type;       // device type name
+};
+// Every extension that auto-select knows (for open dialogs' filters too).
+std::span<const MediaExtension> MediaExtensions();
+
 // The type name that auto-select gives an element, from its extension
 // (".wav" -> "waveaudio"); empty when the extension is unknown.
 std::string DeviceTypeForElement(const std::string& element);
+
+// The type name that auto-select gives a file: by its extension, else by
+// what it holds (a MIDI or cue-sheet header, else GStreamer's type
+// finding); empty when neither names a device.
+std::string DeviceTypeForFile(const std::string& path);
 
 // Every call of mciSendCommandA, after it has run. `reachedDriver` is false
 // for calls answered by the service alone (device 0 or an unknown id, a

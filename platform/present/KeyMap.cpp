@@ -12,6 +12,7 @@ win::WORD VirtualKeyFromSdl(std::int32_t keycode) {
     if (keycode >= SDLK_a && keycode <= SDLK_z) return static_cast<win::WORD>('A' + (keycode - SDLK_a));
     if (keycode >= SDLK_0 && keycode <= SDLK_9) return static_cast<win::WORD>('0' + (keycode - SDLK_0));
     if (keycode >= SDLK_KP_1 && keycode <= SDLK_KP_9) return static_cast<win::WORD>('1' + (keycode - SDLK_KP_1));
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F12) return static_cast<win::WORD>(win::VK_F1 + (keycode - SDLK_F1));
     switch (keycode) {
         case SDLK_KP_0: return '0';
         case SDLK_SPACE: return win::VK_SPACE;
@@ -23,6 +24,8 @@ win::WORD VirtualKeyFromSdl(std::int32_t keycode) {
         case SDLK_DELETE: return win::VK_DELETE;
         case SDLK_COMMA: return win::VK_OEM_COMMA;
         case SDLK_PERIOD: return win::VK_OEM_PERIOD;
+        case SDLK_INSERT: return win::VK_INSERT;
+        case SDLK_APPLICATION: return win::VK_APPS;
         case SDLK_LEFT: return win::VK_LEFT;
         case SDLK_RIGHT: return win::VK_RIGHT;
         case SDLK_UP: return win::VK_UP;

@@ -397,6 +397,15 @@ void Presenter::HandleWindowEvent(const SDL_Event& e) {
             if (win::IsWindowEnabled(hwnd)) win::PostMessage(hwnd, win::WM_CLOSE);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: Activated(hwnd); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            // Another program took the keyboard (none of ours has it now,
+            // which leaves out the focus passing between our own windows
+            // as a menu opens): an open menu is done with.
+            const win::HWND focus = win::GetFocus();
+            if (!SDL_GetKeyboardFocus() && focus && win::IsPopupWindow(win::GetAncestorTop(focus)))
+                win::SetFocus(win::HWND{});
+            break;
+        }
         default: break;
     }
 }

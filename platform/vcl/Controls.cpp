@@ -28,6 +28,15 @@ TShiftState ShiftFromKeys(win::WPARAM keys) {
     return s;
 }
 
+// Offers a dialog key to `c` and its descendants; true once one took it.
+bool OfferDialogKey(TControl* c, win::WORD key) {
+    if (c->Perform(CM_DIALOGKEY, key) != 0) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        for (TControl* child : std::vector<TControl*>(w->Controls()))
+            if (OfferDialogKey(child, key)) return true;
+    return false;
+}
+
 TShiftState KeyboardShift() {
     TShiftState s;
     if (win::input::IsKeyDown(win::VK_SHIFT)) s.Include(ssShift);
@@ -265,10 +274,17 @@ void TControl::Dispatch(TMessage& m) {
 void TControl::DefaultHandler(TMessage& m) { m.Result = 0; }
 
 void TControl::WMContextMenu(TMessage& m) {
-    const TPoint screen{m.XPos(), m.YPos()};
+    TPoint screen{m.XPos(), m.YPos()};
     TPoint local = screen;
     const auto* self = dynamic_cast<const TWinControl*>(this);
-    if (self && self->handle_) {
+    if (screen == TPoint{-1, -1}) {
+        // From the keyboard: the menu opens at the control that has the
+        // focus, a little inside its top-left corner.
+        const win::HWND asking = win::HWND::FromWord(m.WParam);
+        TPoint at{4, 4};
+        win::ClientToScreen(asking, &at);
+        screen = at;
+    } else if (self && self->handle_) {
         win::ScreenToClient(self->handle_, &local);
     } else if (parent_ && parent_->handle_) {
         win::ScreenToClient(parent_->handle_, &local);
@@ -463,6 +479,13 @@ void TWinControl::WMKeyDown(TMessage& m) {
         m.Result = 0;
         return;
     }
+    // The context menu key and Shift+F10 ask for the menu at the control
+    // (the point -1, -1 says it came from the keyboard).
+    if (key == win::VK_APPS || (key == win::VK_F10 && KeyboardShift().Contains(ssShift))) {
+        win::SendMessage(handle_, win::WM_CONTEXTMENU, handle_.ToWord(), win::MAKELPARAM(-1, -1));
+        m.Result = 0;
+        return;
+    }
     TForm* previewer = GetParentForm(this);
     if (previewer && !previewer->GetKeyPreview()) previewer = nullptr;
     if (previewer) {
@@ -484,6 +507,14 @@ void TWinControl::WMKeyDown(TMessage& m) {
                                                         : (key == win::VK_RIGHT || key == win::VK_DOWN);
                 f->SelectNext(this, forward);
             }
+            m.Result = 0;
+            return;
+        }
+    }
+    if (key == win::VK_RETURN || key == win::VK_ESCAPE) {
+        const win::LRESULT code = win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0);
+        TForm* f = GetParentForm(this);
+        if ((code & win::DLGC_WANTALLKEYS) == 0 && f && OfferDialogKey(f, key)) {
             m.Result = 0;
             return;
         }

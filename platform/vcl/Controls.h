@@ -38,6 +38,13 @@ struct TMessage {
     std::int16_t YPos() const { return win::GET_Y_LPARAM(LParam); }
 };
 
+// Messages of the class library itself, above the window system's.
+inline constexpr win::UINT CM_BASE = 0xB000;
+// Enter or Escape (wParam) that the focused control did not claim, offered
+// to every control of the form in turn until one answers 1 (a default or
+// cancel button clicks).
+inline constexpr win::UINT CM_DIALOGKEY = CM_BASE + 1;
+
 using TMouseEvent = TEvent<void(TObject*, TMouseButton, TShiftState, int, int)>;
 using TMouseMoveEvent = TEvent<void(TObject*, TShiftState, int, int)>;
 using TKeyEvent = TEvent<void(TObject*, win::WORD&, TShiftState)>;

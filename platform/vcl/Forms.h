@@ -23,6 +23,11 @@ using TDropFilesEvent = TEvent<void(TObject*, const std::vector<std::string>&)>;
 enum class TWindowState : std::uint8_t { wsNormal, wsMaximized, wsFullScreen };
 using enum TWindowState;
 
+// What closed a modal form (a button's ModalResult); mrNone while open.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                              mrYes = 6, mrNo = 7;
+
 // A top-level window. It is created hidden; Show puts it on screen.
 class TForm : public TCustomControl {
 public:
@@ -37,6 +42,8 @@ public:
     // Moves the focus to the next (or previous) control that can take it,
     // in tab order, wrapping around.
     void SelectNext(TWinControl* current, bool forward);
+    TModalResult GetModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult r) { modalResult_ = r; }
 
     // With KeyPreview the form's OnKeyDown sees every key before the
     // control that has the focus; a handler that clears the key keeps it
@@ -76,6 +83,7 @@ private:
     TWinControl* activeControl_ = nullptr;
     bool keyPreview_ = false;
     TWindowState windowState_ = wsNormal;
+    TModalResult modalResult_ = mrNone;
 };
 
 // The form that holds a control (walking up the parents), or null.

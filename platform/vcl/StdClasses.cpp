@@ -2,6 +2,8 @@
 // properties.
 #include "platform/vcl/StdClasses.h"
 
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/RangeControl.h"
@@ -89,6 +91,9 @@ const TEnumInfo FontStyleInfo{"TFontStyle", {"fsBold"}};
 void RegisterTimer();
 void RegisterLabel();
 void RegisterTrackBar();
+void RegisterButton();
+void RegisterCheckBox();
+void RegisterScrollBar();
 
 }  // namespace published
 
@@ -141,6 +146,38 @@ void RegisterStandardClasses() {
         .Boolean("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
         .Event("OnClick", "TNotifyEvent", &TMenuItem::OnClick);
     RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
+
+    RegisterClass<TOpenDialog, TComponent>("TOpenDialog")
+        .String("FileName", &TOpenDialog::GetFileName, &TOpenDialog::SetFileName)
+        .String("Filter", &TOpenDialog::GetFilter, &TOpenDialog::SetFilter)
+        .Integer("FilterIndex", &TOpenDialog::GetFilterIndex, &TOpenDialog::SetFilterIndex, 1, "Integer")
+        .String("InitialDir", &TOpenDialog::GetInitialDir, &TOpenDialog::SetInitialDir)
+        .String("Title", &TOpenDialog::GetTitle, &TOpenDialog::SetTitle)
+        .Event("OnClose", "TNotifyEvent", &TOpenDialog::OnClose)
+        .Event("OnShow", "TNotifyEvent", &TOpenDialog::OnShow);
+
+    auto edit = RegisterClass<TEdit, TCustomControl>("TEdit");
+    Anchors(edit);
+    Color(edit, clWindow);
+    Enabled(edit);
+    edit.Integer("MaxLength", &TEdit::GetMaxLength, &TEdit::SetMaxLength, 0, "Integer", 0)
+        .Boolean("ReadOnly", &TEdit::GetReadOnly, &TEdit::SetReadOnly, false);
+    PopupMenu(edit);
+    ShowHint(edit);
+    TabOrder(edit);
+    TabStop(edit, true);
+    edit.String("Text", &TEdit::GetText, &TEdit::SetText);
+    Visible(edit);
+    edit.Event("OnChange", "TNotifyEvent", &TEdit::OnChange)
+        .Event("OnClick", "TNotifyEvent", &TControl::OnClick)
+        .Event("OnDblClick", "TNotifyEvent", &TControl::OnDblClick)
+        .Event("OnEnter", "TNotifyEvent", &TWinControl::OnEnter)
+        .Event("OnExit", "TNotifyEvent", &TWinControl::OnExit)
+        .Event("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown)
+        .Event("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp)
+        .Event("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown)
+        .Event("OnMouseMove", "TMouseMoveEvent", &TControl::OnMouseMove)
+        .Event("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);
 
     auto panel = RegisterClass<TPanel, TCustomControl>("TPanel");
     Align(panel);
@@ -200,6 +237,9 @@ void RegisterStandardClasses() {
     RegisterTimer();
     RegisterLabel();
     RegisterTrackBar();
+    RegisterButton();
+    RegisterCheckBox();
+    RegisterScrollBar();
 }
 
 }  // namespace vcl

@@ -23,7 +23,8 @@ struct LastPress {
 
 struct InputState {
     bool left = false, right = false, middle = false;
-    std::array<bool, 256> keys{};
+    std::array<bool, 256> keys{};     // held now, as the keys came in
+    std::array<bool, 256> handled{};  // held as of the key message handled last
     LastPress last;
 };
 
@@ -160,14 +161,20 @@ void MouseWheel(HWND top, int x, int y, int delta, Modifiers mods) {
 void KeyDown(WORD vk, bool repeat) {
     State().keys[vk & 0xFF] = true;
     HWND focus = GetFocus();
-    if (!focus) return;
+    if (!focus) {
+        KeyMessageDispatched(vk, true);
+        return;
+    }
     PostMessage(focus, WM_KEYDOWN, vk, repeat ? (LPARAM{1} << 30) | 1 : 1);
 }
 
 void KeyUp(WORD vk) {
     State().keys[vk & 0xFF] = false;
     HWND focus = GetFocus();
-    if (!focus) return;
+    if (!focus) {
+        KeyMessageDispatched(vk, false);
+        return;
+    }
     PostMessage(focus, WM_KEYUP, vk, (LPARAM{3} << 30) | 1);
 }
 
@@ -182,6 +189,8 @@ void Click(HWND top, Button button, int x, int y) {
     MouseUp(top, button, x, y);
 }
 
-bool IsKeyDown(WORD vk) { return State().keys[vk & 0xFF]; }
+bool IsKeyDown(WORD vk) { return State().handled[vk & 0xFF]; }
+
+void KeyMessageDispatched(WORD vk, bool down) { State().handled[vk & 0xFF] = down; }
 
 }  // namespace win::input

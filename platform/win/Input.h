@@ -40,7 +40,11 @@ void Click(HWND top, Button button, int x, int y);
 // capture; null when the point is outside `top`.
 HWND WindowFromPoint(HWND top, int x, int y);
 
-// Keys held down now (for the shift state of key messages).
+// Keys held down as of the key message being handled, not as of the keys
+// that came in since: a Shift+Left that arrived as four messages before
+// the loop ran still reads Shift held while Left is handled.
 bool IsKeyDown(WORD vk);
+// The message loop tells of each WM_KEYDOWN and WM_KEYUP it dispatches.
+void KeyMessageDispatched(WORD vk, bool down);
 
 }  // namespace win::input

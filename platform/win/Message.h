@@ -81,7 +81,9 @@ inline constexpr WORD VK_RIGHT = 0x27;
 inline constexpr WORD VK_DOWN = 0x28;
 inline constexpr WORD VK_INSERT = 0x2D;
 inline constexpr WORD VK_DELETE = 0x2E;
-inline constexpr WORD VK_APPS = 0x5D;
+inline constexpr WORD VK_APPS = 0x5D;      // the context menu key
+inline constexpr WORD VK_F1 = 0x70;        // .. VK_F1 + 11 for F12
+inline constexpr WORD VK_F10 = 0x79;
 inline constexpr WORD VK_OEM_COMMA = 0xBC;
 inline constexpr WORD VK_OEM_PERIOD = 0xBE;
 

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform/win/DropFiles.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageWaiter.h"
 #include "platform/win/Rect.h"
 
@@ -1001,6 +1002,8 @@ BOOL GetMessage(MSG* msg) {
 }
 
 LRESULT DispatchMessage(const MSG& msg) {
+    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)
+        input::KeyMessageDispatched(static_cast<WORD>(msg.wParam), msg.message == WM_KEYDOWN);
     if (!msg.hwnd || !Find(msg.hwnd)) return 0;
     if (msg.message == WM_PAINT) {
         DeliverPaint(msg.hwnd);

@@ -30,8 +30,10 @@ using present::test::XServerTest;
 using Clock = std::chrono::steady_clock;
 
 // Where the form file puts things, in the form's client coordinates: the
-// bar panel is the bottom 36 pixels, the bar sits at (4, 3) inside it with
-// cells 29 pixels wide sharing a column.
+// controls are the bottom 66 pixels, the position bar's row on top, then
+// the bar's row of 36 pixels; the bar sits at (4, 3) inside it with cells
+// 29 pixels wide sharing a column.
+constexpr int kControlsHeight = 66;
 constexpr int kBarPanelHeight = 36;
 constexpr int kBarLeft = 4, kBarTop = 3;
 constexpr int kCell = 28;
@@ -136,7 +138,7 @@ protected:
     // The picture fills the fitted rectangle of a panel w x h (less the
     // container's 1-pixel bevel and the 10-pixel margin), keeping 4:3:
     // red above, blue below, the container's black around.
-    bool PictureFitted(int barPanelHeight = kBarPanelHeight) const {
+    bool PictureFitted(int barPanelHeight = kControlsHeight) const {
         const Fit f = Fitted(barPanelHeight);
         const bool red = Near(At(f.x0 + f.w / 4, f.y0 + f.h / 4), win::RGB(255, 0, 0));
         const bool blue = Near(At(f.x0 + f.w / 4, f.y0 + f.h * 3 / 4), win::RGB(0, 0, 255));
@@ -150,7 +152,7 @@ protected:
     struct Fit {
         int x0, y0, w, h;
     };
-    Fit Fitted(int barPanelHeight = kBarPanelHeight) const {
+    Fit Fitted(int barPanelHeight = kControlsHeight) const {
         const int panelW = geometry_.Width() - 2, panelH = geometry_.Height() - barPanelHeight - 2;
         const int innerW = panelW - 20, innerH = panelH - 20;
         int w = innerW, h = innerW * 100 / 133, left = 10, top = 10;
@@ -165,7 +167,7 @@ protected:
     }
     // The frame shown, modulo 20: the test clip's white bar moves 8 of its
     // 160 pixels a frame. -1 when no bar is seen.
-    int FrameShown(int barPanelHeight = kBarPanelHeight) const {
+    int FrameShown(int barPanelHeight = kControlsHeight) const {
         const Fit f = Fitted(barPanelHeight);
         const int y = f.y0 + f.h * 3 / 4;
         for (int x = 0; x < f.w; ++x)
@@ -207,11 +209,23 @@ TEST_F(PlayerUi, ClickPlayFitResizeStopCursorAndClose) {
     ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << "the clip's colours at the fitted rectangle";
     win::SavePng(server_->Capture(geometry_), dir_.File("playing.png"));
 
-    Xdo("windowsize " + std::to_string(window_) + " 360 420");
+    Xdo("windowsize " + std::to_string(window_) + " 400 420");
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() == 360 && geometry_.Height() == 420 && PictureFitted();
+        return geometry_.Width() == 400 && geometry_.Height() == 420 && PictureFitted();
     })) << "fitted again after the resize";
+    // The window does not shrink below the size that shows every button.
+    Xdo("windowsize " + std::to_string(window_) + " 150 120");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() >= 380 && geometry_.Height() >= 200 && CellShows(8, win::RGB(128, 128, 128));
+    })) << "minimum size " << geometry_.Width() << "x" << geometry_.Height();
+    Xdo("windowsize " + std::to_string(window_) + " 400 420");
+    ASSERT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 400 && geometry_.Height() == 420 && PictureFitted();
+    }));
 
     ClickCell(2);
     ASSERT_TRUE(PollFor([&] { return CellShows(0, win::RGB(0, 128, 0)) && !CellShows(1, win::RGB(255, 255, 0)); }))
@@ -346,6 +360,49 @@ TEST_F(PlayerUi, DroppedFilesPlayOneAfterTheOther) {
     ASSERT_NE(b, std::string::npos) << out;
     EXPECT_LT(a, b);
     EXPECT_NE(server_->FindWindow(Title("second.avi"), std::chrono::seconds(2)), 0u) << "titled after the file playing";
+    SendClose();
+}
+
+// Dragging the position bar's thumb seeks while the pointer moves; the time
+// beside it changes with it. The volume keys and mute reach the device.
+TEST_F(PlayerUi, DraggingThePositionSeeksAndVolumeKeysReachTheDevice) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && FrameShown() == 0; })) << Output();
+    const int top = geometry_.Height() - kControlsHeight;
+    const win::POINT labelAt = Screen(geometry_.Width() - 132, top);
+    auto label = [&] { return server_->Capture(win::RECT{labelAt.x, labelAt.y, labelAt.x + 132, labelAt.y + 30}); };
+    const win::Surface before = label();
+    // The thumb of position 0 is centred 10 pixels in; the track runs to
+    // 11 pixels short of the bar's end. Halfway is 5 s: frame 125.
+    const int trackWidth = geometry_.Width() - 132;
+    const win::POINT thumb = Screen(10, top + 12);
+    const win::POINT half = Screen(10 + (trackWidth - 21) / 2, top + 12);
+    Xdo("mousemove --sync " + std::to_string(thumb.x) + " " + std::to_string(thumb.y) + " mousedown 1");
+    for (int step = 1; step <= 4; ++step)
+        Xdo("mousemove --sync " + std::to_string(thumb.x + (half.x - thumb.x) * step / 4) + " " +
+            std::to_string(thumb.y));
+    Xdo("mouseup 1");
+    EXPECT_TRUE(PollFor([&] {
+        const int f = FrameShown();
+        return f >= 4 && f <= 6;
+    })) << "frame " << FrameShown() << "\n" << Output();
+    bool labelChanged = false;
+    PollFor([&] {
+        const win::Surface now = label();
+        for (int y = 0; y < now.Height() && !labelChanged; ++y)
+            for (int x = 0; x < now.Width() && !labelChanged; ++x) labelChanged = now.At(x, y) != before.At(x, y);
+        return labelChanged;
+    });
+    EXPECT_TRUE(labelChanged) << "the time shows the new position";
+
+    Key("Down Down");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 900, audio on") != std::string::npos; })) << Output();
+    Key("m");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 900, audio off") != std::string::npos; })) << Output();
+    Key("m Up");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 950, audio on") != std::string::npos; })) << Output();
     SendClose();
 }
 

@@ -5,6 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
@@ -67,6 +72,61 @@ TEST_F(BadInputTest, FilesThatCannotBePlayedFailAtOpenInBoundedTime) {
         EXPECT_NE(mciGetErrorStringA(c.expected, text, sizeof text), 0);
     }
     EXPECT_TRUE(OpenDevices().empty());
+}
+
+// Takes every file descriptor the process has left (under a lowered soft
+// limit, so that there are few), and gives them back when it goes.
+class DescriptorsTaken {
+public:
+    DescriptorsTaken() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 1024);
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+    }
+    ~DescriptorsTaken() {
+        for (int fd : taken_) ::close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+};
+
+TEST_F(BadInputTest, AProcessOutOfFileDescriptorsIsToldSoAtOnceAndQuietly) {
+    TempDir dir;
+    const std::string wav = dir.File("tone.wav");
+    const std::string avi = dir.File("clip.avi");
+    ASSERT_TRUE(support::WriteToneWav(wav, 11025, 440.0, 22050, 1));
+    ASSERT_TRUE(support::MakeTestVideo(avi, support::Container::Avi, 5, 64, 48, 10, false));
+    // What the engine writes meanwhile goes to a file of its own.
+    const std::string log = dir.File("stderr.txt");
+    const int savedErr = ::dup(2);
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(logFd, 0);
+    ::dup2(logFd, 2);
+    ::close(logFd);
+    {
+        DescriptorsTaken taken;
+        for (const std::string& path : {wav, avi}) {
+            MCIDEVICEID id = 0;
+            const auto start = Clock::now();
+            EXPECT_EQ(Open(path, &id), MCIERR_OUT_OF_MEMORY) << path;
+            EXPECT_LT(MsSince(start), support::Slack(200)) << path;
+        }
+    }
+    ::dup2(savedErr, 2);
+    ::close(savedErr);
+    EXPECT_LT(std::filesystem::file_size(log), 2000u) << ReadBytes(log);
+    char text[256];
+    ASSERT_NE(mciGetErrorStringA(MCIERR_OUT_OF_MEMORY, text, sizeof text), 0);
+    EXPECT_NE(std::string(text).find("open files"), std::string::npos) << text;
+    // With the descriptors back, the same files open.
+    MCIDEVICEID id = 0;
+    EXPECT_EQ(Open(wav, &id), 0u);
+    EXPECT_TRUE(OpenDevices().size() == 1u);
 }
 
 TEST_F(BadInputTest, UnknownTypesAndExtensionsAreRefused) {

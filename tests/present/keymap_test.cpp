@@ -24,6 +24,8 @@ TEST(KeyMap, SdlKeysMapToVirtualKeys) {
         {SDLK_BACKSPACE, win::VK_BACK}, {SDLK_LSHIFT, win::VK_SHIFT}, {SDLK_RSHIFT, win::VK_SHIFT},
         {SDLK_LCTRL, win::VK_CONTROL}, {SDLK_RCTRL, win::VK_CONTROL}, {SDLK_LALT, win::VK_MENU},
         {SDLK_COMMA, win::VK_OEM_COMMA}, {SDLK_PERIOD, win::VK_OEM_PERIOD},
+        {SDLK_INSERT, win::VK_INSERT}, {SDLK_APPLICATION, win::VK_APPS}, {SDLK_F1, win::VK_F1},
+        {SDLK_F10, win::VK_F10}, {SDLK_F12, 0x7B},
         {SDLK_F13, 0},           {SDLK_CAPSLOCK, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);

@@ -107,6 +107,22 @@ TEST_F(MenuDropUi, EscapeOrAClickElsewhereClosesAndKeysChoose) {
     EXPECT_EQ(clicked, (std::vector<std::string>{"&Loop", "&Quit"}));
 }
 
+TEST_F(MenuDropUi, TheMenuClosesWhenAnotherProgramTakesTheKeyboard) {
+    ShowForm("Pellax menu focus");
+    Xdo("windowfocus --sync " + std::to_string(window));
+    ASSERT_TRUE(OpenAt(50, 40));
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 500, 400, 80, 60, 0, 0, 0);
+    XMapWindow(d, other);
+    XSync(d, False);
+    Xdo("windowfocus --sync " + std::to_string(other));
+    EXPECT_TRUE(PumpUntil([&] { return !menu->IsOpen(); }));
+    EXPECT_TRUE(clicked.empty());
+    XDestroyWindow(d, other);
+    XCloseDisplay(d);
+}
+
 TEST_F(MenuDropUi, FilesDraggedFromAnotherClientArriveInOnDropFiles) {
     ShowForm("Pellax drop");
     std::vector<std::string> dropped;

@@ -49,6 +49,13 @@ enum class Container { Avi, Matroska };
 bool MakeTestVideo(const std::string& path, Container container, int frames, int width, int height, int fps,
                    bool withAudio = true);
 
+// Runs a shell command line (a media tool of the machine: ffmpeg,
+// ffprobe); true when it exits with 0. Its standard output goes to `output`
+// when given.
+bool RunTool(const std::string& command, std::string* output = nullptr);
+// `text` quoted for a shell command line.
+std::string ShellQuote(const std::string& text);
+
 // Where the bar of frame `index` starts, in pixels of a frame `width` wide.
 inline int BarX(int index, int width) { return (8 * index) % width; }
 

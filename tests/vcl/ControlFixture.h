@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/vcl/Forms.h"
@@ -44,17 +45,31 @@ protected:
         const win::POINT p = OnForm(c, x, y);
         return win::ColorFromPixel(win::GetWindowSurface(form->GetHandle())->At(p.x, p.y));
     }
-    // How many pixels of the control's rectangle `r` have colour `color`.
-    int Count(vcl::TControl* c, const vcl::TRect& r, vcl::TColor color) {
+    // How many pixels of the control's rectangle `r` pass `test`.
+    int CountWhere(vcl::TControl* c, const vcl::TRect& r, const std::function<bool(win::COLORREF)>& test) {
         Pump();
         const auto surface = win::GetWindowSurface(form->GetHandle());
         int n = 0;
         for (int y = r.Top; y < r.Bottom; ++y)
             for (int x = r.Left; x < r.Right; ++x) {
                 const win::POINT p = OnForm(c, x, y);
-                if (win::ColorFromPixel(surface->At(p.x, p.y)) == vcl::ColorToRGB(color)) ++n;
+                if (test(win::ColorFromPixel(surface->At(p.x, p.y)))) ++n;
             }
         return n;
+    }
+    // How many have colour `color`.
+    int Count(vcl::TControl* c, const vcl::TRect& r, vcl::TColor color) {
+        const win::COLORREF want = vcl::ColorToRGB(color);
+        return CountWhere(c, r, [want](win::COLORREF got) { return got == want; });
+    }
+    // How many are lighter than `color` in every channel.
+    int CountLighter(vcl::TControl* c, const vcl::TRect& r, vcl::TColor color) {
+        const win::COLORREF than = vcl::ColorToRGB(color);
+        return CountWhere(c, r, [than](win::COLORREF got) {
+            for (int shift : {0, 8, 16})
+                if (((got >> shift) & 0xFF) <= ((than >> shift) & 0xFF)) return false;
+            return true;
+        });
     }
     void Snapshot(vcl::TControl* c, const std::string& name) {
         const char* dir = std::getenv("PELLAX_SNAPSHOT_DIR");

@@ -154,6 +154,34 @@ TEST_F(MenuTest, AControlsOwnMenuWinsAndOnContextPopupMayTakeTheRequest) {
     EXPECT_FALSE(own->IsOpen());
 }
 
+TEST_F(MenuTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheFocusedControl) {
+    panel->SetTabStop(true);
+    panel->SetFocus();
+    TPoint asked{0, 0};
+    panel->OnContextPopup = TContextPopupEvent::FromFunction([&](TObject*, TPoint p, bool&) { asked = p; });
+    for (const bool apps : {true, false}) {
+        if (apps) {
+            Key(win::VK_APPS);
+        } else {
+            win::input::KeyDown(win::VK_SHIFT);
+            win::input::KeyDown(win::VK_F10);
+            win::input::KeyUp(win::VK_F10);
+            win::input::KeyUp(win::VK_SHIFT);
+            Application()->ProcessMessages();
+        }
+        ASSERT_TRUE(menu->IsOpen()) << (apps ? "menu key" : "Shift+F10");
+        win::RECT r;
+        win::GetWindowRect(menu->WindowHandle(), &r);
+        EXPECT_EQ(r.left, 40 + 100 + 4);
+        EXPECT_EQ(r.top, 30 + 100 + 4);
+        EXPECT_EQ(asked, (TPoint{-1, -1})) << "the handler learns that the keyboard asked";
+        Key(win::VK_ESCAPE);
+        EXPECT_TRUE(panel->Focused());
+    }
+    Key(win::VK_F10);  // without Shift it is an ordinary key
+    EXPECT_FALSE(menu->IsOpen());
+}
+
 TEST_F(MenuTest, PointerHighlightsAndChoosesEnabledItemsOnly) {
     RightClick(10, 10);
     const TRect open = menu->ItemRect(IndexOf("&Open"));

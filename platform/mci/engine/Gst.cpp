@@ -1,7 +1,12 @@
 // GStreamer set-up and small helpers shared by the engine pieces.
 #include "platform/mci/engine/Gst.h"
 
+#include <cerrno>
 #include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace mci {
 
@@ -31,6 +36,21 @@ std::string ParsedError::Message() const {
 
 std::string ParsedError::Text() const {
     return Message() + (debug ? std::string(" (") + debug.get() + ")" : std::string());
+}
+
+bool FileDescriptorsLeft(int count) {
+    std::vector<int> opened;
+    bool enough = true;
+    while (static_cast<int>(opened.size()) < count) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            enough = errno != EMFILE && errno != ENFILE;
+            break;
+        }
+        opened.push_back(fd);
+    }
+    for (int fd : opened) ::close(fd);
+    return enough;
 }
 
 std::string FileUri(const std::string& path) {

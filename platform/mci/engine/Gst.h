@@ -98,6 +98,9 @@ private:
     bool ok_ = false;
 };
 
+// True when the process can still open `count` more file descriptors.
+bool FileDescriptorsLeft(int count);
+
 // "file:///..." for a local file name, built by GStreamer itself so that
 // spaces, quotes, '#', '%' and non-ASCII letters survive; empty on failure.
 std::string FileUri(const std::string& path);

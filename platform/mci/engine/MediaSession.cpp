@@ -57,33 +57,14 @@ MCIERROR OpenErrorFor(const GError* error) {
 
 namespace {
 
-// True when a demuxer or parser has stopped its streaming task. Before the
-// preroll is done that means it gave up on the data; decodebin can swallow
-// the error it posts while it is still plugging the element, and then
-// neither the error nor the preroll ever reaches the bus.
-bool ParserGaveUp(GstElement* pipeline) {
-    bool stopped = false;
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
-    GValue item = G_VALUE_INIT;
-    while (!stopped && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory* factory = gst_element_get_factory(element);
-        const gchar* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
-        if (klass && std::strstr(klass, "Demuxer")) {
-            GST_OBJECT_LOCK(element);
-            for (GList* l = element->sinkpads; l; l = l->next) {
-                GstPad* pad = GST_PAD(l->data);
-                GstTask* task = GST_PAD_TASK(pad);
-                if (task && gst_task_get_state(task) != GST_TASK_STARTED) stopped = true;
-            }
-            GST_OBJECT_UNLOCK(element);
-        }
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return stopped;
-}
+// An opening pipeline that posts nothing for this long has stalled: a
+// working one reports state changes, stream starts, tags or the preroll
+// well within it, even for a file on a slow disk.
+constexpr std::chrono::seconds kStallTimeout{3};
+
+// Descriptors a playback pipeline takes: the file, the bus's poll, the
+// sound output, and a few that plugins open as they load.
+constexpr int kDescriptorsNeeded = 16;
 
 }  // namespace
 
@@ -187,6 +168,12 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
     if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
 
+    // Without descriptors to spare the engine's bus and threads fail in
+    // ways that only show as warnings; refuse at once instead.
+    if (!FileDescriptorsLeft(kDescriptorsNeeded)) {
+        DebugLog("out of file descriptors: cannot open " + path);
+        return MCIERR_OUT_OF_MEMORY;
+    }
     pipeline_ = MakeElement("playbin");
     if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
     ElementRef audio = MakeAudioOutput();
@@ -200,44 +187,9 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
 
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_FAILURE) DebugLog("pipeline refused to pause: " + path);
-    // Wait for the preroll or the first error, whichever comes first; a
-    // change that completed at once has nothing to wait for.
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    MCIERROR result = change == GST_STATE_CHANGE_SUCCESS ? 0 : MCIERR_DEVICE_NOT_READY;
-    const auto begun = std::chrono::steady_clock::now();
-    int stalls = 0;
-    while (result != 0) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) break;
-        const auto slice = std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(100));
-        MessageRef msg(gst_bus_timed_pop_filtered(
-            bus_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count(),
-            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
-        if (!msg) {
-            // Two looks in a row, so that a task between two runs is not taken for stopped.
-            stalls = std::chrono::steady_clock::now() - begun > std::chrono::milliseconds(200) &&
-                             ParserGaveUp(pipeline_.get())
-                         ? stalls + 1
-                         : 0;
-            if (stalls >= 2) {
-                DebugLog("the parser of " + path + " stopped before the preroll");
-                result = MCIERR_INVALID_FILE;
-                break;
-            }
-            continue;
-        }
-        if (GST_MESSAGE_TYPE(msg.get()) == GST_MESSAGE_ERROR) {
-            const ParsedError e = ParseError(msg.get());
-            result = OpenErrorFor(e.error.get());
-            DebugLog("cannot open " + path + ": " + e.Text());
-            break;
-        }
-        if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) {
-            result = 0;
-            break;
-        }
-    }
-    if (result == MCIERR_DEVICE_NOT_READY) DebugLog("no preroll in time: " + path);
+    // A change that completed at once has nothing to wait for; else the
+    // bus says how the preroll went: done, failed, or silent (stalled).
+    const MCIERROR result = change == GST_STATE_CHANGE_SUCCESS ? 0 : WaitForPreroll(path, timeout);
     if (result != 0) {
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         return result;
@@ -248,6 +200,48 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
         return MCIERR_INVALID_FILE;
     }
     return 0;
+}
+
+MCIERROR MediaSession::WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    auto lastHeard = Clock::now();
+    for (;;) {
+        const auto now = Clock::now();
+        const auto until = std::min(deadline, lastHeard + kStallTimeout);
+        if (now >= until) {
+            if (now >= deadline) {
+                DebugLog("no preroll in time: " + path);
+                return MCIERR_DEVICE_NOT_READY;
+            }
+            DebugLog("the pipeline stalled before its preroll: " + path);
+            return MCIERR_INVALID_FILE;
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now);
+        MessageRef msg(gst_bus_timed_pop(bus_.get(), static_cast<GstClockTime>(wait.count())));
+        if (!msg) {
+            // A bus that cannot wait answers at once: its poll has no file
+            // descriptors. Waiting on it again would only spin.
+            if (Clock::now() - now < wait / 2) {
+                DebugLog("the engine's bus cannot wait (out of file descriptors): " + path);
+                return MCIERR_OUT_OF_MEMORY;
+            }
+            continue;
+        }
+        lastHeard = Clock::now();
+        switch (GST_MESSAGE_TYPE(msg.get())) {
+        case GST_MESSAGE_ERROR: {
+            const ParsedError e = ParseError(msg.get());
+            DebugLog("cannot open " + path + ": " + e.Text());
+            return OpenErrorFor(e.error.get());
+        }
+        case GST_MESSAGE_ASYNC_DONE:
+            if (GST_MESSAGE_SRC(msg.get()) == GST_OBJECT(pipeline_.get())) return 0;
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void MediaSession::ReadInfo() {

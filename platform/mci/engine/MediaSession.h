@@ -95,6 +95,8 @@ private:
     ElementRef MakeVideoOutput();
     ElementRef MakeAudioOutput();
     void ReadInfo();
+    // Waits on the bus for the preroll of an opening pipeline.
+    MCIERROR WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout);
 
     ElementRef pipeline_;
     BusRef bus_;

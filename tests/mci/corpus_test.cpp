@@ -1,0 +1,223 @@
+// Files as other programs make them: a corpus of short clips written by
+// ffmpeg at test time, one per container and codec that auto-select knows,
+// and the files whose name says nothing (no extension, a wrong one).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/mci/Service.h"
+#include "tests/mci/CdMedia.h"
+#include "tests/mci/MciHelpers.h"
+#include "tests/mci/SequencerMedia.h"
+#include "tests/support/MediaFiles.h"
+
+using namespace mcitest;
+
+namespace {
+
+// Sources: half a second of a tone; twelve frames at 25 per second whose
+// grey level tells their number (16 + 8 x frame, limited range).
+constexpr const char* kTone = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=0.5";
+constexpr const char* kToneUnderPicture = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=0.48";
+constexpr const char* kPicture = "-f lavfi -i color=c=black:s=64x48:r=25:d=0.48,geq=lum=16+8*N:cb=128:cr=128";
+constexpr const char* kLargePicture = "-f lavfi -i color=c=black:s=128x96:r=25:d=0.48,geq=lum=16+8*N:cb=128:cr=128";
+constexpr int kFrames = 12;
+
+enum class Source { Tone, Picture, PictureWithTone, LargePicture };
+
+struct Clip {
+    const char* name;     // the file's name: its extension picks the device
+    Source source;
+    const char* encoding;  // ffmpeg's options for the output
+    const char* type;     // the device auto-select gives it
+};
+
+const Clip kCorpus[] = {
+    {"tone.wav", Source::Tone, "", "waveaudio"},
+    {"tone.flac", Source::Tone, "", "waveaudio"},
+    {"vorbis.ogg", Source::Tone, "-c:a libvorbis", "waveaudio"},
+    {"flac in ogg.oga", Source::Tone, "-c:a flac -f ogg", "waveaudio"},
+    {"tone.opus", Source::Tone, "-c:a libopus", "waveaudio"},
+    {"vbr without xing.mp3", Source::Tone, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio"},
+    {"tone.m4a", Source::Tone, "-c:a aac", "waveaudio"},
+    {"adts.aac", Source::Tone, "-c:a aac -f adts", "waveaudio"},
+    {"tone.aif", Source::Tone, "-f aiff", "waveaudio"},
+    {"tone.aiff", Source::Tone, "-f aiff", "waveaudio"},
+    {"tone.aifc", Source::Tone, "-c:a pcm_s16be -f aiff", "waveaudio"},
+    {"tone.au", Source::Tone, "-f au", "waveaudio"},
+    {"tone.snd", Source::Tone, "-f au", "waveaudio"},
+    {"audio only.mka", Source::Tone, "-c:a libvorbis -f matroska", "waveaudio"},
+    {"opus.weba", Source::Tone, "-c:a libopus -f webm", "waveaudio"},
+    {"tone.wv", Source::Tone, "-c:a wavpack -f wv", "waveaudio"},
+    {"mjpeg.avi", Source::Picture, "-c:v mjpeg -q:v 2", "avivideo"},
+    {"program stream.mpg", Source::PictureWithTone, "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg", "digitalvideo"},
+    {"mpeg2 program stream.mpeg", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg", "digitalvideo"},
+    {"elementary.m1v", Source::Picture, "-c:v mpeg1video -q:v 2 -f mpeg1video", "digitalvideo"},
+    {"elementary.m2v", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg2video", "digitalvideo"},
+    {"dvd.vob", Source::PictureWithTone, "-c:v mpeg2video -q:v 2 -c:a mp2 -f vob", "digitalvideo"},
+    {"broadcast at 10 s.ts", Source::PictureWithTone,
+     "-c:v mpeg2video -q:v 2 -c:a mp2 -f mpegts -output_ts_offset 10", "digitalvideo"},
+    {"h264.m2ts", Source::Picture, "-c:v libx264 -pix_fmt yuv420p -f mpegts -mpegts_m2ts_mode 1", "digitalvideo"},
+    {"camera.mts", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpegts -mpegts_m2ts_mode 1", "digitalvideo"},
+    {"h264.mp4", Source::PictureWithTone, "-c:v libx264 -pix_fmt yuv420p -c:a aac", "digitalvideo"},
+    {"h264.m4v", Source::Picture, "-c:v libx264 -pix_fmt yuv420p -f mp4", "digitalvideo"},
+    {"mjpeg.mov", Source::Picture, "-c:v mjpeg -q:v 2 -f mov", "digitalvideo"},
+    {"h264.qt", Source::Picture, "-c:v libx264 -pix_fmt yuv420p -f mov", "digitalvideo"},
+    {"h264.mkv", Source::PictureWithTone, "-c:v libx264 -pix_fmt yuv420p -c:a libvorbis", "digitalvideo"},
+    {"vp8.webm", Source::PictureWithTone, "-c:v libvpx -b:v 1M -c:a libopus", "digitalvideo"},
+    {"theora.ogv", Source::PictureWithTone, "-c:v libtheora -q:v 9 -c:a libvorbis", "digitalvideo"},
+    {"h263.3gp", Source::LargePicture, "-c:v h263 -q:v 2 -f 3gp", "digitalvideo"},
+    {"flash.flv", Source::Picture, "-c:v flv1 -q:v 2", "digitalvideo"},
+    {"wmv2.wmv", Source::Picture, "-c:v wmv2 -q:v 2 -f asf", "digitalvideo"},
+    {"msmpeg4.asf", Source::Picture, "-c:v msmpeg4 -q:v 2 -f asf", "digitalvideo"},
+    {"mpeg2.mxf", Source::Picture, "-c:v mpeg2video -q:v 2 -f mxf", "digitalvideo"},
+    {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo"},
+};
+
+bool IsVideo(Source s) { return s != Source::Tone; }
+
+// Writes the clip into `dir`; its path, or "" when ffmpeg failed.
+std::string MakeClip(const support::TempDir& dir, const Clip& clip) {
+    std::string inputs;
+    switch (clip.source) {
+    case Source::Tone: inputs = kTone; break;
+    case Source::Picture: inputs = kPicture; break;
+    case Source::PictureWithTone: inputs = std::string(kPicture) + " " + kToneUnderPicture; break;
+    case Source::LargePicture: inputs = kLargePicture; break;
+    }
+    const std::string path = dir.File(clip.name);
+    const std::string command = "ffmpeg -nostdin -v error -y " + inputs + " " + clip.encoding + " " +
+                                support::ShellQuote(path) + " 2>&1";
+    std::string output;
+    if (!support::RunTool(command, &output)) {
+        ADD_FAILURE() << command << ": " << output;
+        return {};
+    }
+    return path;
+}
+
+DWORD DeviceTypeOf(MCIDEVICEID id) {
+    MCI_GETDEVCAPS_PARMS p;
+    p.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
+    EXPECT_EQ(mciSendCommandA(id, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &p), 0u);
+    return p.dwReturn;
+}
+
+DWORD DeviceTypeCode(const std::string& type) {
+    if (type == "waveaudio") return MCI_DEVTYPE_WAVEFORM_AUDIO;
+    if (type == "sequencer") return MCI_DEVTYPE_SEQUENCER;
+    if (type == "cdaudio") return MCI_DEVTYPE_CD_AUDIO;
+    return MCI_DEVTYPE_DIGITAL_VIDEO;
+}
+
+class CorpusTest : public RealDeviceTest, public ::testing::WithParamInterface<Clip> {
+protected:
+    support::TempDir dir_;
+};
+
+TEST_P(CorpusTest, OpensByItsNameAlone) {
+    const Clip& clip = GetParam();
+    const std::string path = MakeClip(dir_, clip);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(DeviceTypeForElement(path), clip.type);
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(path, &id), 0u);
+    EXPECT_EQ(DeviceTypeOf(id), DeviceTypeCode(clip.type));
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+}
+
+std::string ClipName(const ::testing::TestParamInfo<Clip>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, ::testing::ValuesIn(kCorpus), ClipName);
+
+// Names that say nothing: the file's content picks the device.
+class ContentTest : public RealDeviceTest {
+protected:
+    // `clip` made under `name` instead of its own.
+    std::string MakeAs(const Clip& clip, const char* name) {
+        const std::string path = MakeClip(dir_, clip);
+        if (path.empty()) return {};
+        const std::string renamed = dir_.File(name);
+        std::filesystem::rename(path, renamed);
+        return renamed;
+    }
+    support::TempDir dir_;
+};
+
+const Clip& Find(const char* name) {
+    for (const Clip& c : kCorpus)
+        if (std::string(c.name) == name) return c;
+    throw std::logic_error(name);
+}
+
+TEST_F(ContentTest, AFileWithoutAKnownExtensionOpensAsWhatItHolds) {
+    const struct {
+        const char* clip;
+        const char* as;
+    } cases[] = {
+        {"h264.mp4", "clip"},                   // no extension
+        {"audio only.mka", "song"},             // Matroska without video: audio
+        {"program stream.mpg", "recording.1"},  // an extension that means nothing
+        {"vbr without xing.mp3", "track.dat"},  // a wrong extension
+        {"theora.ogv", "movie.bin"},
+        {"vorbis.ogg", "sound"},
+        {"mjpeg.avi", "capture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.as);
+        const Clip& clip = Find(c.clip);
+        const std::string path = MakeAs(clip, c.as);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(DeviceTypeForElement(path), "");
+        EXPECT_EQ(DeviceTypeForFile(path), clip.type);
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(Open(path, &id), 0u);
+        EXPECT_EQ(DeviceTypeOf(id), DeviceTypeCode(clip.type));
+        EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+    }
+}
+
+TEST_F(ContentTest, AMidiFileAndACueSheetAreKnownByTheirHeaders) {
+    const seqtest::Song song = seqtest::MakeSong(96, {{4, 500000}});
+    const std::string midi = dir_.File("song");
+    ASSERT_TRUE(seqtest::WriteBytes(midi, song.bytes));
+    const std::string rmi = dir_.File("song.riff");
+    ASSERT_TRUE(seqtest::WriteBytes(rmi, seqtest::AsRmi(song.bytes)));
+    const std::string sheet = cdtest::WriteDiscImage(dir_, cdtest::Layout::WavePerTrack);
+    ASSERT_FALSE(sheet.empty());
+    const std::string bareSheet = dir_.File("disc");
+    std::filesystem::copy_file(sheet, bareSheet);
+
+    EXPECT_EQ(DeviceTypeForFile(midi), "sequencer");
+    EXPECT_EQ(DeviceTypeForFile(rmi), "sequencer");
+    EXPECT_EQ(DeviceTypeForFile(bareSheet), "cdaudio");
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(bareSheet, &id), 0u);
+    EXPECT_EQ(DeviceTypeOf(id), MCI_DEVTYPE_CD_AUDIO);
+    EXPECT_EQ(Status(id, MCI_STATUS_NUMBER_OF_TRACKS), static_cast<DWORD_PTR>(cdtest::kTracks));
+}
+
+TEST_F(ContentTest, ContentThatIsNoMediaIsRefusedAsAnUnknownName) {
+    const std::string text = dir_.File("notes");
+    ASSERT_TRUE(cdtest::WriteFile(text, "", "FILE this is not a cue sheet, only a note about a TRACK\n"));
+    const std::string empty = dir_.File("empty");
+    ASSERT_TRUE(cdtest::WriteFile(empty, "", ""));
+    const std::string png = dir_.File("picture");
+    ASSERT_TRUE(support::RunTool("ffmpeg -nostdin -v error -y -f lavfi -i color=c=red:s=16x16:d=0.04 -frames:v 1 -f image2 -c:v png " +
+                                 support::ShellQuote(png)));
+    for (const std::string& path : {text, empty, png, dir_.File("missing")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DeviceTypeForFile(path), "");
+        MCIDEVICEID id = 0;
+        EXPECT_EQ(Open(path, &id), MCIERR_EXTENSION_NOT_FOUND);
+        EXPECT_TRUE(OpenDevices().empty());
+    }
+}
+
+}  // namespace
