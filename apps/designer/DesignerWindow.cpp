@@ -1,0 +1,174 @@
+// The designer's main window: its parts, its commands and their keys.
+#include "apps/designer/DesignerWindow.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "apps/designer/Batch.h"
+#include "apps/designer/DesignSurface.h"
+#include "apps/designer/PaletteBar.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/FormReader.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Package.h"
+#include "platform/vcl/Palette.h"
+
+namespace designer {
+
+TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
+    SetKeyPreview(true);
+    SetBounds(0, 0, 760, 520);
+    palette_ = new TPaletteBar(this);
+    palette_->SetParent(this);
+    palette_->SetHeight(TPaletteBar::kTabHeight + TPaletteBar::kButton + 8);
+    palette_->SetAlign(vcl::alTop);
+    status_ = new vcl::TLabel(this);
+    status_->SetParent(this);
+    status_->SetAutoSize(false);
+    status_->SetHeight(18);
+    status_->SetAlign(vcl::alBottom);
+    status_->SetCaption("");
+    surface_ = new TDesignSurface(this, design_);
+    surface_->SetParent(this);
+    surface_->SetAlign(vcl::alClient);
+    palette_->OnChoose = [this](const std::string& cls) {
+        surface_->SetPending(cls);
+        ShowStatus(cls.empty() ? "" : "Click the form to put a " + cls + " there");
+    };
+    surface_->Created = [this] { palette_->ClearChoice(); };
+    surface_->Failed = [this](const std::string& why) { ShowStatus(why); };
+    design_.Changed = [this](bool structure) { DesignChanged(structure); };
+    design_.New();
+}
+
+TDesignerWindow::~TDesignerWindow() {
+    design_.Changed = nullptr;
+    delete run_;
+    // The surface gives the form window back before the model deletes it.
+    delete surface_;
+}
+
+std::string TDesignerWindow::Status() const { return status_->GetCaption(); }
+
+void TDesignerWindow::ShowStatus(const std::string& text) { status_->SetCaption(text); }
+
+void TDesignerWindow::DesignChanged(bool structure) {
+    SetCaption(design_.Title());
+    surface_->Refresh(structure);
+}
+
+bool TDesignerWindow::NewForm() {
+    design_.New();
+    ShowStatus("A new form");
+    return true;
+}
+
+bool TDesignerWindow::OpenFile(const std::string& path) {
+    try {
+        design_.Open(path);
+    } catch (const std::exception& e) {
+        ShowStatus(std::string("Cannot open ") + path + ": " + e.what());
+        return false;
+    }
+    ShowStatus("Opened " + path);
+    return true;
+}
+
+bool TDesignerWindow::Save() {
+    if (design_.FileName().empty()) {
+        const std::string path = AskFile(false);
+        return !path.empty() && SaveAs(path);
+    }
+    return SaveAs(design_.FileName());
+}
+
+bool TDesignerWindow::SaveAs(const std::string& path) {
+    try {
+        design_.SaveAs(path);
+    } catch (const std::exception& e) {
+        ShowStatus(std::string("Cannot save ") + path + ": " + e.what());
+        return false;
+    }
+    ShowStatus("Saved " + path);
+    return true;
+}
+
+bool TDesignerWindow::InstallPackage(const std::string& path) {
+    win::HINSTANCE pkg{};
+    try {
+        pkg = vcl::LoadPackage(path);
+        vcl::RegisterPackage(pkg);
+    } catch (const std::exception& e) {
+        // Nothing of a package that failed stays registered.
+        if (pkg) vcl::UnloadPackage(pkg);
+        ShowStatus("Cannot install the package " + path + ": " + e.what());
+        return false;
+    }
+    palette_->Reload();
+    ShowStatus("Installed the package " + path);
+    return true;
+}
+
+bool TDesignerWindow::Run() {
+    try {
+        const std::string text = design_.Text();
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("designer-run-" + std::to_string(::getpid()) + ".txt")).string();
+        WriteFormFile(path, text);
+        vcl::TComponent* root = vcl::ReadFormText(ReadFormFile(path));
+        std::filesystem::remove(path);
+        auto* form = dynamic_cast<vcl::TForm*>(root);
+        if (!form) {
+            delete root;
+            throw vcl::Exception("the form did not read as a form");
+        }
+        delete run_;
+        run_ = form;
+        run_->FreeNotification(this);
+        run_->Show();
+    } catch (const std::exception& e) {
+        ShowStatus(std::string("Cannot run the form: ") + e.what());
+        return false;
+    }
+    ShowStatus("Running " + design_.Form().GetName());
+    return true;
+}
+
+void TDesignerWindow::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    vcl::TForm::Notification(component, operation);
+    if (operation == vcl::opRemove && component == run_) run_ = nullptr;
+}
+
+std::string TDesignerWindow::AskFile(bool mustExist) {
+    vcl::TOpenDialog dialog(nullptr);
+    dialog.SetTitle(mustExist ? "Open a form file" : "Save the form file as");
+    dialog.SetFilter("Form files|*.txt|All files|*");
+    if (!design_.FileName().empty()) dialog.SetFileName(design_.FileName());
+    if (!dialog.Execute()) return {};
+    return dialog.GetFileName();
+}
+
+void TDesignerWindow::KeyDown(win::WORD& key, vcl::TShiftState shift) {
+    const bool ctrl = shift.Contains(vcl::ssCtrl);
+    if (key == win::VK_F1 + 8) {
+        Run();
+    } else if (ctrl && key == 'N') {
+        NewForm();
+    } else if (ctrl && key == 'O') {
+        if (const std::string path = AskFile(true); !path.empty()) OpenFile(path);
+    } else if (ctrl && key == 'S' && shift.Contains(vcl::ssShift)) {
+        if (const std::string path = AskFile(false); !path.empty()) SaveAs(path);
+    } else if (ctrl && key == 'S') {
+        Save();
+    } else if (ctrl && key == 'P') {
+        vcl::TOpenDialog dialog(nullptr);
+        dialog.SetTitle("Install a package");
+        dialog.SetFilter("Packages|*.so|All files|*");
+        if (dialog.Execute()) InstallPackage(dialog.GetFileName());
+    } else {
+        return vcl::TForm::KeyDown(key, shift);
+    }
+    key = 0;
+}
+
+}  // namespace designer

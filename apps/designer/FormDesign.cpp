@@ -1,0 +1,240 @@
+// The designed form's model: files, creation, selection and geometry.
+#include "apps/designer/FormDesign.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "apps/designer/Batch.h"
+#include "apps/designer/DesignClass.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/FormReader.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/TypeInfo.h"
+
+namespace designer {
+
+int Snap(int v, bool up) {
+    const int down = v >= 0 ? v / kGrid * kGrid : -((-v + kGrid - 1) / kGrid) * kGrid;
+    return up && down != v ? down + kGrid : down;
+}
+
+FormDesign::FormDesign() = default;
+
+FormDesign::~FormDesign() { delete form_; }
+
+void FormDesign::Replace(vcl::TForm* form, const std::string& path) {
+    selection_.clear();
+    delete form_;
+    form_ = form;
+    fileName_ = path;
+    modified_ = false;
+    selection_.push_back(form_);
+    if (Changed) Changed(true);
+}
+
+void FormDesign::New() {
+    auto* form = dynamic_cast<vcl::TForm*>(FormClass("TForm1").Create(nullptr));
+    form->SetDesigning(true);
+    form->SetName("Form1");
+    form->SetCaption("Form1");
+    form->SetBounds(0, 0, 400, 300);
+    Replace(form, {});
+}
+
+void FormDesign::Open(const std::string& path) { OpenText(ReadFormFile(path), path); }
+
+void FormDesign::OpenText(const std::string& text, const std::string& path) {
+    vcl::TComponent* root = ReadFormForDesign(text);
+    auto* form = dynamic_cast<vcl::TForm*>(root);
+    if (!form) {
+        const std::string cls = root->ClassName();
+        delete root;
+        throw vcl::Exception("the form file holds a " + cls + ", not a form");
+    }
+    Replace(form, path);
+}
+
+std::string FormDesign::Text() {
+    const FormText t = WriteFormChecked(*form_);
+    if (!t.readsBack) throw vcl::Exception("the form would not read back as the same form; it is not written");
+    return t.text;
+}
+
+void FormDesign::Save() {
+    if (fileName_.empty()) throw vcl::Exception("the form has no file yet: use Save As");
+    SaveAs(fileName_);
+}
+
+void FormDesign::SaveAs(const std::string& path) {
+    WriteFormFile(path, Text());
+    fileName_ = path;
+    modified_ = false;
+    if (Changed) Changed(false);
+}
+
+std::string FormDesign::Title() const {
+    const std::string name =
+        fileName_.empty() ? form_->GetName() : std::filesystem::path(fileName_).filename().string();
+    return (modified_ ? "*" : "") + name + " - Designer";
+}
+
+void FormDesign::Touch(bool structure) {
+    modified_ = true;
+    if (Changed) Changed(structure);
+}
+
+vcl::TComponent* FormDesign::Create(const std::string& className, vcl::TPoint at) {
+    vcl::TWinControl* container = ContainerAt(at);
+    vcl::TComponent* c = AddComponent(*form_, className, "");
+    if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
+        control->SetParent(container);
+        const vcl::TRect box = BoundsOnForm(*container);
+        const vcl::TRect client = container == form_ ? vcl::TRect{} : box;
+        control->SetBounds(Snap(at.x - client.Left, false), Snap(at.y - client.Top, false), control->GetWidth(),
+                           control->GetHeight());
+    }
+    selection_.assign(1, c);
+    Touch(true);
+    return c;
+}
+
+vcl::TRect FormDesign::BoundsOnForm(const vcl::TControl& control) const {
+    if (&control == form_) return vcl::TRect{0, 0, form_->ClientWidth(), form_->ClientHeight()};
+    vcl::TRect r = control.BoundsRect();
+    for (const vcl::TWinControl* p = control.GetParent(); p && p != form_; p = p->GetParent()) {
+        r.Left += p->GetLeft();
+        r.Right += p->GetLeft();
+        r.Top += p->GetTop();
+        r.Bottom += p->GetTop();
+    }
+    return r;
+}
+
+namespace {
+
+bool Inside(const vcl::TRect& r, vcl::TPoint p) { return p.x >= r.Left && p.x < r.Right && p.y >= r.Top && p.y < r.Bottom; }
+
+bool Touches(const vcl::TRect& a, const vcl::TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+}  // namespace
+
+vcl::TControl* FormDesign::ControlAt(vcl::TPoint at) const {
+    vcl::TWinControl* parent = form_;
+    for (;;) {
+        vcl::TControl* hit = nullptr;
+        // The last child lies on top.
+        for (vcl::TControl* c : parent->Controls())
+            if (c->GetVisible() || c->HasState(vcl::csDesigning))
+                if (Inside(BoundsOnForm(*c), at)) hit = c;
+        if (!hit) return parent;
+        auto* w = dynamic_cast<vcl::TWinControl*>(hit);
+        if (!w || w->Controls().empty()) return hit;
+        parent = w;
+        if (std::none_of(w->Controls().begin(), w->Controls().end(),
+                         [&](vcl::TControl* c) { return Inside(BoundsOnForm(*c), at); }))
+            return w;
+    }
+}
+
+vcl::TWinControl* FormDesign::ContainerAt(vcl::TPoint at) const {
+    for (vcl::TControl* c = ControlAt(at); c; c = c->GetParent()) {
+        auto* w = dynamic_cast<vcl::TWinControl*>(c);
+        if (w && (w == form_ || w->ControlStyle().Contains(vcl::csAcceptsControls))) return w;
+    }
+    return form_;
+}
+
+bool FormDesign::IsSelected(const vcl::TComponent* c) const {
+    return std::find(selection_.begin(), selection_.end(), c) != selection_.end();
+}
+
+void FormDesign::Select(vcl::TComponent* c) {
+    selection_.assign(1, c ? c : form_);
+    if (Changed) Changed(false);
+}
+
+void FormDesign::ToggleSelected(vcl::TComponent* c) {
+    if (!c || c == form_) return Select(form_);
+    std::erase(selection_, static_cast<vcl::TComponent*>(form_));
+    if (IsSelected(c))
+        std::erase(selection_, c);
+    else
+        selection_.push_back(c);
+    if (selection_.empty()) selection_.push_back(form_);
+    if (Changed) Changed(false);
+}
+
+void FormDesign::SelectInRect(vcl::TWinControl& container, vcl::TRect band) {
+    selection_.clear();
+    for (vcl::TControl* c : container.Controls())
+        if (Touches(BoundsOnForm(*c), band)) selection_.push_back(c);
+    if (selection_.empty()) selection_.push_back(form_);
+    if (Changed) Changed(false);
+}
+
+vcl::TControl* FormDesign::SingleControl() const {
+    if (selection_.size() != 1) return nullptr;
+    return dynamic_cast<vcl::TControl*>(selection_[0]);
+}
+
+void FormDesign::MoveSelection(int dx, int dy, bool snap) {
+    std::vector<vcl::TControl*> moving;
+    for (vcl::TComponent* c : selection_)
+        if (auto* control = dynamic_cast<vcl::TControl*>(c); control && control != form_) moving.push_back(control);
+    if (moving.empty() || (dx == 0 && dy == 0)) return;
+    if (snap) {
+        // The first lands on the next grid line that way; the rest keep
+        // their places relative to it.
+        const vcl::TControl& lead = *moving.front();
+        if (dx) dx = Snap(lead.GetLeft() + (dx > 0 ? 1 : -1), dx > 0) - lead.GetLeft();
+        if (dy) dy = Snap(lead.GetTop() + (dy > 0 ? 1 : -1), dy > 0) - lead.GetTop();
+    }
+    for (vcl::TControl* c : moving) c->SetBounds(c->GetLeft() + dx, c->GetTop() + dy, c->GetWidth(), c->GetHeight());
+    Touch(false);
+}
+
+void FormDesign::ResizeSelection(int dw, int dh) {
+    bool any = false;
+    for (vcl::TComponent* c : selection_) {
+        auto* control = dynamic_cast<vcl::TControl*>(c);
+        if (!control || control == form_) continue;
+        control->SetBounds(control->GetLeft(), control->GetTop(), std::max(1, control->GetWidth() + dw),
+                           std::max(1, control->GetHeight() + dh));
+        any = true;
+    }
+    if (any) Touch(false);
+}
+
+void FormDesign::SetBounds(vcl::TControl& control, vcl::TRect b) {
+    if (control.BoundsRect() == b) return;
+    if (&control == form_) {
+        form_->SetBounds(form_->GetLeft(), form_->GetTop(), b.Right - b.Left, b.Bottom - b.Top);
+    } else {
+        control.SetBounds(b.Left, b.Top, std::max(1, b.Right - b.Left), std::max(1, b.Bottom - b.Top));
+    }
+    Touch(false);
+}
+
+void FormDesign::DeleteSelection() {
+    std::vector<vcl::TComponent*> doomed;
+    for (vcl::TComponent* c : selection_)
+        if (c != form_) doomed.push_back(c);
+    if (doomed.empty()) return;
+    selection_.assign(1, form_);
+    // A control deleted with its container is gone already: delete only
+    // what is still on the form.
+    for (vcl::TComponent* c : doomed) {
+        const auto& owned = form_->Components();
+        if (std::find(owned.begin(), owned.end(), c) != owned.end()) delete c;
+    }
+    Touch(true);
+}
+
+void FormDesign::SetProperty(vcl::TComponent& c, const std::string& property, const std::string& value) {
+    vcl::SetPropertyText(*form_, c, property, value);
+    Touch(property == "Name");
+}
+
+}  // namespace designer
