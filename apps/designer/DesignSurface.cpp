@@ -11,7 +11,6 @@ namespace designer {
 namespace {
 
 constexpr int kHandle = 6;
-constexpr vcl::TPoint kMargin{8, 8};  // where the form lies on the surface
 
 bool IsPointer(win::UINT msg) {
     return msg == win::WM_MOUSEMOVE || msg == win::WM_LBUTTONDOWN || msg == win::WM_LBUTTONUP ||
@@ -44,28 +43,36 @@ TDesignSurface::~TDesignSurface() {
     ClearHandles();
     if (grid_) win::RemovePaintOverlay(grid_);
     for (win::HWND h : band_) win::DestroyWindow(h);
-    // The form window goes back to its form, which deletes it.
+    Detach();
+}
+
+void TDesignSurface::Detach() {
+    // The form's windows get their own procedures back, and the form window
+    // goes back to its form, which deletes it.
+    for (auto& [value, proc] : subclassed_)
+        if (win::IsWindow(win::HWND{value})) win::SetWindowProc(win::HWND{value}, proc);
+    subclassed_.clear();
     if (attached_ && win::IsWindow(attached_)) {
         win::ShowWindow(attached_, false);
         win::SetParent(attached_, win::HWND{});
     }
+    attached_ = win::HWND{};
 }
 
-vcl::TPoint TDesignSurface::FormOrigin() const { return kMargin; }
+// The form lies on the surface where its Left and Top put it on a
+// screen; placing its window anywhere else would move the form.
+vcl::TPoint TDesignSurface::FormOrigin() const { return vcl::TPoint{design_.Form().GetLeft(), design_.Form().GetTop()}; }
 
 void TDesignSurface::Attach() {
     vcl::TForm& form = design_.Form();
     const win::HWND h = form.GetHandle();
     if (h == attached_) return;
-    if (attached_ && win::IsWindow(attached_)) {
-        win::ShowWindow(attached_, false);
-        win::SetParent(attached_, win::HWND{});
-    }
+    ClearHandles();
+    Detach();
     if (grid_) win::RemovePaintOverlay(grid_);
-    subclassed_.clear();
     attached_ = h;
     win::SetParent(h, GetHandle());
-    win::MoveWindow(h, kMargin.x, kMargin.y, form.GetWidth(), form.GetHeight());
+    win::MoveWindow(h, form.GetLeft(), form.GetTop(), form.GetWidth(), form.GetHeight());
     win::ShowWindow(h, true);
     // The grid on the form's own face, under its controls.
     grid_ = win::AddPaintOverlay(h, [](win::HWND hwnd, const win::DC& dc) {
@@ -106,10 +113,7 @@ void TDesignSurface::Subclass(win::HWND hwnd) {
 void TDesignSurface::Refresh(bool structure) {
     Attach();
     vcl::TForm& form = design_.Form();
-    win::RECT r{};
-    win::GetWindowRect(attached_, &r);
-    if (r.right - r.left != form.GetWidth() || r.bottom - r.top != form.GetHeight())
-        win::MoveWindow(attached_, kMargin.x, kMargin.y, form.GetWidth(), form.GetHeight());
+    win::MoveWindow(attached_, form.GetLeft(), form.GetTop(), form.GetWidth(), form.GetHeight());
     (void)structure;
     ShowHandles();
     Subclass(attached_);

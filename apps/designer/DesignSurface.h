@@ -52,6 +52,7 @@ private:
     enum class Drag { None, Move, Resize, Band };
 
     void Attach();
+    void Detach();
     void Subclass(win::HWND hwnd);
     void ShowHandles();
     void ClearHandles();

@@ -38,6 +38,10 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     surface_->Created = [this] { palette_->ClearChoice(); };
     surface_->Failed = [this](const std::string& why) { ShowStatus(why); };
     design_.Changed = [this](bool structure) { DesignChanged(structure); };
+    // The window and its children's exist before the surface takes the
+    // form's window in: a child whose window is asked for first would get
+    // two, one from its parent's creation and one of its own.
+    HandleNeeded();
     design_.New();
 }
 

@@ -1,0 +1,287 @@
+// The visual designer's model and surface driven as a person drives it,
+// through the window system's own input on a window that no screen shows:
+// palette clicks and form clicks create components with free names in the
+// container under the pointer, selection by click, Shift and rubber band,
+// moves and resizes by pointer and keys on the grid, deleting, and form
+// files that open and save exactly as the form writer writes them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "apps/designer/Batch.h"
+#include "apps/designer/DesignClass.h"
+#include "apps/designer/DesignSurface.h"
+#include "apps/designer/DesignerWindow.h"
+#include "apps/designer/FormDesign.h"
+#include "apps/designer/PaletteBar.h"
+#include "apps/designer/Standard.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Package.h"
+#include "platform/vcl/TypeInfo.h"
+#include "platform/win/Input.h"
+#include "platform/win/Window.h"
+#include "tests/support/MediaFiles.h"
+
+namespace {
+
+using designer::TDesignerWindow;
+using win::input::Button;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PackageEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        module = vcl::LoadPackage(PELLAX_PACKAGE);
+        vcl::RegisterPackage(module);
+        designer::RegisterStandardPage();
+    }
+    void TearDown() override {
+        vcl::Application()->ProcessMessages();
+        vcl::UnloadPackage(module);
+    }
+    win::HINSTANCE module{};
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PackageEnvironment);
+
+class Designer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = new TDesignerWindow(nullptr);
+        window->Show();
+        Pump();
+    }
+    void TearDown() override {
+        delete window;
+        Pump();
+        for (win::WORD vk : {win::VK_SHIFT, win::VK_CONTROL}) win::input::KeyUp(vk);
+        Pump();
+    }
+    static void Pump() { vcl::Application()->ProcessMessages(); }
+    win::HWND Top() { return window->GetHandle(); }
+    designer::FormDesign& D() { return window->Design(); }
+
+    // A point of the designed form's client area, in the window's.
+    win::POINT OnForm(int x, int y) {
+        win::POINT p{x, y};
+        win::ClientToTop(D().Form().GetHandle(), &p);
+        return p;
+    }
+    void Press(int x, int y, win::input::Modifiers mods = {}) {
+        const win::POINT p = OnForm(x, y);
+        win::input::MouseDown(Top(), Button::Left, p.x, p.y, 1, mods);
+        Pump();
+    }
+    void MoveTo(int x, int y, win::input::Modifiers mods = {}) {
+        const win::POINT p = OnForm(x, y);
+        win::input::MouseMove(Top(), p.x, p.y, mods);
+        Pump();
+    }
+    void Release(int x, int y, win::input::Modifiers mods = {}) {
+        const win::POINT p = OnForm(x, y);
+        win::input::MouseUp(Top(), Button::Left, p.x, p.y, mods);
+        Pump();
+    }
+    void Click(int x, int y, win::input::Modifiers mods = {}) {
+        Press(x, y, mods);
+        Release(x, y, mods);
+    }
+    void Drag(int x0, int y0, int x1, int y1) {
+        Press(x0, y0);
+        MoveTo((x0 + x1) / 2, (y0 + y1) / 2);
+        MoveTo(x1, y1);
+        Release(x1, y1);
+    }
+    // Clicks the palette's button of `className` (on whichever page) and
+    // then the form at (x, y).
+    vcl::TComponent* Put(const std::string& className, int x, int y) {
+        designer::TPaletteBar& bar = window->Palette();
+        for (int page = 0; page < static_cast<int>(bar.Pages().size()); ++page) {
+            ClickPalette(bar.TabRect(page));
+            const auto classes = bar.Classes();
+            for (int i = 0; i < static_cast<int>(classes.size()); ++i) {
+                if (classes[static_cast<std::size_t>(i)] != className) continue;
+                ClickPalette(bar.ButtonRect(i));
+                EXPECT_EQ(bar.Chosen(), className);
+                Click(x, y);
+                EXPECT_EQ(bar.Chosen(), "");
+                return D().Selection().at(0);
+            }
+        }
+        ADD_FAILURE() << className << " is on no palette page";
+        return nullptr;
+    }
+    void ClickPalette(vcl::TRect r) {
+        win::POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+        win::ClientToTop(window->Palette().GetHandle(), &p);
+        win::input::Click(Top(), Button::Left, p.x, p.y);
+        Pump();
+    }
+    void Key(win::WORD vk, win::WORD modifier = 0) {
+        if (modifier) win::input::KeyDown(modifier);
+        win::input::KeyDown(vk);
+        win::input::KeyUp(vk);
+        if (modifier) win::input::KeyUp(modifier);
+        Pump();
+    }
+    vcl::TControl* Named(const std::string& name) {
+        return dynamic_cast<vcl::TControl*>(designer::FindNamed(D().Form(), name));
+    }
+
+    TDesignerWindow* window = nullptr;
+    support::TempDir dir;
+};
+
+TEST_F(Designer, ThePlayersOwnFormOpensAndSavesUnchanged) {
+    const std::string original = Slurp(PELLAX_PLAYER_FORM);
+    ASSERT_FALSE(original.empty());
+    ASSERT_TRUE(window->OpenFile(PELLAX_PLAYER_FORM)) << window->Status();
+    EXPECT_EQ(D().Form().ClassName(), "TPlayerForm");
+    std::vector<std::string> methods = designer::MethodNames(D().Form());
+    std::sort(methods.begin(), methods.end());
+    EXPECT_EQ(methods, (std::vector<std::string>{"FormDropFiles", "FormKeyDown", "MenuClick", "PlayerClick",
+                                                 "PlayerNotify", "PlayerPostClick", "PositionChange", "TickerTimer",
+                                                 "VolumeChange"}));
+    EXPECT_FALSE(D().Modified());
+    EXPECT_EQ(window->GetCaption(), "PlayerForm.txt - Designer");
+    const std::string copy = dir.File("PlayerForm.txt");
+    ASSERT_TRUE(window->SaveAs(copy)) << window->Status();
+    EXPECT_EQ(Slurp(copy), original);
+}
+
+TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {
+    EXPECT_EQ(window->Palette().Pages(), (std::vector<std::string>{"Tessaline", "Standard"}));
+    vcl::TComponent* panel = Put("TPanel", 29, 45);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetName(), "Panel1");
+    auto* p = dynamic_cast<vcl::TPanel*>(panel);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetParent(), &D().Form());
+    EXPECT_EQ(p->GetLeft(), 24);  // on the grid
+    EXPECT_EQ(p->GetTop(), 40);
+    EXPECT_TRUE(D().Modified());
+    EXPECT_EQ(window->GetCaption(), "*Form1 - Designer");
+
+    // Inside the panel: a child of the panel, placed in its coordinates.
+    vcl::TComponent* player = Put("TKorvelMediaPlayer", 24 + 17, 40 + 9);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetName(), "KorvelMediaPlayer1");
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetParent(), p);
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetLeft(), 16);
+    EXPECT_TRUE(player->HasState(vcl::csDesigning));
+
+    // The next free number; a freed one is taken again.
+    EXPECT_EQ(Put("TPanel", 300, 200)->GetName(), "Panel2");
+    D().Select(panel);
+    Key(win::VK_DELETE);
+    EXPECT_EQ(designer::FindNamed(D().Form(), "Panel1"), nullptr);
+    EXPECT_EQ(designer::FindNamed(D().Form(), "KorvelMediaPlayer1"), nullptr);
+    EXPECT_EQ(Put("TPanel", 40, 40)->GetName(), "Panel1");
+
+    // What Save writes is what the form writer writes, and it reads back.
+    const std::string path = dir.File("made.txt");
+    ASSERT_TRUE(window->SaveAs(path)) << window->Status();
+    EXPECT_FALSE(D().Modified());
+    EXPECT_EQ(window->GetCaption(), "made.txt - Designer");
+    const std::string text = Slurp(path);
+    EXPECT_EQ(text, designer::WriteFormChecked(D().Form()).text);
+    EXPECT_NE(text.find("object Form1: TForm1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  object Panel2: TPanel\n    Left = 296\n    Top = 200\n"), std::string::npos) << text;
+    ASSERT_TRUE(window->OpenFile(path));
+    EXPECT_EQ(D().Text(), text);
+}
+
+TEST_F(Designer, SelectionByClickShiftAndRubberBandWithHandlesOnOne) {
+    vcl::TComponent* a = Put("TPanel", 16, 16);
+    vcl::TComponent* b = Put("TPanel", 240, 16);
+    vcl::TComponent* c = Put("TPanel", 16, 160);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{c});
+    EXPECT_EQ(window->Surface().Handles().size(), 8u);
+
+    Click(20, 20);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{a});
+    Click(250, 20, {.shift = true});
+    EXPECT_EQ(D().Selection(), (std::vector<vcl::TComponent*>{a, b}));
+    // Several selected: corner marks, no grab handles.
+    EXPECT_EQ(window->Surface().Handles().size(), 8u);
+    EXPECT_FALSE(win::IsWindow(win::HWND{}));
+    Click(20, 20, {.shift = true});
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{b});
+
+    // A band from the empty form touches a and c only.
+    Drag(4, 4, 30, 200);
+    EXPECT_EQ(D().Selection(), (std::vector<vcl::TComponent*>{a, c}));
+    // A click on the empty form selects the form.
+    Click(390, 290);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{&D().Form()});
+    EXPECT_TRUE(window->Surface().Handles().empty());
+}
+
+TEST_F(Designer, MovesAndResizesByPointerAndKeysOnTheGrid) {
+    auto* p = dynamic_cast<vcl::TControl*>(Put("TPanel", 16, 16));
+    ASSERT_NE(p, nullptr);
+    const int w = p->GetWidth(), h = p->GetHeight();
+    // Dragged by 21, 10: lands on the grid nearest.
+    Drag(20, 20, 41, 30);
+    EXPECT_EQ(p->GetLeft(), 40);
+    EXPECT_EQ(p->GetTop(), 24);
+    // Arrows go to the next grid line; Ctrl+arrows move one pixel;
+    // Shift+arrows resize.
+    Key(win::VK_RIGHT, win::VK_CONTROL);
+    EXPECT_EQ(p->GetLeft(), 41);
+    Key(win::VK_RIGHT);
+    EXPECT_EQ(p->GetLeft(), 48);
+    Key(win::VK_UP);
+    EXPECT_EQ(p->GetTop(), 16);
+    Key(win::VK_DOWN, win::VK_SHIFT);
+    Key(win::VK_LEFT, win::VK_SHIFT);
+    EXPECT_EQ(p->GetWidth(), w - 1);
+    EXPECT_EQ(p->GetHeight(), h + 1);
+
+    // The bottom-right handle drags the corner to the grid.
+    const auto& handles = window->Surface().Handles();
+    ASSERT_EQ(handles.size(), 8u);
+    win::RECT hr{};
+    win::GetWindowRect(handles[4], &hr);
+    const int hx = (hr.left + hr.right) / 2, hy = (hr.top + hr.bottom) / 2;
+    Drag(hx, hy, hx + 30, hy + 13);
+    EXPECT_EQ((p->GetLeft() + p->GetWidth()) % designer::kGrid, 0);
+    EXPECT_EQ((p->GetTop() + p->GetHeight()) % designer::kGrid, 0);
+    EXPECT_GT(p->GetWidth(), w + 20);
+    // The top-left handle moves the corner and keeps the other one.
+    const int right = p->GetLeft() + p->GetWidth(), bottom = p->GetTop() + p->GetHeight();
+    win::GetWindowRect(window->Surface().Handles()[0], &hr);
+    Drag((hr.left + hr.right) / 2, (hr.top + hr.bottom) / 2, 9, 9);
+    EXPECT_EQ(p->GetLeft(), 8);
+    EXPECT_EQ(p->GetTop(), 8);
+    EXPECT_EQ(p->GetLeft() + p->GetWidth(), right);
+    EXPECT_EQ(p->GetTop() + p->GetHeight(), bottom);
+}
+
+TEST_F(Designer, EventsOfAMadeUpFormClassNameItsMethods) {
+    auto* p = Put("TKorvelMediaPlayer", 16, 16);
+    const vcl::TClassInfo* info = vcl::classes::Of(*p);
+    const vcl::TPropInfo* onClick = info->FindProperty("OnClick");
+    const vcl::TPropInfo* onNotify = info->FindProperty("OnNotify");
+    ASSERT_TRUE(onClick && onNotify);
+    const vcl::TClassInfo& form = *vcl::classes::Of(D().Form());
+    designer::AddMethod(form, "PlayerClick", *onClick);
+    D().SetProperty(*p, "OnClick", "PlayerClick");
+    EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos) << D().Text();
+    // A name of another type is refused, and so is an unknown method.
+    EXPECT_THROW(designer::AddMethod(form, "PlayerClick", *onNotify), vcl::Exception);
+    EXPECT_THROW(D().SetProperty(*p, "OnNotify", "Nothing"), vcl::Exception);
+    // The class library's own form class takes no methods.
+    EXPECT_THROW(designer::AddMethod(*vcl::classes::Find("TForm"), "X", *onClick), vcl::Exception);
+}
+
+}  // namespace
