@@ -1,11 +1,13 @@
 // The designer's main window: its parts, its commands and their keys.
 #include "apps/designer/DesignerWindow.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
 #include "apps/designer/Batch.h"
 #include "apps/designer/DesignSurface.h"
+#include "apps/designer/Inspector.h"
 #include "apps/designer/PaletteBar.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/FormReader.h"
@@ -14,6 +16,10 @@
 #include "platform/vcl/Palette.h"
 
 namespace designer {
+
+namespace {
+constexpr int kInspectorWidth = 260;
+}
 
 TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     SetKeyPreview(true);
@@ -28,6 +34,11 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     status_->SetHeight(18);
     status_->SetAlign(vcl::alBottom);
     status_->SetCaption("");
+    inspector_ = new TInspector(this, design_);
+    inspector_->SetParent(this);
+    inspector_->SetWidth(kInspectorWidth);
+    inspector_->SetAlign(vcl::alLeft);
+    inspector_->Failed = [this](const std::string& why) { ShowStatus(why); };
     surface_ = new TDesignSurface(this, design_);
     surface_->SetParent(this);
     surface_->SetAlign(vcl::alClient);
@@ -58,7 +69,14 @@ void TDesignerWindow::ShowStatus(const std::string& text) { status_->SetCaption(
 
 void TDesignerWindow::DesignChanged(bool structure) {
     SetCaption(design_.Title());
+    // Room for the whole form beside the inspector.
+    const vcl::TForm& f = design_.Form();
+    const int width = kInspectorWidth + f.GetLeft() + f.GetWidth() + 16;
+    const int height = palette_->GetHeight() + status_->GetHeight() + f.GetTop() + f.GetHeight() + 16;
+    if (ClientWidth() < width || ClientHeight() < height)
+        SetClientSize(std::max(ClientWidth(), width), std::max(ClientHeight(), height));
     surface_->Refresh(structure);
+    inspector_->Refresh();
 }
 
 bool TDesignerWindow::NewForm() {

@@ -1,4 +1,5 @@
-// The designer's main window: the palette above, the form surface below,
+// The designer's main window: the palette above, the object inspector on
+// the left and the form surface beside it,
 // a status line at the bottom; its keys are the designer's commands:
 // Ctrl+N new form, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, F9 run,
 // Ctrl+P install a package. The title names the file, marked while unsaved.
@@ -16,6 +17,7 @@ class TLabel;
 namespace designer {
 
 class TDesignSurface;
+class TInspector;
 class TPaletteBar;
 
 class TDesignerWindow : public vcl::TForm {
@@ -27,6 +29,7 @@ public:
     FormDesign& Design() { return design_; }
     TDesignSurface& Surface() { return *surface_; }
     TPaletteBar& Palette() { return *palette_; }
+    TInspector& Inspector() { return *inspector_; }
     // The last message shown in the status line.
     std::string Status() const;
     void ShowStatus(const std::string& text);
@@ -54,6 +57,7 @@ private:
     FormDesign design_;
     TPaletteBar* palette_ = nullptr;
     TDesignSurface* surface_ = nullptr;
+    TInspector* inspector_ = nullptr;
     vcl::TLabel* status_ = nullptr;
     vcl::TForm* run_ = nullptr;
 };

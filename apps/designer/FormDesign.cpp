@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 
 #include "apps/designer/Batch.h"
 #include "apps/designer/DesignClass.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/FormReader.h"
+#include "platform/vcl/FormWriter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypeInfo.h"
 
@@ -56,7 +59,26 @@ void FormDesign::OpenText(const std::string& text, const std::string& path) {
 
 std::string FormDesign::Text() {
     const FormText t = WriteFormChecked(*form_);
-    if (!t.readsBack) throw vcl::Exception("the form would not read back as the same form; it is not written");
+    if (!t.readsBack) {
+        // Says where: the first line that reads back otherwise.
+        std::string detail;
+        try {
+            const std::unique_ptr<vcl::TComponent> again(vcl::ReadFormText(t.text, nullptr, vcl::TReadOptions{true}));
+            if (auto* w = dynamic_cast<vcl::TWinControl*>(again.get())) w->HandleNeeded();
+            std::istringstream a(t.text), b(vcl::WriteFormText(*again));
+            std::string la, lb;
+            for (int n = 1; std::getline(a, la); ++n) {
+                if (!std::getline(b, lb)) lb = "(nothing)";
+                if (la != lb) {
+                    detail = ": line " + std::to_string(n) + " '" + la + "' reads back as '" + lb + "'";
+                    break;
+                }
+            }
+        } catch (const std::exception& e) {
+            detail = std::string(": ") + e.what();
+        }
+        throw vcl::Exception("the form would not read back as the same form" + detail + "; it is not written");
+    }
     return t.text;
 }
 

@@ -1,21 +1,36 @@
 // The design-time host. With an option of the batch mode (Batch.h) it runs
 // that; otherwise it opens its window on the screen:
-//   designer [PACKAGE...] [FORM-FILE]
-// loading each package (a file ending in .so) and opening the form file.
+//   designer [--picture FILE] [PACKAGE...] [FORM-FILE]
+// loading each package (a file ending in .so) and opening the form file;
+// --picture writes a picture of the designer's window once it is shown
+// and ends.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/designer/Batch.h"
 #include "apps/designer/DesignerWindow.h"
 #include "apps/designer/PaletteBar.h"
 #include "apps/designer/Standard.h"
 #include "platform/present/Presenter.h"
+#include "platform/win/Snapshot.h"
+#include "platform/win/Window.h"
 
 int main(int argc, char** argv) {
+    std::string picture;
+    std::vector<std::string> args;
     bool batch = false;
-    for (int i = 1; i < argc; ++i) batch |= argv[i][0] == '-';
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--picture" && i + 1 < argc) {
+            picture = argv[++i];
+        } else {
+            batch |= a.empty() || a[0] == '-';
+            args.push_back(a);
+        }
+    }
     if (batch) return designer::RunBatch(argc, argv);
 
     std::unique_ptr<present::Presenter> presenter;
@@ -27,8 +42,7 @@ int main(int argc, char** argv) {
     designer::RegisterStandardPage();
     auto* window = new designer::TDesignerWindow(nullptr);
     int status = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    for (const std::string& a : args) {
         const bool package = a.size() > 3 && a.compare(a.size() - 3, 3, ".so") == 0;
         if (!(package ? window->InstallPackage(a) : window->OpenFile(a))) {
             std::fprintf(stderr, "designer: %s\n", window->Status().c_str());
@@ -38,6 +52,15 @@ int main(int argc, char** argv) {
     vcl::Application()->SetMainForm(window);
     vcl::Application()->SetTitle("Designer");
     window->Show();
+    if (!picture.empty()) {
+        vcl::Application()->ProcessMessages();
+        if (!win::SavePng(*win::GetWindowSurface(window->GetHandle()), picture)) {
+            std::fprintf(stderr, "designer: cannot write %s\n", picture.c_str());
+            status = 1;
+        }
+        delete window;
+        return status;
+    }
     vcl::Application()->Run();
     delete window;
     return status;

@@ -16,8 +16,10 @@
 #include "apps/designer/DesignSurface.h"
 #include "apps/designer/DesignerWindow.h"
 #include "apps/designer/FormDesign.h"
+#include "apps/designer/Inspector.h"
 #include "apps/designer/PaletteBar.h"
 #include "apps/designer/Standard.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Package.h"
@@ -282,6 +284,78 @@ TEST_F(Designer, EventsOfAMadeUpFormClassNameItsMethods) {
     EXPECT_THROW(D().SetProperty(*p, "OnNotify", "Nothing"), vcl::Exception);
     // The class library's own form class takes no methods.
     EXPECT_THROW(designer::AddMethod(*vcl::classes::Find("TForm"), "X", *onClick), vcl::Exception);
+}
+
+// The inspector's rows are the registry's published properties in its
+// order; each kind's editor sets the value as the form file writes it.
+TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
+    ASSERT_EQ(Put("TTimer", 200, 200)->GetName(), "Timer1");
+    auto* screen = dynamic_cast<vcl::TPanel*>(Put("TPanel", 300, 16));
+    auto* player = dynamic_cast<vcl::TControl*>(Put("TKorvelMediaPlayer", 16, 16));
+    ASSERT_TRUE(screen && player);
+    designer::TInspector& in = window->Inspector();
+    std::vector<std::string> names;
+    for (const auto& r : in.Rows()) names.push_back(r.name);
+    std::vector<std::string> registry;
+    for (const vcl::TPropInfo* p : vcl::classes::Of(*player)->Properties())
+        if (p->kind != vcl::TPropKind::Method) registry.push_back(p->name);
+    EXPECT_EQ(names, registry);
+
+    // An integer typed into the editor and Enter.
+    const int zoom = in.Find("DisplayZoom");
+    ASSERT_GE(zoom, 0);
+    in.Edit(zoom);
+    ASSERT_NE(in.Editor(), nullptr);
+    in.Editor()->SetText("50");
+    Key(win::VK_RETURN);
+    EXPECT_EQ(in.Editor(), nullptr);
+    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("DisplayZoom"))].value, "50");
+    // Out of range, or no number: the error is shown, the value stays.
+    for (const char* bad : {"99999999999", "abc"}) {
+        EXPECT_FALSE(in.Commit(in.Find("DisplayZoom"), bad)) << bad;
+        EXPECT_NE(in.Error().find("DisplayZoom"), std::string::npos) << in.Error();
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("DisplayZoom"))].value, "50");
+    }
+    // A string is typed without quotes.
+    EXPECT_TRUE(in.Commit(in.Find("FileName"), "it's.avi")) << in.Error();
+    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "'it''s.avi'");
+    // Booleans and enumerations choose from member names; references from
+    // the form's components whose class fits.
+    EXPECT_EQ(in.Choices(in.Find("Truncate")), (std::vector<std::string>{"False", "True"}));
+    EXPECT_TRUE(in.Commit(in.Find("Truncate"), "True"));
+    const auto vpos = in.Choices(in.Find("DisplayVPos"));
+    ASSERT_FALSE(vpos.empty());
+    EXPECT_TRUE(in.Commit(in.Find("DisplayVPos"), vpos.back()));
+    const auto displays = in.Choices(in.Find("Display"));
+    EXPECT_NE(std::find(displays.begin(), displays.end(), "Panel1"), displays.end());
+    EXPECT_EQ(std::find(displays.begin(), displays.end(), "Timer1"), displays.end());
+    EXPECT_TRUE(in.Commit(in.Find("Display"), "Panel1")) << in.Error();
+    // A set opens into its members.
+    const int buttons = in.Find("VisibleButtons");
+    ASSERT_GE(buttons, 0);
+    in.Toggle(buttons);
+    ASSERT_GT(in.Rows().size(), static_cast<std::size_t>(buttons) + 1);
+    const auto member = in.Rows()[static_cast<std::size_t>(buttons) + 1];
+    EXPECT_EQ(member.member, 0);
+    EXPECT_EQ(member.value, "True");
+    EXPECT_TRUE(in.Commit(buttons + 1, "False")) << in.Error();
+    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(buttons) + 1].value, "False");
+
+    const std::string text = D().Text();
+    for (const char* line : {"    DisplayZoom = 50\n", "    FileName = 'it''s.avi'\n", "    Display = Panel1\n",
+                             "    Truncate = True\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_NE(text.find("    VisibleButtons = ["), std::string::npos) << text;
+
+    // Events: a handler name binds a method of that name on the form.
+    in.ShowEvents(true);
+    const int onClick = in.Find("OnClick");
+    ASSERT_GE(onClick, 0);
+    EXPECT_TRUE(in.Commit(onClick, "PlayerClick")) << in.Error();
+    EXPECT_EQ(designer::MethodNames(D().Form()), std::vector<std::string>{"PlayerClick"});
+    EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos);
+    EXPECT_FALSE(in.Commit(in.Find("OnNotify"), "PlayerClick"));
+    EXPECT_NE(in.Error().find("another type"), std::string::npos) << in.Error();
 }
 
 }  // namespace
