@@ -232,6 +232,11 @@ void TDesignSurface::Pointer(win::HWND from, win::UINT msg, win::WPARAM wp, vcl:
                         if (auto* control = dynamic_cast<vcl::TControl*>(c)) original_.emplace_back(control, control->BoundsRect());
                 }
             }
+            // A drag is one edit, however many moves it makes.
+            if (drag_ == Drag::Move || drag_ == Drag::Resize) {
+                design_.Checkpoint();
+                design_.SetDragging(true);
+            }
             win::SetCapture(from);
             return;
         }
@@ -268,6 +273,7 @@ void TDesignSurface::Pointer(win::HWND from, win::UINT msg, win::WPARAM wp, vcl:
         case win::WM_LBUTTONUP: {
             const Drag was = drag_;
             drag_ = Drag::None;
+            design_.SetDragging(false);
             win::ReleaseCapture();
             if (was == Drag::Band) {
                 ShowBand(vcl::TRect{});

@@ -39,6 +39,8 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     inspector_->SetWidth(kInspectorWidth);
     inspector_->SetAlign(vcl::alLeft);
     inspector_->Failed = [this](const std::string& why) { ShowStatus(why); };
+    // After an edit in the inspector the keys go back to the form.
+    inspector_->Done = [this] { surface_->SetFocus(); };
     surface_ = new TDesignSurface(this, design_);
     surface_->SetParent(this);
     surface_->SetAlign(vcl::alClient);
@@ -174,6 +176,10 @@ void TDesignerWindow::KeyDown(win::WORD& key, vcl::TShiftState shift) {
     const bool ctrl = shift.Contains(vcl::ssCtrl);
     if (key == win::VK_F1 + 8) {
         Run();
+    } else if (ctrl && key == 'Z') {
+        design_.Undo();
+    } else if (ctrl && key == 'Y') {
+        design_.Redo();
     } else if (ctrl && key == 'N') {
         NewForm();
     } else if (ctrl && key == 'O') {

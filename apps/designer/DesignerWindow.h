@@ -2,6 +2,7 @@
 // the left and the form surface beside it,
 // a status line at the bottom; its keys are the designer's commands:
 // Ctrl+N new form, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, F9 run,
+// Ctrl+Z undo, Ctrl+Y redo,
 // Ctrl+P install a package. The title names the file, marked while unsaved.
 #pragma once
 

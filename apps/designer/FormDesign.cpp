@@ -26,6 +26,8 @@ FormDesign::FormDesign() = default;
 FormDesign::~FormDesign() { delete form_; }
 
 void FormDesign::Replace(vcl::TForm* form, const std::string& path) {
+    undo_.clear();
+    redo_.clear();
     selection_.clear();
     delete form_;
     form_ = form;
@@ -105,8 +107,54 @@ void FormDesign::Touch(bool structure) {
     if (Changed) Changed(structure);
 }
 
+FormDesign::State FormDesign::Capture() const {
+    State s;
+    s.text = vcl::WriteFormText(*form_);
+    for (vcl::TComponent* c : selection_) s.selected.push_back(c->GetName());
+    return s;
+}
+
+void FormDesign::Checkpoint() {
+    if (dragging_) return;
+    State s = Capture();
+    if (!undo_.empty() && undo_.back().text == s.text) return;
+    undo_.push_back(std::move(s));
+    redo_.clear();
+}
+
+void FormDesign::Restore(const State& state) {
+    auto* form = dynamic_cast<vcl::TForm*>(ReadFormForDesign(state.text));
+    if (!form) throw vcl::Exception("the form's history does not read as a form");
+    selection_.clear();
+    delete form_;
+    form_ = form;
+    for (const std::string& name : state.selected)
+        if (vcl::TComponent* c = FindNamed(*form_, name)) selection_.push_back(c);
+    if (selection_.empty()) selection_.push_back(form_);
+    Touch(true);
+}
+
+void FormDesign::Undo() {
+    if (undo_.empty()) return;
+    State now = Capture();
+    State back = std::move(undo_.back());
+    undo_.pop_back();
+    Restore(back);
+    redo_.push_back(std::move(now));
+}
+
+void FormDesign::Redo() {
+    if (redo_.empty()) return;
+    State now = Capture();
+    State next = std::move(redo_.back());
+    redo_.pop_back();
+    Restore(next);
+    undo_.push_back(std::move(now));
+}
+
 vcl::TComponent* FormDesign::Create(const std::string& className, vcl::TPoint at) {
     vcl::TWinControl* container = ContainerAt(at);
+    Checkpoint();
     vcl::TComponent* c = AddComponent(*form_, className, "");
     if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
         control->SetParent(container);
@@ -206,6 +254,7 @@ void FormDesign::MoveSelection(int dx, int dy, bool snap) {
     for (vcl::TComponent* c : selection_)
         if (auto* control = dynamic_cast<vcl::TControl*>(c); control && control != form_) moving.push_back(control);
     if (moving.empty() || (dx == 0 && dy == 0)) return;
+    Checkpoint();
     if (snap) {
         // The first lands on the next grid line that way; the rest keep
         // their places relative to it.
@@ -218,6 +267,7 @@ void FormDesign::MoveSelection(int dx, int dy, bool snap) {
 }
 
 void FormDesign::ResizeSelection(int dw, int dh) {
+    Checkpoint();
     bool any = false;
     for (vcl::TComponent* c : selection_) {
         auto* control = dynamic_cast<vcl::TControl*>(c);
@@ -231,6 +281,7 @@ void FormDesign::ResizeSelection(int dw, int dh) {
 
 void FormDesign::SetBounds(vcl::TControl& control, vcl::TRect b) {
     if (control.BoundsRect() == b) return;
+    Checkpoint();
     if (&control == form_) {
         form_->SetBounds(form_->GetLeft(), form_->GetTop(), b.Right - b.Left, b.Bottom - b.Top);
     } else {
@@ -244,6 +295,7 @@ void FormDesign::DeleteSelection() {
     for (vcl::TComponent* c : selection_)
         if (c != form_) doomed.push_back(c);
     if (doomed.empty()) return;
+    Checkpoint();
     selection_.assign(1, form_);
     // A control deleted with its container is gone already: delete only
     // what is still on the form.
@@ -255,7 +307,11 @@ void FormDesign::DeleteSelection() {
 }
 
 void FormDesign::SetProperty(vcl::TComponent& c, const std::string& property, const std::string& value) {
+    const State before = Capture();
     vcl::SetPropertyText(*form_, c, property, value);
+    if (!undo_.empty() && undo_.back().text == before.text) return Touch(property == "Name");
+    undo_.push_back(before);
+    redo_.clear();
     Touch(property == "Name");
 }
 

@@ -85,6 +85,18 @@ public:
     // does); the component's refusal raises and the old value stays.
     void SetProperty(vcl::TComponent& c, const std::string& property, const std::string& value);
 
+    // Undo and redo: every edit (create, delete, move, resize, property)
+    // first keeps the form as it was; undo brings that back, redo the
+    // undone one. A new edit forgets what could be redone.
+    void Checkpoint();
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    void Undo();
+    void Redo();
+    // While set, edits do not checkpoint (a drag checkpoints once, at its
+    // start).
+    void SetDragging(bool dragging) { dragging_ = dragging; }
+
     // Told after every change: `structure` when components came or went or
     // the whole form was replaced.
     std::function<void(bool structure)> Changed;
@@ -97,6 +109,16 @@ private:
     std::string fileName_;
     bool modified_ = false;
     std::vector<vcl::TComponent*> selection_;
+
+    // The form's text and the selected names at one point of its history.
+    struct State {
+        std::string text;
+        std::vector<std::string> selected;
+    };
+    State Capture() const;
+    void Restore(const State& state);
+    std::vector<State> undo_, redo_;
+    bool dragging_ = false;
 };
 
 // Snaps `v` to the grid: down, or up when `up`.

@@ -164,6 +164,7 @@ bool TInspector::Commit(int row, const std::string& text) {
     }
     error_.clear();
     Refresh();
+    if (Done) Done();
     return true;
 }
 
@@ -187,15 +188,18 @@ vcl::TRect TInspector::RowRect(int row) const {
 void TInspector::CloseEditor() {
     edited_ = -1;
     if (editor_) {
-        vcl::TEdit* e = editor_;
+        // It may be the editor whose key handler runs now: it is deleted
+        // when the next edit starts.
+        editor_->Hide();
+        retired_.push_back(editor_);
         editor_ = nullptr;
-        e->Hide();
-        delete e;
     }
 }
 
 void TInspector::Edit(int row) {
     CloseEditor();
+    for (vcl::TEdit* e : retired_) delete e;
+    retired_.clear();
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
     const Row& r = rows_[static_cast<std::size_t>(row)];
     if (r.opens && r.prop && r.prop->kind == vcl::TPropKind::Persistent) return Toggle(row);
@@ -237,6 +241,7 @@ void TInspector::Edit(int row) {
             key = 0;
             CloseEditor();
             Invalidate();
+            if (Done) Done();
         }
     });
     editor_->SetFocus();

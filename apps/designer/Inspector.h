@@ -69,6 +69,8 @@ public:
     vcl::TRect TabRect(bool events) const;
 
     std::function<void(const std::string&)> Failed;
+    // Told when an edit ended (set or left with Escape).
+    std::function<void()> Done;
 
 protected:
     void Paint() override;
@@ -86,6 +88,7 @@ private:
     bool events_ = false;
     std::string error_;
     vcl::TEdit* editor_ = nullptr;
+    std::vector<vcl::TEdit*> retired_;
     vcl::TPopupMenu* menu_ = nullptr;
     int edited_ = -1;
 };

@@ -358,4 +358,58 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     EXPECT_NE(in.Error().find("another type"), std::string::npos) << in.Error();
 }
 
+// Every edit undoes and redoes, a drag as one edit; Ctrl+Z and Ctrl+Y.
+TEST_F(Designer, UndoAndRedoEveryEdit) {
+    const std::string empty = D().Text();
+    Put("TPanel", 16, 16);
+    const std::string created = D().Text();
+    Drag(20, 20, 61, 40);  // a move in several steps
+    const std::string moved = D().Text();
+    Key(win::VK_RIGHT, win::VK_SHIFT);
+    const std::string resized = D().Text();
+    D().SetProperty(*designer::FindNamed(D().Form(), "Panel1"), "Caption", "'Hello'");
+    const std::string captioned = D().Text();
+    Key(win::VK_DELETE);
+    const std::string deleted = D().Text();
+    const std::vector<std::string> history{empty, created, moved, resized, captioned, deleted};
+    for (std::size_t i = 1; i < history.size(); ++i) EXPECT_NE(history[i], history[i - 1]) << i;
+
+    for (std::size_t i = history.size() - 1; i-- > 0;) {
+        Key('Z', win::VK_CONTROL);
+        EXPECT_EQ(D().Text(), history[i]) << "undo to " << i;
+    }
+    EXPECT_FALSE(D().CanUndo());
+    for (std::size_t i = 1; i < history.size(); ++i) {
+        Key('Y', win::VK_CONTROL);
+        EXPECT_EQ(D().Text(), history[i]) << "redo to " << i;
+    }
+    EXPECT_FALSE(D().CanRedo());
+    // An undone state is a form like any other: editing it drops the redo.
+    Key('Z', win::VK_CONTROL);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), resized);
+    ASSERT_NE(Named("Panel1"), nullptr);
+    EXPECT_TRUE(D().IsSelected(Named("Panel1")));
+    Key(win::VK_DOWN);
+    EXPECT_FALSE(D().CanRedo());
+}
+
+// Run: the form as it was written, in a window of its own at run time.
+TEST_F(Designer, RunOpensTheWrittenFormAtRunTime) {
+    auto* screen = Put("TPanel", 200, 16);
+    auto* player = Put("TKorvelMediaPlayer", 16, 16);
+    D().SetProperty(*player, "Display", screen->GetName());
+    Key(win::VK_F1 + 8);
+    vcl::TForm* run = window->RunWindow();
+    ASSERT_NE(run, nullptr) << window->Status();
+    EXPECT_FALSE(run->HasState(vcl::csDesigning));
+    EXPECT_TRUE(run->GetVisible());
+    vcl::TComponent* runPlayer = run->FindComponent("KorvelMediaPlayer1");
+    ASSERT_NE(runPlayer, nullptr);
+    EXPECT_FALSE(runPlayer->HasState(vcl::csDesigning));
+    EXPECT_EQ(designer::WriteFormChecked(*run).text, D().Text());
+    // The designed form stays as it was.
+    EXPECT_TRUE(player->HasState(vcl::csDesigning));
+}
+
 }  // namespace
