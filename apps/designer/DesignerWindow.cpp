@@ -48,7 +48,10 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
         surface_->SetPending(cls);
         ShowStatus(cls.empty() ? "" : "Click the form to put a " + cls + " there");
     };
-    surface_->Created = [this] { palette_->ClearChoice(); };
+    surface_->Created = [this] {
+        palette_->ClearChoice();
+        ShowStatus("");
+    };
     surface_->Failed = [this](const std::string& why) { ShowStatus(why); };
     design_.Changed = [this](bool structure) { DesignChanged(structure); };
     // The window and its children's exist before the surface takes the

@@ -1,6 +1,8 @@
 // The object inspector's rows, editors and painting.
 #include "apps/designer/Inspector.h"
 
+#include <algorithm>
+
 #include "apps/designer/DesignClass.h"
 #include "apps/designer/FormDesign.h"
 #include "platform/vcl/Edit.h"
@@ -66,7 +68,7 @@ void TInspector::AddRows(vcl::TObject& object, const std::string& prefix, int de
                 if (vcl::TPersistent* inner = p->getPersistent(object)) AddRows(*inner, r.name + ".", depth + 1);
             continue;
         }
-        r.value = p->ValueText(object);
+        r.value = p->kind == vcl::TPropKind::String ? p->getString(object) : p->ValueText(object);
         if (p->kind == vcl::TPropKind::Set) {
             r.opens = true;
             r.open = openRows_.count(r.name) > 0;
@@ -91,7 +93,11 @@ void TInspector::AddRows(vcl::TObject& object, const std::string& prefix, int de
 void TInspector::Refresh() {
     CloseEditor();
     rows_.clear();
-    if (vcl::TComponent* c = Target()) AddRows(*c, "", 0);
+    vcl::TComponent* c = Target();
+    if (c != shown_) top_ = 0;
+    shown_ = c;
+    if (c) AddRows(*c, "", 0);
+    top_ = std::min(top_, std::max(0, static_cast<int>(rows_.size()) - 1));
     Invalidate();
 }
 
@@ -180,8 +186,22 @@ vcl::TRect TInspector::TabRect(bool events) const {
     return events ? vcl::TRect{half, 0, GetWidth(), kTabHeight} : vcl::TRect{0, 0, half, kTabHeight};
 }
 
+void TInspector::SetTopRow(int row) {
+    row = std::max(0, std::min(row, static_cast<int>(rows_.size()) - 1));
+    if (row == top_) return;
+    CloseEditor();
+    top_ = row;
+    Invalidate();
+}
+
+bool TInspector::DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) {
+    if (vcl::TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+    SetTopRow(top_ - wheelDelta / 120 * 3);
+    return true;
+}
+
 vcl::TRect TInspector::RowRect(int row) const {
-    const int top = kTabHeight + 2 + row * kRow;
+    const int top = kTabHeight + 2 + (row - top_) * kRow;
     return vcl::TRect{0, top, GetWidth(), top + kRow};
 }
 
@@ -223,10 +243,7 @@ void TInspector::Edit(int row) {
     editor_ = new vcl::TEdit(nullptr);
     editor_->SetParent(this);
     editor_->SetBounds(ValueLeft(), rr.Top, GetWidth() - ValueLeft(), kRow);
-    // A string edits without its quotes.
-    std::string text = r.value;
-    if (r.prop && r.prop->kind == vcl::TPropKind::String) text = r.prop->getString(*Target());
-    editor_->SetText(text);
+    editor_->SetText(r.value);
     editor_->SelectAll();
     edited_ = row;
     editor_->OnKeyDown = vcl::TKeyEvent::FromFunction([this](vcl::TObject*, win::WORD& key, vcl::TShiftState) {
@@ -260,7 +277,7 @@ void TInspector::Paint() {
         c.TextOut(t.Left + 8, t.Top + 3, ev ? "Events" : "Properties");
     }
     c.Font().SetColor(vcl::clBlack);
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+    for (int i = top_; i < static_cast<int>(rows_.size()); ++i) {
         const Row& r = rows_[static_cast<std::size_t>(i)];
         const vcl::TRect rr = RowRect(i);
         c.Pen().SetColor(vcl::clSilver);
@@ -287,7 +304,7 @@ void TInspector::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int
     const vcl::TPoint p{x, y};
     for (bool ev : {false, true})
         if (vcl::PtInRect(TabRect(ev), p)) return ShowEvents(ev);
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+    for (int i = top_; i < static_cast<int>(rows_.size()); ++i) {
         if (!vcl::PtInRect(RowRect(i), p)) continue;
         if (x < ValueLeft() && rows_[static_cast<std::size_t>(i)].opens) return Toggle(i);
         return Edit(i);

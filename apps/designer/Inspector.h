@@ -40,7 +40,7 @@ public:
     struct Row {
         std::string name;   // as SetPropertyText takes it: "Constraints.MinWidth"
         std::string label;  // as shown, indented under what it opens from
-        std::string value;  // as the form file writes it
+        std::string value;  // as the form file writes it (strings unquoted)
         const vcl::TPropInfo* prop = nullptr;
         int member = -1;    // a set's member
         bool opens = false; // a set or an owned object
@@ -66,6 +66,9 @@ public:
     // Starts the editor of the row, as a click on its value does.
     void Edit(int row);
     vcl::TRect RowRect(int row) const;
+    // The first row shown; the wheel scrolls by three rows a notch.
+    int TopRow() const { return top_; }
+    void SetTopRow(int row);
     vcl::TRect TabRect(bool events) const;
 
     std::function<void(const std::string&)> Failed;
@@ -75,6 +78,7 @@ public:
 protected:
     void Paint() override;
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    bool DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) override;
 
 private:
     vcl::TComponent* Target() const;
@@ -91,6 +95,8 @@ private:
     std::vector<vcl::TEdit*> retired_;
     vcl::TPopupMenu* menu_ = nullptr;
     int edited_ = -1;
+    int top_ = 0;
+    vcl::TComponent* shown_ = nullptr;  // whose rows are shown (only compared)
 };
 
 // A string as a form file writes it: quoted, quotes doubled.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/designer/Batch.h"
+#include "apps/designer/DesignSurface.h"
 #include "apps/designer/DesignerWindow.h"
 #include "apps/designer/PaletteBar.h"
 #include "apps/designer/Standard.h"
@@ -39,7 +40,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "designer: cannot reach a display; see designer --help for the batch mode\n");
         return 1;
     }
-    designer::RegisterStandardPage();
     auto* window = new designer::TDesignerWindow(nullptr);
     int status = 0;
     for (const std::string& a : args) {
@@ -49,9 +49,14 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    // The packages' pages first, the class library's own after them.
+    designer::RegisterStandardPage();
+    window->Palette().Reload();
     vcl::Application()->SetMainForm(window);
     vcl::Application()->SetTitle("Designer");
     window->Show();
+    // The keys go to the form from the start.
+    window->Surface().SetFocus();
     if (!picture.empty()) {
         vcl::Application()->ProcessMessages();
         if (!win::SavePng(*win::GetWindowSurface(window->GetHandle()), picture)) {

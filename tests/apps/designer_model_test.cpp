@@ -318,7 +318,7 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     }
     // A string is typed without quotes.
     EXPECT_TRUE(in.Commit(in.Find("FileName"), "it's.avi")) << in.Error();
-    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "'it''s.avi'");
+    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "it's.avi");
     // Booleans and enumerations choose from member names; references from
     // the form's components whose class fits.
     EXPECT_EQ(in.Choices(in.Find("Truncate")), (std::vector<std::string>{"False", "True"}));
