@@ -9,9 +9,11 @@
 #include "apps/designer/DesignSurface.h"
 #include "apps/designer/Inspector.h"
 #include "apps/designer/PaletteBar.h"
+#include "apps/designer/Question.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Package.h"
 #include "platform/vcl/Palette.h"
 
@@ -59,6 +61,56 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     // two, one from its parent's creation and one of its own.
     HandleNeeded();
     design_.New();
+
+    // One table of commands: the menu's items, whose shortcuts are the keys.
+    menu_ = new vcl::TPopupMenu(this);
+    const vcl::TShortCut ctrl = vcl::scCtrl;
+    AddCommand("&New form", ctrl | 'N', [this] {
+        if (MayDiscard()) NewForm();
+    });
+    AddCommand("&Open...", ctrl | 'O', [this] {
+        if (!MayDiscard()) return;
+        if (const std::string path = AskFile(true); !path.empty()) OpenFile(path);
+    });
+    AddCommand("&Save", ctrl | 'S', [this] { Save(); });
+    AddCommand("Save &As...", ctrl | vcl::scShift | 'S', [this] {
+        if (const std::string path = AskFile(false); !path.empty()) SaveAs(path);
+    });
+    AddCommand("-", 0, nullptr);
+    AddCommand("&Undo", ctrl | 'Z', [this] { design_.Undo(); });
+    AddCommand("&Redo", ctrl | 'Y', [this] { design_.Redo(); });
+    AddCommand("-", 0, nullptr);
+    AddCommand("&Run", win::VK_F1 + 8, [this] { Run(); });
+    AddCommand("Install &Package...", ctrl | 'P', [this] {
+        vcl::TOpenDialog dialog(nullptr);
+        dialog.SetTitle("Install a package");
+        dialog.SetFilter("Packages|*.so|All files|*");
+        if (dialog.Execute()) InstallPackage(dialog.GetFileName());
+    });
+    SetPopupMenu(menu_);
+    palette_->SetPopupMenu(menu_);
+    surface_->SetPopupMenu(menu_);
+    Ask = [](const std::string& question) { return AskYesNoCancel("Designer", question); };
+    OnClose = vcl::TCloseEvent::FromFunction([this](vcl::TObject*, vcl::TCloseAction& action) {
+        if (!MayDiscard()) action = vcl::caNone;
+    });
+}
+
+void TDesignerWindow::AddCommand(const std::string& caption, vcl::TShortCut shortCut, std::function<void()> run) {
+    auto* item = new vcl::TMenuItem(menu_);
+    item->SetCaption(caption);
+    item->SetShortCut(shortCut);
+    if (run) item->OnClick = vcl::TNotifyEvent::FromFunction([run](vcl::TObject*) { run(); });
+    menu_->Add(item);
+}
+
+bool TDesignerWindow::MayDiscard() {
+    if (!design_.Modified()) return true;
+    switch (Ask("Save the changes to " + design_.Form().GetName() + "?")) {
+        case vcl::mrYes: return Save();
+        case vcl::mrNo: return true;
+        default: return false;
+    }
 }
 
 TDesignerWindow::~TDesignerWindow() {
@@ -173,33 +225,6 @@ std::string TDesignerWindow::AskFile(bool mustExist) {
     if (!design_.FileName().empty()) dialog.SetFileName(design_.FileName());
     if (!dialog.Execute()) return {};
     return dialog.GetFileName();
-}
-
-void TDesignerWindow::KeyDown(win::WORD& key, vcl::TShiftState shift) {
-    const bool ctrl = shift.Contains(vcl::ssCtrl);
-    if (key == win::VK_F1 + 8) {
-        Run();
-    } else if (ctrl && key == 'Z') {
-        design_.Undo();
-    } else if (ctrl && key == 'Y') {
-        design_.Redo();
-    } else if (ctrl && key == 'N') {
-        NewForm();
-    } else if (ctrl && key == 'O') {
-        if (const std::string path = AskFile(true); !path.empty()) OpenFile(path);
-    } else if (ctrl && key == 'S' && shift.Contains(vcl::ssShift)) {
-        if (const std::string path = AskFile(false); !path.empty()) SaveAs(path);
-    } else if (ctrl && key == 'S') {
-        Save();
-    } else if (ctrl && key == 'P') {
-        vcl::TOpenDialog dialog(nullptr);
-        dialog.SetTitle("Install a package");
-        dialog.SetFilter("Packages|*.so|All files|*");
-        if (dialog.Execute()) InstallPackage(dialog.GetFileName());
-    } else {
-        return vcl::TForm::KeyDown(key, shift);
-    }
-    key = 0;
 }
 
 }  // namespace designer

@@ -1,11 +1,14 @@
 // The designer's main window: the palette above, the object inspector on
 // the left and the form surface beside it,
 // a status line at the bottom; its keys are the designer's commands:
-// Ctrl+N new form, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, F9 run,
-// Ctrl+Z undo, Ctrl+Y redo,
-// Ctrl+P install a package. The title names the file, marked while unsaved.
+// Its commands are the items of its menu (the right button on the palette
+// or beside the form), whose shortcuts are the designer's keys: Ctrl+N new
+// form, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, Ctrl+Z undo,
+// Ctrl+Y redo, F9 run, Ctrl+P install a package. The title names the file,
+// marked while unsaved; closing with unsaved changes asks first.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "apps/designer/FormDesign.h"
@@ -46,14 +49,21 @@ public:
     // window (the form's controls working for real).
     bool Run();
     vcl::TForm* RunWindow() const { return run_; }
+    // Whether the form may be given up (closed, replaced): asks when it has
+    // unsaved changes, and saves on Yes.
+    bool MayDiscard();
+    // Answers the question MayDiscard asks (a dialog unless replaced):
+    // mrYes, mrNo or mrCancel.
+    std::function<vcl::TModalResult(const std::string&)> Ask;
+    vcl::TPopupMenu& Menu() { return *menu_; }
 
 protected:
-    void KeyDown(win::WORD& key, vcl::TShiftState shift) override;
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
     void DesignChanged(bool structure);
     std::string AskFile(bool mustExist);
+    void AddCommand(const std::string& caption, vcl::TShortCut shortCut, std::function<void()> run);
 
     FormDesign design_;
     TPaletteBar* palette_ = nullptr;
@@ -61,6 +71,7 @@ private:
     TInspector* inspector_ = nullptr;
     vcl::TLabel* status_ = nullptr;
     vcl::TForm* run_ = nullptr;
+    vcl::TPopupMenu* menu_ = nullptr;
 };
 
 }  // namespace designer

@@ -412,4 +412,44 @@ TEST_F(Designer, RunOpensTheWrittenFormAtRunTime) {
     EXPECT_TRUE(player->HasState(vcl::csDesigning));
 }
 
+// Giving up a form with unsaved changes asks; Yes saves first.
+TEST_F(Designer, ClosingWithUnsavedChangesAsks) {
+    const std::string path = dir.File("form.txt");
+    ASSERT_TRUE(window->SaveAs(path));
+    std::vector<std::string> asked;
+    vcl::TModalResult answer = vcl::mrCancel;
+    window->Ask = [&](const std::string& q) {
+        asked.push_back(q);
+        return answer;
+    };
+    window->Close();  // nothing unsaved: no question
+    EXPECT_TRUE(asked.empty());
+    window->Show();
+    Put("TPanel", 16, 16);
+    window->Close();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Save the changes to Form1?");
+    EXPECT_TRUE(window->GetVisible());  // cancelled
+    Key('N', win::VK_CONTROL);           // a new form asks too
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NE(Named("Panel1"), nullptr);
+    answer = vcl::mrYes;
+    window->Close();
+    EXPECT_FALSE(window->GetVisible());
+    EXPECT_NE(Slurp(path).find("object Panel1: TPanel"), std::string::npos);
+}
+
+// A file that is no package is named with the loader's error, and the
+// palette stays as it was.
+TEST_F(Designer, APackageThatFailsToLoadIsNamedWithItsError) {
+    const std::string bogus = dir.File("libnothing.so");
+    { std::ofstream(bogus) << "not a shared object"; }
+    const auto pages = window->Palette().Pages();
+    EXPECT_FALSE(window->InstallPackage(bogus));
+    EXPECT_NE(window->Status().find("Cannot install the package " + bogus + ": "), std::string::npos)
+        << window->Status();
+    EXPECT_GT(window->Status().size(), std::string("Cannot install the package " + bogus + ": ").size());
+    EXPECT_EQ(window->Palette().Pages(), pages);
+}
+
 }  // namespace
