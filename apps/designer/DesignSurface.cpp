@@ -5,6 +5,7 @@
 
 #include "apps/designer/FormDesign.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/Window.h"
 
 namespace designer {
@@ -295,6 +296,21 @@ void TDesignSurface::KeyDown(win::WORD& key, vcl::TShiftState shift) {
         case win::VK_DOWN: dy = 1; break;
         case win::VK_DELETE:
             design_.DeleteSelection();
+            key = 0;
+            return;
+        case 'C':
+        case 'V':
+            if (!shift.Contains(vcl::ssCtrl)) return vcl::TCustomControl::KeyDown(key, shift);
+            // Copy and paste go through the form file's text.
+            try {
+                if (key == 'C') {
+                    if (const std::string text = design_.SelectionText(); !text.empty()) win::SetClipboardText(text);
+                } else if (win::ClipboardHasText()) {
+                    design_.Paste(win::GetClipboardText());
+                }
+            } catch (const std::exception& e) {
+                if (Failed) Failed(std::string("Cannot paste: ") + e.what());
+            }
             key = 0;
             return;
         case win::VK_ESCAPE:

@@ -4,7 +4,8 @@
 // for the designer, so that the form's controls never see them. It draws
 // the grid on the form, eight grab handles around a single selection and
 // a frame round each of several, and the rubber band; its keys move,
-// resize and delete the selection.
+// resize and delete the selection, and Ctrl+C / Ctrl+V copy and paste it
+// through the form file's text.
 #pragma once
 
 #include <cstdint>

@@ -107,6 +107,90 @@ void FormDesign::Touch(bool structure) {
     if (Changed) Changed(structure);
 }
 
+namespace {
+
+int Indent(const std::string& line) { return static_cast<int>(line.find_first_not_of(' ')); }
+
+// The object's name in a line "object Name: TClass" (any indent), or empty.
+std::string ObjectName(const std::string& line) {
+    const int at = Indent(line);
+    if (at < 0 || line.compare(static_cast<std::size_t>(at), 7, "object ") != 0) return {};
+    const auto colon = line.find(':', static_cast<std::size_t>(at));
+    return colon == std::string::npos ? std::string() : line.substr(static_cast<std::size_t>(at) + 7, colon - at - 7);
+}
+
+}  // namespace
+
+std::string FormDesign::SelectionText() {
+    std::vector<std::string> wanted;
+    for (vcl::TComponent* c : selection_)
+        if (c != form_) wanted.push_back(c->GetName());
+    if (wanted.empty()) return {};
+    std::istringstream in(vcl::WriteFormText(*form_));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string name = ObjectName(lines[i]);
+        if (name.empty() || std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+        // The object's block, taken out to the left margin; a selected
+        // control inside another selected one comes with it.
+        const int indent = Indent(lines[i]);
+        std::size_t j = i;
+        for (; j < lines.size(); ++j) {
+            out += lines[j].substr(static_cast<std::size_t>(indent)) + "\n";
+            if (j > i && Indent(lines[j]) == indent && lines[j].substr(static_cast<std::size_t>(indent)) == "end") break;
+        }
+        i = j;
+    }
+    return out;
+}
+
+void FormDesign::Paste(const std::string& objects) {
+    if (objects.empty()) return;
+    std::string text = "object " + form_->GetName() + ": " + form_->ClassName() + "\n";
+    std::istringstream in(objects);
+    for (std::string l; std::getline(in, l);) text += "  " + l + "\n";
+    text += "end\n";
+    std::unique_ptr<vcl::TComponent> pasted(ReadFormForDesign(text));
+    vcl::TWinControl* container = form_;
+    if (auto* one = dynamic_cast<vcl::TWinControl*>(SingleControl());
+        one && one != form_ && one->ControlStyle().Contains(vcl::csAcceptsControls))
+        container = one;
+    Checkpoint();
+    auto* from = dynamic_cast<vcl::TWinControl*>(pasted.get());
+    std::vector<vcl::TComponent*> moving(pasted->Components().begin(), pasted->Components().end());
+    std::vector<vcl::TComponent*> placed;
+    for (vcl::TComponent* c : moving) {
+        bool renamed = false;
+        if (form_->FindComponent(c->GetName())) {
+            const std::string cls = c->ClassName();
+            const std::string stem = cls.size() > 1 && cls[0] == 'T' ? cls.substr(1) : cls;
+            for (int i = 1;; ++i) {
+                const std::string name = stem + std::to_string(i);
+                if (!form_->FindComponent(name) && !pasted->FindComponent(name)) {
+                    c->SetName(name);
+                    break;
+                }
+            }
+            renamed = true;
+        }
+        pasted->RemoveComponent(c);
+        form_->InsertComponent(c);
+        if (auto* control = dynamic_cast<vcl::TControl*>(c); control && control->GetParent() == from) {
+            control->SetParent(container);
+            if (renamed)
+                control->SetBounds(control->GetLeft() + kGrid, control->GetTop() + kGrid, control->GetWidth(),
+                                   control->GetHeight());
+            placed.push_back(c);
+        } else if (!dynamic_cast<vcl::TControl*>(c)) {
+            placed.push_back(c);
+        }
+    }
+    selection_ = placed.empty() ? std::vector<vcl::TComponent*>{form_} : placed;
+    Touch(true);
+}
+
 FormDesign::State FormDesign::Capture() const {
     State s;
     s.text = vcl::WriteFormText(*form_);

@@ -85,6 +85,16 @@ public:
     // does); the component's refusal raises and the old value stays.
     void SetProperty(vcl::TComponent& c, const std::string& property, const std::string& value);
 
+    // The selected components (not the form) as form-file objects, one
+    // after another, as the form writer writes them: what Copy puts on the
+    // clipboard. Empty when only the form is selected.
+    std::string SelectionText();
+    // Puts the objects of such a text on the form: into the selected
+    // container (a panel alone selected) or else onto the form, renamed
+    // where a name is taken (and then a grid step further on), and selects
+    // them. Raises for text that is no form objects; nothing is pasted then.
+    void Paste(const std::string& objects);
+
     // Undo and redo: every edit (create, delete, move, resize, property)
     // first keeps the form as it was; undo brings that back, redo the
     // undone one. A new edit forgets what could be redone.

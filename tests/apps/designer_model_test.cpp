@@ -452,4 +452,49 @@ TEST_F(Designer, APackageThatFailsToLoadIsNamedWithItsError) {
     EXPECT_EQ(window->Palette().Pages(), pages);
 }
 
+// Copy and paste go through the form file's text: in the same form the
+// copies get free names a grid step on; another designer takes them as
+// they were.
+TEST_F(Designer, CopyAndPasteThroughTheFormText) {
+    auto* panel = Put("TPanel", 16, 16);
+    auto* player = Put("TKorvelMediaPlayer", 24, 24);
+    D().SetProperty(*player, "DisplayZoom", "50");
+    D().Select(panel);
+    const int left = dynamic_cast<vcl::TControl*>(panel)->GetLeft();
+    Key('C', win::VK_CONTROL);
+    const std::string copied = D().SelectionText();
+    EXPECT_EQ(copied.rfind("object Panel1: TPanel\n", 0), 0u) << copied;
+    EXPECT_NE(copied.find("  object KorvelMediaPlayer1: TKorvelMediaPlayer\n"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("    DisplayZoom = 50\n"), std::string::npos) << copied;
+
+    D().Select(&D().Form());
+    Key('V', win::VK_CONTROL);
+    auto* panel2 = Named("Panel2");
+    ASSERT_NE(panel2, nullptr) << window->Status();
+    auto* player2 = Named("KorvelMediaPlayer2");
+    ASSERT_NE(player2, nullptr);
+    EXPECT_EQ(player2->GetParent(), panel2);
+    EXPECT_EQ(panel2->GetLeft(), left + designer::kGrid);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel2});
+    EXPECT_TRUE(player2->HasState(vcl::csDesigning));
+    EXPECT_NE(D().Text().find("  object Panel2: TPanel\n"), std::string::npos);
+    Key('Z', win::VK_CONTROL);  // the form is read anew: earlier pointers are gone
+    EXPECT_EQ(Named("Panel2"), nullptr);
+
+    // Into another designer: as they were.
+    auto* other = new TDesignerWindow(nullptr);
+    other->Design().Paste(copied);
+    auto* there = dynamic_cast<vcl::TControl*>(designer::FindNamed(other->Design().Form(), "Panel1"));
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(there->GetLeft(), left);
+    EXPECT_NE(designer::FindNamed(other->Design().Form(), "KorvelMediaPlayer1"), nullptr);
+    delete other;
+    Pump();
+
+    // What is no form objects pastes nothing.
+    const std::string before = D().Text();
+    EXPECT_THROW(D().Paste("object X: TNoSuchThing\nend\n"), vcl::Exception);
+    EXPECT_EQ(D().Text(), before);
+}
+
 }  // namespace
