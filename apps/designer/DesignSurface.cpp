@@ -6,12 +6,14 @@
 #include "apps/designer/FormDesign.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Clipboard.h"
+#include "platform/win/Text.h"
 #include "platform/win/Window.h"
 
 namespace designer {
 namespace {
 
 constexpr int kHandle = 6;
+constexpr int kIcon = 28;
 
 bool IsPointer(win::UINT msg) {
     return msg == win::WM_MOUSEMOVE || msg == win::WM_LBUTTONDOWN || msg == win::WM_LBUTTONUP ||
@@ -48,6 +50,8 @@ TDesignSurface::~TDesignSurface() {
 }
 
 void TDesignSurface::Detach() {
+    for (auto& [h, c] : icons_) win::DestroyWindow(h);
+    icons_.clear();
     // The form's windows get their own procedures back, and the form window
     // goes back to its form, which deletes it.
     for (auto& [value, proc] : subclassed_)
@@ -89,7 +93,8 @@ void TDesignSurface::Attach() {
 void TDesignSurface::Subclass(win::HWND hwnd) {
     if (!subclassed_.count(hwnd.value) &&
         std::find(handles_.begin(), handles_.end(), hwnd) == handles_.end() &&
-        std::find(band_.begin(), band_.end(), hwnd) == band_.end()) {
+        std::find(band_.begin(), band_.end(), hwnd) == band_.end() &&
+        std::none_of(icons_.begin(), icons_.end(), [&](const auto& i) { return i.first == hwnd; })) {
         win::WNDPROC old = win::SetWindowProc(hwnd, [this, hwnd](win::HWND h, win::UINT msg, win::WPARAM wp,
                                                                  win::LPARAM lp) -> win::LRESULT {
             if (IsPointer(msg)) {
@@ -115,8 +120,8 @@ void TDesignSurface::Refresh(bool structure) {
     Attach();
     vcl::TForm& form = design_.Form();
     win::MoveWindow(attached_, form.GetLeft(), form.GetTop(), form.GetWidth(), form.GetHeight());
-    (void)structure;
-    ShowHandles();
+    ShowIcons();
+    ShowHandles(structure);
     Subclass(attached_);
 }
 
@@ -154,29 +159,97 @@ win::HWND TDesignSurface::MakeMark(int index, vcl::TRect r) {
     return win::CreateWindowEx(p);
 }
 
-void TDesignSurface::ShowHandles() {
-    ClearHandles();
+void TDesignSurface::ShowHandles(bool anew) {
+    // The marks wanted: grab handles round one control, grey corners on
+    // each of several.
+    std::vector<vcl::TRect> marks;
+    bool grab = false;
     const auto& sel = design_.Selection();
     if (vcl::TControl* one = design_.SingleControl(); one && one != &design_.Form()) {
+        grab = true;
         const vcl::TRect b = design_.BoundsOnForm(*one);
         const int xs[3] = {b.Left - kHandle / 2, (b.Left + b.Right) / 2 - kHandle / 2, b.Right - kHandle / 2};
         const int ys[3] = {b.Top - kHandle / 2, (b.Top + b.Bottom) / 2 - kHandle / 2, b.Bottom - kHandle / 2};
         const int at[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
         for (int i = 0; i < 8; ++i) {
             const int x = xs[at[i][0]], y = ys[at[i][1]];
-            handles_.push_back(MakeMark(i, vcl::TRect{x, y, x + kHandle, y + kHandle}));
+            marks.push_back(vcl::TRect{x, y, x + kHandle, y + kHandle});
         }
+    } else if (sel.size() > 1) {
+        for (vcl::TComponent* c : sel) {
+            auto* control = dynamic_cast<vcl::TControl*>(c);
+            if (!control) continue;
+            const vcl::TRect b = design_.BoundsOnForm(*control);
+            for (vcl::TPoint p : {vcl::TPoint{b.Left, b.Top}, vcl::TPoint{b.Right - kHandle, b.Top},
+                                  vcl::TPoint{b.Left, b.Bottom - kHandle},
+                                  vcl::TPoint{b.Right - kHandle, b.Bottom - kHandle}})
+                marks.push_back(vcl::TRect{p.x, p.y, p.x + kHandle, p.y + kHandle});
+        }
+    }
+    // While the same marks follow a drag they move: the handle that holds
+    // the pointer is never destroyed under it.
+    const bool same = !anew && grab == grabMarks_ && marks.size() == handles_.size() &&
+                      std::all_of(handles_.begin(), handles_.end(), [](win::HWND h) { return win::IsWindow(h); });
+    if (same) {
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            win::MoveWindow(handles_[i], marks[i].Left, marks[i].Top, kHandle, kHandle);
         return;
     }
-    if (sel.size() < 2) return;
-    // Several: a grey corner mark at each corner of each.
-    for (vcl::TComponent* c : sel) {
-        auto* control = dynamic_cast<vcl::TControl*>(c);
-        if (!control) continue;
-        const vcl::TRect b = design_.BoundsOnForm(*control);
-        for (vcl::TPoint p : {vcl::TPoint{b.Left, b.Top}, vcl::TPoint{b.Right - kHandle, b.Top},
-                              vcl::TPoint{b.Left, b.Bottom - kHandle}, vcl::TPoint{b.Right - kHandle, b.Bottom - kHandle}})
-            handles_.push_back(MakeMark(-1, vcl::TRect{p.x, p.y, p.x + kHandle, p.y + kHandle}));
+    ClearHandles();
+    grabMarks_ = grab;
+    for (std::size_t i = 0; i < marks.size(); ++i) handles_.push_back(MakeMark(grab ? static_cast<int>(i) : -1, marks[i]));
+}
+
+void TDesignSurface::ShowIcons() {
+    // The components that are no controls, as icons along the form's top,
+    // from its right.
+    std::vector<vcl::TComponent*> shown;
+    for (vcl::TComponent* c : design_.Form().Components())
+        if (!dynamic_cast<vcl::TControl*>(c) && !c->GetParentComponent()) shown.push_back(c);
+    bool same = shown.size() == icons_.size();
+    for (std::size_t i = 0; same && i < shown.size(); ++i)
+        same = icons_[i].second == shown[i] && win::IsWindow(icons_[i].first);
+    if (same) {
+        for (auto& [h, c] : icons_) win::InvalidateRect(h, nullptr);
+        return;
+    }
+    for (auto& [h, c] : icons_) win::DestroyWindow(h);
+    icons_.clear();
+    const int right = design_.Form().ClientWidth();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        vcl::TComponent* c = shown[i];
+        win::CreateParams p;
+        p.parent = attached_;
+        p.x = right - static_cast<int>(i + 1) * (kIcon + 4);
+        p.y = 4;
+        p.width = p.height = kIcon;
+        p.className = "TDesignIcon";
+        p.proc = [this, c](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
+            if (msg == win::WM_PAINT) {
+                win::PAINTSTRUCT ps;
+                const win::DC dc = win::BeginPaint(h, &ps);
+                const win::RECT r{0, 0, kIcon, kIcon};
+                const bool selected = design_.IsSelected(c);
+                win::FillRect(dc, r, selected ? 0x000000 : 0x808080);
+                win::FillRect(dc, win::RECT{2, 2, kIcon - 2, kIcon - 2}, 0xFFFFFF);
+                const std::string cls = c->ClassName();
+                win::DrawText(dc, cls.substr(cls.size() > 1 && cls[0] == 'T' ? 1 : 0, 3), r,
+                              win::DT_CENTER | win::DT_VCENTER | win::DT_SINGLELINE, 0x000000, 11);
+                win::EndPaint(h, &ps);
+                return 0;
+            }
+            if (msg == win::WM_LBUTTONDOWN) {
+                SetFocus();
+                if (wp & win::MK_SHIFT)
+                    design_.ToggleSelected(c);
+                else
+                    design_.Select(c);
+                return 0;
+            }
+            if (IsPointer(msg)) return 0;
+            return win::DefWindowProc(h, msg, wp, lp);
+        };
+        icons_.emplace_back(win::CreateWindowEx(p), c);
     }
 }
 

@@ -38,6 +38,9 @@ public:
     // and brings the handles up to date.
     void Refresh(bool structure);
 
+    // The icons of the form's components that are no controls (timers,
+    // menus), along its top from the right: a click selects one.
+    const std::vector<std::pair<win::HWND, vcl::TComponent*>>& Icons() const { return icons_; }
     // The handle windows shown, in the order top-left, top, top-right,
     // right, bottom-right, bottom, bottom-left, left (for tests).
     const std::vector<win::HWND>& Handles() const { return handles_; }
@@ -55,7 +58,8 @@ private:
     void Attach();
     void Detach();
     void Subclass(win::HWND hwnd);
-    void ShowHandles();
+    void ShowHandles(bool anew);
+    void ShowIcons();
     void ClearHandles();
     win::HWND MakeMark(int index, vcl::TRect r);
     void ShowBand(vcl::TRect r);
@@ -70,6 +74,9 @@ private:
     std::map<std::uint32_t, win::WNDPROC> subclassed_;
     std::vector<win::HWND> handles_;         // grab handles or selection frames
     std::vector<win::HWND> band_;            // the rubber band's four sides
+    bool grabMarks_ = false;                 // handles_ are grab handles
+    // Components that are no controls, shown as icons on the form.
+    std::vector<std::pair<win::HWND, vcl::TComponent*>> icons_;
     std::uint64_t grid_ = 0;                 // the grid's paint overlay
 
     Drag drag_ = Drag::None;

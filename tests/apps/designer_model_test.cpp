@@ -497,4 +497,19 @@ TEST_F(Designer, CopyAndPasteThroughTheFormText) {
     EXPECT_EQ(D().Text(), before);
 }
 
+// Components that are no controls show as icons on the form; a click on
+// one selects it for the inspector.
+TEST_F(Designer, ComponentsThatAreNoControlsAreIconsToSelect) {
+    auto* timer = Put("TTimer", 100, 100);
+    Put("TPanel", 16, 16);
+    const auto& icons = window->Surface().Icons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].second, timer);
+    win::RECT r{};
+    win::GetWindowRect(icons[0].first, &r);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{timer});
+    EXPECT_GE(window->Inspector().Find("Interval"), 0);
+}
+
 }  // namespace
