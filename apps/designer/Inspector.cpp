@@ -68,7 +68,12 @@ void TInspector::AddRows(vcl::TObject& object, const std::string& prefix, int de
                 if (vcl::TPersistent* inner = p->getPersistent(object)) AddRows(*inner, r.name + ".", depth + 1);
             continue;
         }
-        r.value = p->kind == vcl::TPropKind::String ? p->getString(object) : p->ValueText(object);
+        if (p->kind == vcl::TPropKind::String)
+            r.value = p->getString(object);
+        else if (p->kind == vcl::TPropKind::StringList)
+            r.value = "(" + std::to_string(p->getStrings(object).size()) + " lines)";
+        else
+            r.value = p->ValueText(object);
         if (p->kind == vcl::TPropKind::Set) {
             r.opens = true;
             r.open = openRows_.count(r.name) > 0;
@@ -240,6 +245,8 @@ void TInspector::Edit(int row) {
         return;
     }
     if (r.opens) return Toggle(row);
+    // A list of lines has no editor of its own yet.
+    if (r.prop && r.prop->kind == vcl::TPropKind::StringList) return;
     editor_ = new vcl::TEdit(nullptr);
     editor_->SetParent(this);
     editor_->SetBounds(ValueLeft(), rr.Top, GetWidth() - ValueLeft(), kRow);

@@ -41,6 +41,12 @@ vcl::TTrackBar* TPlayerForm::PositionBar() const { return dynamic_cast<vcl::TTra
 
 vcl::TTrackBar* TPlayerForm::VolumeBar() const { return dynamic_cast<vcl::TTrackBar*>(FindComponent("Volume")); }
 
+vcl::TCheckBox* TPlayerForm::MuteBox() const { return dynamic_cast<vcl::TCheckBox*>(FindComponent("Mute")); }
+
+vcl::TOpenDialog* TPlayerForm::OpenDialog() const {
+    return dynamic_cast<vcl::TOpenDialog*>(FindComponent("OpenDialog"));
+}
+
 vcl::TLabel* TPlayerForm::TimeLabel() const { return dynamic_cast<vcl::TLabel*>(FindComponent("Time")); }
 
 // ---- position and time -------------------------------------------------
@@ -97,6 +103,29 @@ void TPlayerForm::PositionChange(vcl::TObject*) {
     ShowPosition();
 }
 
+void TPlayerForm::MuteClick(vcl::TObject*) {
+    if (updating_) return;
+    if (auto* box = MuteBox()) SetMuted(box->GetChecked());
+}
+
+void TPlayerForm::ScreenDblClick(vcl::TObject*) { ToggleFullScreen(); }
+
+void TPlayerForm::OpenWithDialog() {
+    auto* dialog = OpenDialog();
+    if (!dialog) return;
+    if (dialog->GetFilter().empty()) {
+        // The media filter comes from the service's own extension table.
+        std::string patterns;
+        for (const mci::MediaExtension& e : mci::MediaExtensions()) {
+            if (!patterns.empty()) patterns += ';';
+            patterns += std::string("*") + e.extension;
+        }
+        dialog->SetFilter("Media files|" + patterns + "|All files|*");
+    }
+    if (!playlist_.empty()) dialog->SetFileName(playlist_[current_]);
+    if (dialog->Execute() && !dialog->Files().empty()) OpenList(dialog->Files(), true);
+}
+
 void TPlayerForm::VolumeChange(vcl::TObject*) {
     if (updating_) return;
     if (auto* bar = VolumeBar()) SetVolume(bar->GetPosition());
@@ -120,6 +149,7 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     p->SetFileName(file);
     UpdateTitle();
     openFailed_ = true;
+    if (infoView_) infoView_->Hide();
     if (!vcl::FileExists(file)) {
         ReportOpenFailure(file, "The file does not exist or cannot be read.");
         return false;
@@ -132,6 +162,10 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
         return false;
     }
     openFailed_ = false;
+    // The picture lies in a panel of the player's inside the container: a
+    // double click on it works as one on the container.
+    for (vcl::TControl* c : Screen()->Controls()) c->OnDblClick = vcl::TNotifyEvent(this, &TPlayerForm::ScreenDblClick);
+    ShowInfo(file, !p->GetCapabilities().Contains(mpUsesWindow));
     ApplyAudio();
     p->SetNotify(true);
     ShowPosition();
@@ -141,6 +175,20 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
         playing_ = true;
     }
     return true;
+}
+
+void TPlayerForm::ShowInfo(const std::string& file, bool audioOnly) {
+    if (!audioOnly) {
+        if (infoView_) infoView_->Hide();
+        return;
+    }
+    if (!infoView_) {
+        infoView_ = new TMediaInfoView(this);
+        infoView_->SetAlign(vcl::alClient);
+        infoView_->SetParent(Screen());
+    }
+    infoView_->ShowFile(file);
+    infoView_->Show();
 }
 
 void TPlayerForm::ReportOpenFailure(const std::string& file, const std::string& why) {
@@ -157,6 +205,7 @@ void TPlayerForm::UpdateTitle() {
 
 const std::vector<Action>& TPlayerForm::Actions() {
     static const std::vector<Action> actions = {
+        {"Open...", true, {{'O', false}, {'O', true}}, &TPlayerForm::OpenWithDialog},
         {"Full screen", true, {{'F', false}}, &TPlayerForm::ToggleFullScreen},
         {"Mute", true, {{'M', false}}, &TPlayerForm::ToggleMute},
         {"Quit", true, {{'Q', false}, {'W', true}}, &TPlayerForm::Quit},
@@ -304,6 +353,11 @@ void TPlayerForm::SetVolume(int volume) {
 
 void TPlayerForm::SetMuted(bool muted) {
     muted_ = muted;
+    if (auto* box = MuteBox(); box && box->GetChecked() != muted) {
+        updating_ = true;
+        box->SetChecked(muted);
+        updating_ = false;
+    }
     ApplyAudio();
     if (AudioChanged) AudioChanged();
 }
@@ -399,7 +453,9 @@ void RegisterPlayerForm() {
         .Method("MenuClick", &TPlayerForm::MenuClick)
         .Method("PositionChange", &TPlayerForm::PositionChange)
         .Method("VolumeChange", &TPlayerForm::VolumeChange)
-        .Method("TickerTimer", &TPlayerForm::TickerTimer);
+        .Method("TickerTimer", &TPlayerForm::TickerTimer)
+        .Method("MuteClick", &TPlayerForm::MuteClick)
+        .Method("ScreenDblClick", &TPlayerForm::ScreenDblClick);
 }
 
 TPlayerForm* CreatePlayerForm() {
@@ -411,7 +467,7 @@ TPlayerForm* CreatePlayerForm() {
     vcl::TComponent* root = vcl::ReadFormText(text);
     auto* form = dynamic_cast<TPlayerForm*>(root);
     if (!form || !form->Player() || !form->Screen() || !form->ControlsPanel() || !form->PositionBar() ||
-        !form->VolumeBar() || !form->TimeLabel()) {
+        !form->VolumeBar() || !form->TimeLabel() || !form->MuteBox() || !form->OpenDialog()) {
         delete root;
         throw vcl::Exception("The player's form file does not describe the player's form");
     }

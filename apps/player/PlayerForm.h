@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/player/MediaInfo.h"
 #include "orvpellax/OrvPellax.h"
+#include "platform/vcl/CheckBox.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Label.h"
@@ -42,6 +45,8 @@ public:
     vcl::TTrackBar* PositionBar() const;
     vcl::TTrackBar* VolumeBar() const;
     vcl::TLabel* TimeLabel() const;
+    vcl::TCheckBox* MuteBox() const;
+    vcl::TOpenDialog* OpenDialog() const;
 
     // Replaces the playlist and opens its first file; `play` starts it.
     // False when that file could not be opened (the user has been told).
@@ -50,6 +55,8 @@ public:
     bool OpenEntry(std::size_t index, bool play);
     const std::vector<std::string>& Playlist() const { return playlist_; }
     std::size_t Current() const { return current_; }
+    // The tags and cover of the audio file open now; null for video.
+    const TMediaInfoView* InfoView() const { return infoView_ && infoView_->GetVisible() ? infoView_ : nullptr; }
     // Whether the last open failed.
     bool OpenFailed() const { return openFailed_; }
 
@@ -66,6 +73,8 @@ public:
     void VolumeDown() { SetVolume(volume_ - 50); }
     void ToggleMute() { SetMuted(!muted_); }
     void ToggleFullScreen();
+    // Asks for a file with the open dialog and plays it.
+    void OpenWithDialog();
     void LeaveFullScreen();
     void Quit();
     // Volume 0..1000 and mute, kept across the playlist and sent to each
@@ -100,6 +109,10 @@ public:
     // The position track bar's OnChange: a drag seeks with the play paused
     // (it resumes on release), keys and clicks seek at once.
     void PositionChange(vcl::TObject* sender);
+    // The mute box's OnClick.
+    void MuteClick(vcl::TObject* sender);
+    // A double click on the picture: full screen on or off.
+    void ScreenDblClick(vcl::TObject* sender);
     // The volume track bar's OnChange.
     void VolumeChange(vcl::TObject* sender);
     // The ticker's OnTimer: the position bar and the time follow the play.
@@ -134,6 +147,10 @@ private:
     // and what to try.
     void ReportOpenFailure(const std::string& file, const std::string& why);
 
+    // Shows an audio file's tags over the container; hidden for video.
+    void ShowInfo(const std::string& file, bool audioOnly);
+
+    TMediaInfoView* infoView_ = nullptr;  // owned by the form, made on first use
     std::vector<std::string> playlist_;
     std::size_t current_ = 0;
     bool openFailed_ = false;

@@ -149,6 +149,13 @@ int main(int argc, char** argv) {
         std::printf("[%6lld ms] opened %s, mode %s, volume %d, audio %s\n", static_cast<long long>(ms()), file.c_str(),
                     ModeName(form->Player()->GetMode()), form->DeviceVolume(),
                     form->DeviceAudioOn() == 1 ? "on" : form->DeviceAudioOn() == 0 ? "off" : "none");
+        if (const player::TMediaInfoView* view = form->InfoView()) {
+            const player::MediaInfo& i = view->Info();
+            std::printf("[%6lld ms] tags: title '%s', artist '%s', album '%s', cover %dx%d\n",
+                        static_cast<long long>(ms()), i.title.c_str(), i.artist.c_str(), i.album.c_str(),
+                        i.cover.GetWidth(), i.cover.GetHeight());
+        }
+        std::fflush(stdout);
     };
     form->AudioChanged = [&] {
         const int on = form->DeviceAudioOn();

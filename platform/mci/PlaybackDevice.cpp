@@ -125,7 +125,7 @@ void PlaybackDevice::Pump(bool direct) {
             seeking_ = false;
             notifier_.Fail();
         }
-        if (ev.eos || StuckAtEnd()) {
+        if (ev.eos) {
             needSeek_ = true;
             if (mode_ == Mode::Playing) {
                 position_ = playStop_ >= 0 ? playStop_ : LengthNs();
@@ -140,23 +140,9 @@ void PlaybackDevice::Pump(bool direct) {
         }
     }
     AfterPump(direct);
-    ticket_.Set(mode_ == Mode::Playing || mode_ == Mode::Recording);
 }
 
-bool PlaybackDevice::StuckAtEnd() {
-    const bool at = mode_ == Mode::Playing && session_ && session_->Settled() &&
-                    session_->Position() >= (playStop_ >= 0 ? playStop_ : LengthNs()) - GST_MSECOND;
-    const auto now = std::chrono::steady_clock::now();
-    if (at && !atEnd_) atEndSince_ = now;
-    atEnd_ = at;
-    return at && now - atEndSince_ >= std::chrono::milliseconds(60);
-}
-
-MCIERROR PlaybackDevice::Command(UINT command, DWORD flags, void* params) {
-    const MCIERROR result = Dispatch(command, flags, params);
-    ticket_.Set(mode_ == Mode::Playing || mode_ == Mode::Recording);
-    return result;
-}
+MCIERROR PlaybackDevice::Command(UINT command, DWORD flags, void* params) { return Dispatch(command, flags, params); }
 
 MCIERROR PlaybackDevice::Dispatch(UINT command, DWORD flags, void* params) {
     switch (command) {
@@ -349,8 +335,11 @@ MCIERROR PlaybackDevice::Status(DWORD flags, MCI_STATUS_PARMS* p) {
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
     if (!(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
     const bool track = (flags & MCI_TRACK) != 0;
+    // As every device answers: a track has a position and a length only.
+    if ((flags & MCI_STATUS_START) && (p->dwItem != MCI_STATUS_POSITION || track)) return MCIERR_FLAGS_NOT_COMPATIBLE;
+    if (track && p->dwItem != MCI_STATUS_POSITION && p->dwItem != MCI_STATUS_LENGTH)
+        return MCIERR_FLAGS_NOT_COMPATIBLE;
     if (track && p->dwTrack != 1) return MCIERR_OUTOFRANGE;
-    if ((flags & MCI_STATUS_START) && p->dwItem != MCI_STATUS_POSITION) return MCIERR_FLAGS_NOT_COMPATIBLE;
     DWORD_PTR answer = 0;
     switch (p->dwItem) {
     case MCI_STATUS_LENGTH:
@@ -361,7 +350,6 @@ MCIERROR PlaybackDevice::Status(DWORD flags, MCI_STATUS_PARMS* p) {
         answer = (flags & MCI_STATUS_START) || track ? 0 : ClampToWord(ToUnits(CurrentNs()));
         break;
     case MCI_STATUS_NUMBER_OF_TRACKS:
-        if (track) return MCIERR_FLAGS_NOT_COMPATIBLE;
         answer = 1;
         break;
     case MCI_STATUS_MODE:

@@ -105,15 +105,9 @@ private:
     MCIERROR SetAudio(DWORD flags, MCI_DGV_SETAUDIO_PARMS* p);
     void ApplyVolume();
     MCIERROR Close(DWORD flags, void* p);
-    // The engine may drop the end of stream: a play that has stood at its
-    // end for a while is over all the same.
-    bool StuckAtEnd();
 
     DWORD volume_ = 1000;         // 0 .. 1000, MCI_DGV_SETAUDIO_VOLUME
     bool muted_ = false;          // MCI_SET_AUDIO with MCI_SET_OFF
-    Waker::Ticket ticket_;        // held while playing or recording
-    std::chrono::steady_clock::time_point atEndSince_{};
-    bool atEnd_ = false;
 };
 
 }  // namespace mci

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "platform/mci/Service.h"
 #include "platform/win/Message.h"
@@ -16,7 +15,7 @@ namespace {
 
 constexpr win::UINT kWakeMessage = win::WM_APP + 0x3B9;
 
-// Never destroyed: the ticker thread may still wake while the process ends.
+// Never destroyed: a streaming thread may still wake while the process ends.
 struct WakeCount {
     std::mutex lock;
     std::condition_variable changed;
@@ -31,47 +30,7 @@ std::atomic<std::uint32_t> gWindow{0};
 // One wake message in the queue is enough: the handler takes everything.
 std::atomic<bool> gPosted{false};
 
-// The ticker thread runs until the process ends; its state is never
-// destroyed, because a condition variable must not go while a thread waits.
-struct Ticker {
-    std::mutex lock;
-    std::condition_variable changed;
-    int tickets = 0;
-};
-
-Ticker& TheTicker() {
-    static Ticker* ticker = new Ticker;
-    return *ticker;
-}
-
-void TickerLoop() {
-    Ticker& t = TheTicker();
-    std::unique_lock lock(t.lock);
-    for (;;) {
-        t.changed.wait(lock, [&] { return t.tickets > 0; });
-        t.changed.wait_for(lock, Waker::kTick, [&] { return t.tickets == 0; });
-        if (t.tickets > 0) {
-            lock.unlock();
-            Waker::Wake();
-            lock.lock();
-        }
-    }
-}
-
 }  // namespace
-
-void Waker::Ticket::Set(bool on) {
-    if (on == on_) return;
-    on_ = on;
-    static std::once_flag started;
-    std::call_once(started, [] { std::thread(TickerLoop).detach(); });
-    Ticker& t = TheTicker();
-    {
-        std::lock_guard lock(t.lock);
-        t.tickets += on ? 1 : -1;
-    }
-    t.changed.notify_all();
-}
 
 void Waker::Wake() {
     WakeCount& seq = Seq();

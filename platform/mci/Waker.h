@@ -2,6 +2,26 @@
 // Wake(): it bumps a sequence number that a waiting command sleeps on, and
 // posts one message to the service's hidden window, whose handler lets the
 // devices take what was handed over. Nothing else crosses threads.
+//
+// Every entry point of the service that runs on a GStreamer streaming
+// thread (or the thread that posts a bus message), and what it may do:
+//
+//   MediaSession::OnBusMessage     bus sync handler: Wake() only; the message
+//                                  stays queued for the UI thread's Drain
+//   MediaSession::OnPreroll,       appsink callbacks: pull the sample, read its
+//   MediaSession::OnSample         geometry and time (HandOver), leave it in
+//                                  the slot under frameLock_, Wake()
+//   AudioPipeline::OnBusMessage    bus sync handler: Wake() only
+//   Recorder's bus sync handler    Wake() only
+//   Recorder::OnSample             appends the samples under lock_, Wake()
+//   OnNullOutputBuffer             (AudioDevices.cpp) fakesink handoff of the
+//                                  null output: CountAudio on atomics
+//   DecodeAudioFile's pad-added    (Pcm.cpp) links the decoded pad to the
+//                                  converter of its own pipeline
+//   OnPadAdded, OnBuffer           (Extent.cpp) the scan's pipeline: a sink
+//                                  per stream, atomics of the scan
+//
+// None of them touches a driver, a window or the device table.
 #pragma once
 
 #include <chrono>
@@ -19,22 +39,6 @@ public:
     static std::uint64_t Sequence();
     // Sleeps until the sequence differs from `seen` or `deadline` passes.
     static void WaitFor(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
-
-    // While at least one ticket is out, a ticker wakes the UI thread every
-    // kTick, so that a running device can look at its position even when the
-    // engine posts nothing (it has been seen to drop an end of stream).
-    static constexpr std::chrono::milliseconds kTick{40};
-    class Ticket {
-    public:
-        Ticket() = default;
-        ~Ticket() { Set(false); }
-        Ticket(const Ticket&) = delete;
-        Ticket& operator=(const Ticket&) = delete;
-        void Set(bool on);
-
-    private:
-        bool on_ = false;
-    };
 };
 
 }  // namespace mci

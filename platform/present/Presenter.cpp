@@ -93,6 +93,8 @@ Presenter::Presenter() {
     previousCursorChanged_ = std::move(vcl::Screen()->CursorChanged);
     vcl::Screen()->CursorChanged = [this](vcl::TCursor c) { ApplyCursor(c); };
     ApplyCursor(vcl::Screen()->GetCursor());
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(0, &screen) == 0) win::SetScreenSize(screen.x + screen.w, screen.y + screen.h);
     win::SetWindowObserver(this);
     win::SetMessageWaiter(this);
     for (win::HWND h : win::GetTopLevelWindows()) Sync(h);
@@ -102,6 +104,7 @@ Presenter::~Presenter() {
     if (!active_) return;
     win::SetMessageWaiter(nullptr);
     win::SetWindowObserver(nullptr);
+    win::SetScreenSize(0, 0);
     vcl::SetShowMessageHandler(std::move(previousShowMessage_));
     vcl::Screen()->CursorChanged = std::move(previousCursorChanged_);
     for (auto& [hwnd, shown] : shown_) DestroyShown(shown);
@@ -423,9 +426,12 @@ void Presenter::HandleDrop(const SDL_Event& e) {
             dropping_.clear();
             const win::HWND top = InputTarget(e.drop.windowID);
             if (!top || paths.empty()) break;
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            win::PostMessage(top, win::WM_DROPFILES, win::DragCreate(std::move(paths)), win::MAKELPARAM(x, y));
+            // Where the pointer let go, in the window: a drag holds the
+            // pointer, so the window need not have seen it move there.
+            int x = 0, y = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            if (SDL_Window* w = SDL_GetWindowFromID(e.drop.windowID)) SDL_GetWindowPosition(w, &wx, &wy);
+            win::PostMessage(top, win::WM_DROPFILES, win::DragCreate(std::move(paths)), win::MAKELPARAM(x - wx, y - wy));
             break;
         }
         default: break;

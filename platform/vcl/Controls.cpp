@@ -39,9 +39,9 @@ bool OfferDialogKey(TControl* c, win::WORD key) {
 
 TShiftState KeyboardShift() {
     TShiftState s;
-    if (win::input::IsKeyDown(win::VK_SHIFT)) s.Include(ssShift);
-    if (win::input::IsKeyDown(win::VK_CONTROL)) s.Include(ssCtrl);
-    if (win::input::IsKeyDown(win::VK_MENU)) s.Include(ssAlt);
+    if (win::GetKeyState(win::VK_SHIFT)) s.Include(ssShift);
+    if (win::GetKeyState(win::VK_CONTROL)) s.Include(ssCtrl);
+    if (win::GetKeyState(win::VK_MENU)) s.Include(ssAlt);
     return s;
 }
 
@@ -506,7 +506,7 @@ void TWinControl::WMKeyDown(TMessage& m) {
                             (key == win::VK_TAB ? (code & win::DLGC_WANTTAB) != 0 : (code & win::DLGC_WANTARROWS) != 0);
         if (!wanted) {
             if (TForm* f = GetParentForm(this)) {
-                const bool forward = key == win::VK_TAB ? !win::input::IsKeyDown(win::VK_SHIFT)
+                const bool forward = key == win::VK_TAB ? !win::GetKeyState(win::VK_SHIFT)
                                                         : (key == win::VK_RIGHT || key == win::VK_DOWN);
                 f->SelectNext(this, forward);
             }

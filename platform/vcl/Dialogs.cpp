@@ -1,5 +1,4 @@
-// The open dialog: its form, the folder listing behind it, and the two
-// small controls it needs of its own (a list of rows and a push button).
+// The open dialog: its form and the folder listing behind it.
 #include "platform/vcl/Dialogs.h"
 
 #include <fnmatch.h>
@@ -10,8 +9,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/vcl/Button.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/ListBox.h"
 #include "platform/win/Window.h"
 
 namespace vcl {
@@ -27,8 +29,8 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 25;
 constexpr int kEditHeight = 23;
 
-// One row of a list: its text, a second text drawn after it in grey, and
-// what it stands for.
+// One row of the list: the name, where a link leads, and what it stands
+// for.
 struct Row {
     enum Kind { Parent, Folder, File, Note };
     std::string text;
@@ -36,222 +38,20 @@ struct Row {
     Kind kind = File;
 };
 
-void Sunken(TCanvas& c, TRect& r) {
-    auto frame = [&](TColor dark, TColor light) {
-        c.Pen().SetColor(dark);
-        c.MoveTo(r.Left, r.Bottom - 1);
-        c.LineTo(r.Left, r.Top);
-        c.LineTo(r.Right, r.Top);
-        c.Pen().SetColor(light);
-        c.MoveTo(r.Right - 1, r.Top + 1);
-        c.LineTo(r.Right - 1, r.Bottom - 1);
-        c.LineTo(r.Left, r.Bottom - 1);
-        InflateRect(&r, -1, -1);
-    };
-    frame(clBtnShadow, clBtnHighlight);
-    frame(cl3DDkShadow, cl3DLight);
-}
-
 }  // namespace
 
-// A framed list of rows, one of them selected: Up/Down/Home/End/PageUp/
-// PageDown and the pointer select, the wheel scrolls, a double click or
-// Enter chooses.
-class TDialogList : public TCustomControl {
+// The folder path: Enter there goes to the folder typed, not to the
+// dialog's Open button.
+class TPathEdit : public TEdit {
 public:
-    explicit TDialogList(TComponent* owner) : TCustomControl(owner) {
-        SetColor(clWindow);
-        SetTabStop(true);
-    }
-    std::string ClassName() const override { return "TDialogList"; }
-
-    void SetRows(std::vector<Row> rows) {
-        rows_ = std::move(rows);
-        index_ = rows_.empty() ? -1 : 0;
-        top_ = 0;
-        Invalidate();
-    }
-    const std::vector<Row>& Rows() const { return rows_; }
-    int GetItemIndex() const { return index_; }
-    void SetItemIndex(int index) {
-        index = rows_.empty() ? -1 : std::clamp(index, 0, static_cast<int>(rows_.size()) - 1);
-        if (index == index_) return;
-        index_ = index;
-        if (index_ >= 0) {
-            if (index_ < top_) top_ = index_;
-            if (index_ >= top_ + Visible()) top_ = index_ - Visible() + 1;
-        }
-        Invalidate();
-        if (OnSelect) OnSelect(this);
-    }
-    int RowHeight() { return std::max(Canvas().TextHeight("Wg"), 1) + 2; }
-    // Rows that fit.
-    int Visible() { return std::max((GetHeight() - 4) / RowHeight(), 1); }
-    // The row at a point of the list, or -1.
-    int RowAt(int y) {
-        const int i = top_ + (y - 2) / RowHeight();
-        return y >= 2 && i < static_cast<int>(rows_.size()) ? i : -1;
-    }
-
-    TNotifyEvent OnSelect;  // the selected row changed
-    TNotifyEvent OnChoose;  // double click or Enter
+    using TEdit::TEdit;
+    std::string ClassName() const override { return "TPathEdit"; }
 
 protected:
     void Dispatch(TMessage& m) override {
-        switch (m.Msg) {
-            case win::WM_GETDLGCODE: m.Result = win::DLGC_WANTARROWS; break;
-            case win::WM_MOUSEWHEEL: {
-                const int notches = win::GET_WHEEL_DELTA_WPARAM(m.WParam) / win::WHEEL_DELTA;
-                const int most = std::max(static_cast<int>(rows_.size()) - Visible(), 0);
-                top_ = std::clamp(top_ - 3 * notches, 0, most);
-                Invalidate();
-                m.Result = 0;
-                break;
-            }
-            case win::WM_SETFOCUS:
-            case win::WM_KILLFOCUS:
-                Invalidate();
-                TCustomControl::Dispatch(m);
-                break;
-            default: TCustomControl::Dispatch(m); break;
-        }
+        TEdit::Dispatch(m);
+        if (m.Msg == win::WM_GETDLGCODE && m.WParam == win::VK_RETURN) m.Result |= win::DLGC_WANTALLKEYS;
     }
-    void KeyDown(win::WORD& key, TShiftState shift) override {
-        TCustomControl::KeyDown(key, shift);
-        const int page = std::max(Visible() - 1, 1);
-        switch (key) {
-            case win::VK_UP: SetItemIndex(index_ - 1); break;
-            case win::VK_DOWN: SetItemIndex(index_ + 1); break;
-            case win::VK_HOME: SetItemIndex(0); break;
-            case win::VK_END: SetItemIndex(static_cast<int>(rows_.size()) - 1); break;
-            case win::VK_PRIOR: SetItemIndex(index_ - page); break;
-            case win::VK_NEXT: SetItemIndex(index_ + page); break;
-            case win::VK_RETURN:
-                if (index_ >= 0 && OnChoose) {
-                    key = 0;
-                    OnChoose(this);
-                }
-                break;
-            default: break;
-        }
-    }
-    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
-        if (button == mbLeft) {
-            if (CanFocus() && !Focused()) SetFocus();
-            const int i = RowAt(y);
-            if (i >= 0) SetItemIndex(i);
-            if (shift.Contains(ssDouble) && i >= 0 && i == index_ && OnChoose) OnChoose(this);
-        }
-        TCustomControl::MouseDown(button, shift, x, y);
-    }
-    void Paint() override {
-        TCanvas& c = Canvas();
-        TRect r = ClientRect();
-        Sunken(c, r);
-        c.Brush().SetStyle(bsSolid);
-        c.Brush().SetColor(GetColor());
-        c.FillRect(r);
-        const int h = RowHeight();
-        for (int i = top_, y = r.Top; i < static_cast<int>(rows_.size()) && y < r.Bottom; ++i, y += h) {
-            const Row& row = rows_[static_cast<std::size_t>(i)];
-            const TRect rowRect{r.Left, y, r.Right, std::min(y + h, r.Bottom)};
-            const bool lit = i == index_ && Focused();
-            if (i == index_) {
-                c.Brush().SetColor(lit ? clHighlight : clBtnFace);
-                c.FillRect(rowRect);
-            }
-            int x = rowRect.Left + 3;
-            if (row.kind == Row::Folder || row.kind == Row::Parent) {
-                // A folder: a small tabbed box before the name.
-                const int fy = y + (h - 9) / 2;
-                c.Brush().SetColor(clYellow);
-                c.Pen().SetColor(clBlack);
-                c.Rectangle(x, fy + 2, x + 12, fy + 10);
-                c.Rectangle(x, fy, x + 5, fy + 3);
-            }
-            x += 16;
-            c.Brush().SetStyle(bsClear);
-            c.Font().SetColor(lit ? clHighlightText : row.kind == Row::Note ? clGrayText : clWindowText);
-            c.TextRect(rowRect, x, y + 1, row.text);
-            if (!row.extra.empty()) {
-                c.Font().SetColor(lit ? clHighlightText : clGrayText);
-                c.TextRect(rowRect, x + c.TextWidth(row.text) + 8, y + 1, row.extra);
-            }
-            c.Brush().SetStyle(bsSolid);
-        }
-    }
-
-private:
-    std::vector<Row> rows_;
-    int index_ = -1;
-    int top_ = 0;
-};
-
-// A push button: raised, sunken while the left button holds it over the
-// button, a dotted mark while focused; Space or a click runs OnClick.
-class TDialogButton : public TCustomControl {
-public:
-    explicit TDialogButton(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); }
-    std::string ClassName() const override { return "TDialogButton"; }
-
-protected:
-    void Dispatch(TMessage& m) override {
-        if (m.Msg == win::WM_SETFOCUS || m.Msg == win::WM_KILLFOCUS) Invalidate();
-        TCustomControl::Dispatch(m);
-    }
-    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
-        if (button == mbLeft) {
-            if (CanFocus() && !Focused()) SetFocus();
-            pressed_ = true;
-            Invalidate();
-        }
-        TCustomControl::MouseDown(button, shift, x, y);
-    }
-    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override {
-        if (button == mbLeft) {
-            pressed_ = false;
-            Invalidate();
-        }
-        TCustomControl::MouseUp(button, shift, x, y);  // Click, when released over the button
-    }
-    void KeyDown(win::WORD& key, TShiftState shift) override {
-        TCustomControl::KeyDown(key, shift);
-        if (key == win::VK_SPACE) Click();
-    }
-    void Paint() override {
-        TCanvas& c = Canvas();
-        TRect r = ClientRect();
-        c.Brush().SetColor(clBtnFace);
-        c.FillRect(r);
-        auto frame = [&](TColor light, TColor dark) {
-            c.Pen().SetColor(light);
-            c.MoveTo(r.Left, r.Bottom - 1);
-            c.LineTo(r.Left, r.Top);
-            c.LineTo(r.Right - 1, r.Top);
-            c.Pen().SetColor(dark);
-            c.LineTo(r.Right - 1, r.Bottom - 1);
-            c.LineTo(r.Left, r.Bottom - 1);
-            InflateRect(&r, -1, -1);
-        };
-        if (pressed_) {
-            frame(cl3DDkShadow, clBtnHighlight);
-            frame(clBtnShadow, cl3DLight);
-        } else {
-            frame(clBtnHighlight, cl3DDkShadow);
-            frame(cl3DLight, clBtnShadow);
-        }
-        c.Font().SetColor(GetEnabled() ? clBtnText : clGrayText);
-        TRect text = r;
-        if (pressed_) OffsetRect(&text, 1, 1);
-        c.TextRect(text, GetCaption(), win::DT_CENTER | win::DT_VCENTER | win::DT_SINGLELINE);
-        if (Focused()) {
-            InflateRect(&r, -2, -2);
-            win::DrawFocusRect(c.GetHandle(), r);
-        }
-    }
-
-private:
-    bool pressed_ = false;
 };
 
 // ---- the dialog's form ------------------------------------------------------
@@ -265,16 +65,9 @@ public:
     bool Run();
     std::string chosen;
     std::string Folder() const { return dir_.string(); }
-    std::vector<std::string> RowTexts() const {
-        std::vector<std::string> out;
-        for (const Row& r : list_->Rows()) out.push_back(r.extra.empty() ? r.text : r.text + " " + r.extra);
-        return out;
-    }
-    const std::string& Status() const { return status_; }
+    const std::vector<std::string>& RowTexts() const { return list_->Items().Items(); }
+    const std::string& Status() const { return status_->GetCaption(); }
     int FilterIndex() const { return filter_->GetItemIndex() + 1; }
-
-protected:
-    void Paint() override;
 
 private:
     void Layout();
@@ -284,69 +77,91 @@ private:
     void RowSelected(TObject*);
     void FilterSelected(TObject*);
     void OpenClicked(TObject*);
-    void CancelClicked(TObject*) { Finish(false); }
     void PathKey(TObject*, win::WORD& key, TShiftState);
-    void AnyKey(TObject*, win::WORD& key, TShiftState);
     void Closing(TObject*, TCloseAction& action);
     // Opens what the file name field names.
     void OpenName(const std::string& name);
     void Finish(bool ok);
     bool Matches(const std::string& name) const;
+    const Row* SelectedRow() const;
+    TLabel* NewLabel(const std::string& caption);
 
     TOpenDialog& dialog_;
-    TEdit* path_;
-    TDialogList* list_;
+    TLabel* pathLabel_;
+    TPathEdit* path_;
+    TListBox* list_;
+    TLabel* nameLabel_;
     TEdit* name_;
-    TDialogList* filter_;
-    TDialogButton* open_;
-    TDialogButton* cancel_;
+    TLabel* filterLabel_;
+    TListBox* filter_;
+    TButton* open_;
+    TButton* cancel_;
+    TLabel* status_;  // what went wrong last
     fs::path dir_;
+    std::vector<Row> rows_;  // what the list's items stand for
     std::vector<std::pair<std::string, std::vector<std::string>>> filters_;
     std::vector<std::string> typedPattern_;  // a pattern typed in the name field
-    std::string status_;                     // what went wrong last, shown at the bottom
     bool done_ = false;
     bool ok_ = false;
 };
 
+TLabel* TOpenDialogForm::NewLabel(const std::string& caption) {
+    auto* l = new TLabel(this);
+    l->SetParent(this);
+    l->SetCaption(caption);
+    l->SetTransparent(true);
+    return l;
+}
+
 TOpenDialogForm::TOpenDialogForm(TOpenDialog& dialog) : TForm(nullptr), dialog_(dialog) {
     SetCaption(dialog.GetTitle().empty() ? "Open" : dialog.GetTitle());
     SetBounds(0, 0, 460, 360);
-    path_ = new TEdit(this);
+    pathLabel_ = NewLabel("Look &in:");
+    path_ = new TPathEdit(this);
     path_->SetName("PathEdit");
-    list_ = new TDialogList(this);
+    list_ = new TListBox(this);
     list_->SetName("FileList");
+    nameLabel_ = NewLabel("File &name:");
     name_ = new TEdit(this);
     name_->SetName("FileNameEdit");
-    filter_ = new TDialogList(this);
+    filterLabel_ = NewLabel("Files of &type:");
+    filter_ = new TListBox(this);
     filter_->SetName("FilterList");
-    open_ = new TDialogButton(this);
+    open_ = new TButton(this);
     open_->SetName("OpenButton");
     open_->SetCaption("&Open");
-    cancel_ = new TDialogButton(this);
+    open_->SetDefault(true);
+    cancel_ = new TButton(this);
     cancel_->SetName("CancelButton");
     cancel_->SetCaption("Cancel");
+    cancel_->SetCancel(true);
+    cancel_->SetModalResult(mrCancel);
+    status_ = NewLabel("");
+    status_->Font().SetColor(clMaroon);
+    // Tab goes down the form, then to the buttons.
+    int order = 0;
     for (TWinControl* c : std::initializer_list<TWinControl*>{path_, list_, name_, filter_, open_, cancel_}) {
         c->SetParent(this);
-        c->OnKeyDown = TKeyEvent(this, &TOpenDialogForm::AnyKey);
+        c->SetTabStop(true);
+        c->SetTabOrder(order++);
     }
     path_->OnKeyDown = TKeyEvent(this, &TOpenDialogForm::PathKey);
-    list_->OnChoose = TNotifyEvent(this, &TOpenDialogForm::ChooseRow);
-    list_->OnSelect = TNotifyEvent(this, &TOpenDialogForm::RowSelected);
-    filter_->OnSelect = TNotifyEvent(this, &TOpenDialogForm::FilterSelected);
+    list_->OnDblClick = TNotifyEvent(this, &TOpenDialogForm::ChooseRow);
+    list_->OnClick = TNotifyEvent(this, &TOpenDialogForm::RowSelected);
+    filter_->OnClick = TNotifyEvent(this, &TOpenDialogForm::FilterSelected);
     open_->OnClick = TNotifyEvent(this, &TOpenDialogForm::OpenClicked);
-    cancel_->OnClick = TNotifyEvent(this, &TOpenDialogForm::CancelClicked);
     OnClose = TCloseEvent(this, &TOpenDialogForm::Closing);
     Layout();
 
     filters_ = TOpenDialog::ParseFilter(dialog.GetFilter());
     if (filters_.empty()) filters_.push_back({"All files", {"*"}});
-    std::vector<Row> rows;
+    std::vector<std::string> names;
     for (const auto& [name, patterns] : filters_) {
         std::string joined;
         for (const std::string& p : patterns) joined += (joined.empty() ? "" : ";") + p;
-        rows.push_back(Row{name, "(" + joined + ")", Row::File});
+        names.push_back(name + " (" + joined + ")");
     }
-    filter_->SetRows(std::move(rows));
+    filter_->Items().SetItems(std::move(names));
     filter_->SetItemIndex(std::clamp(dialog.GetFilterIndex(), 1, static_cast<int>(filters_.size())) - 1);
 
     std::error_code ec;
@@ -365,8 +180,8 @@ void TOpenDialogForm::Layout() {
     const int fieldLeft = kMargin + kLabelWidth;
     const int fieldWidth = w - fieldLeft - kMargin;
     path_->SetBounds(fieldLeft, kMargin, fieldWidth, kEditHeight);
-    const int bottom = h - kMargin - 16;  // the status line below the buttons' row
-    const int filterHeight = 3 * (Canvas().TextHeight("Wg") + 2) + 4;
+    const int bottom = h - kMargin - 16;  // the status line below
+    const int filterHeight = 3 * filter_->ItemHeight() + 4;
     const int filterTop = bottom - filterHeight;
     const int nameTop = filterTop - kRowGap - kEditHeight;
     const int listTop = kMargin + kEditHeight + kRowGap;
@@ -376,25 +191,11 @@ void TOpenDialogForm::Layout() {
     filter_->SetBounds(fieldLeft, filterTop, fieldRight - fieldLeft, filterHeight);
     open_->SetBounds(w - kMargin - kButtonWidth, nameTop - 1, kButtonWidth, kButtonHeight);
     cancel_->SetBounds(w - kMargin - kButtonWidth, filterTop, kButtonWidth, kButtonHeight);
-}
-
-void TOpenDialogForm::Paint() {
-    TCanvas& c = Canvas();
-    c.Brush().SetColor(clBtnFace);
-    c.FillRect(ClientRect());
-    c.Font().SetColor(clWindowText);
-    auto label = [&](const TControl* beside, const std::string& text) {
-        c.TextRect(TRect{kMargin, beside->GetTop(), kMargin + kLabelWidth, beside->GetTop() + kEditHeight}, text,
-                   win::DT_LEFT | win::DT_VCENTER | win::DT_SINGLELINE);
-    };
-    label(path_, "Look in:");
-    label(name_, "File name:");
-    label(filter_, "Files of type:");
-    if (!status_.empty()) {
-        c.Font().SetColor(clMaroon);
-        c.TextRect(TRect{kMargin, GetHeight() - kMargin - 14, GetWidth() - kMargin, GetHeight() - kMargin}, status_,
-                   win::DT_LEFT | win::DT_VCENTER | win::DT_SINGLELINE);
-    }
+    auto beside = [](TLabel* l, const TControl* c) { l->SetBounds(kMargin, c->GetTop() + 4, l->GetWidth(), l->GetHeight()); };
+    beside(pathLabel_, path_);
+    beside(nameLabel_, name_);
+    beside(filterLabel_, filter_);
+    status_->SetBounds(kMargin, h - kMargin - 14, status_->GetWidth(), status_->GetHeight());
 }
 
 bool TOpenDialogForm::Matches(const std::string& name) const {
@@ -408,7 +209,7 @@ bool TOpenDialogForm::Matches(const std::string& name) const {
 
 void TOpenDialogForm::Enter(const fs::path& dir) {
     dir_ = dir.lexically_normal();
-    if (dir_.has_filename() == false && dir_ != dir_.root_path()) dir_ = dir_.parent_path();
+    if (!dir_.has_filename() && dir_ != dir_.root_path()) dir_ = dir_.parent_path();
     path_->SetText(dir_.string());
     Refill();
 }
@@ -429,9 +230,8 @@ void TOpenDialogForm::Refill() {
             const fs::directory_entry& e = *it;
             const std::string name = e.path().filename().string();
             if (name.empty() || name[0] == '.') continue;
-            std::error_code linkEc;
+            std::error_code linkEc, typeEc;
             const bool link = e.is_symlink(linkEc);
-            std::error_code typeEc;
             const bool folder = e.is_directory(typeEc);  // follows links
             Row row{name, {}, folder ? Row::Folder : Row::File};
             if (link) {
@@ -447,19 +247,30 @@ void TOpenDialogForm::Refill() {
     auto byName = [](const Row& a, const Row& b) { return a.text < b.text; };
     std::sort(folders.begin(), folders.end(), byName);
     std::sort(files.begin(), files.end(), byName);
-    std::vector<Row> rows;
-    if (dir_ != dir_.root_path()) rows.push_back(Row{"..", {}, Row::Parent});
-    if (!failure.empty()) rows.push_back(Row{"Cannot read this folder: " + failure, {}, Row::Note});
-    for (Row& r : folders) rows.push_back(std::move(r));
-    for (Row& r : files) rows.push_back(std::move(r));
-    list_->SetRows(std::move(rows));
+    rows_.clear();
+    if (dir_ != dir_.root_path()) rows_.push_back(Row{"..", {}, Row::Parent});
+    if (!failure.empty()) rows_.push_back(Row{"Cannot read this folder: " + failure, {}, Row::Note});
+    for (Row& r : folders) rows_.push_back(std::move(r));
+    for (Row& r : files) rows_.push_back(std::move(r));
+    // Folders end in a slash; a link says where it leads.
+    std::vector<std::string> texts;
+    for (const Row& r : rows_) {
+        std::string t = r.text + (r.kind == Row::Folder ? "/" : "");
+        if (!r.extra.empty()) t += " " + r.extra;
+        texts.push_back(std::move(t));
+    }
+    list_->Items().SetItems(std::move(texts));
+    list_->SetItemIndex(rows_.empty() ? -1 : 0);
+    list_->SetTopIndex(0);
+}
+
+const Row* TOpenDialogForm::SelectedRow() const {
+    const int i = list_->GetItemIndex();
+    return i >= 0 && i < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(i)] : nullptr;
 }
 
 void TOpenDialogForm::RowSelected(TObject*) {
-    const int i = list_->GetItemIndex();
-    if (i < 0) return;
-    const Row& row = list_->Rows()[static_cast<std::size_t>(i)];
-    if (row.kind == Row::File) name_->SetText(row.text);
+    if (const Row* row = SelectedRow(); row && row->kind == Row::File) name_->SetText(row->text);
 }
 
 void TOpenDialogForm::FilterSelected(TObject*) {
@@ -468,9 +279,9 @@ void TOpenDialogForm::FilterSelected(TObject*) {
 }
 
 void TOpenDialogForm::ChooseRow(TObject*) {
-    const int i = list_->GetItemIndex();
-    if (i < 0) return;
-    const Row row = list_->Rows()[static_cast<std::size_t>(i)];
+    const Row* selected = SelectedRow();
+    if (!selected) return;
+    const Row row = *selected;  // Enter refills the rows
     switch (row.kind) {
         case Row::Parent: Enter(dir_.parent_path()); break;
         case Row::Folder: Enter(dir_ / row.text); break;
@@ -480,17 +291,19 @@ void TOpenDialogForm::ChooseRow(TObject*) {
 }
 
 void TOpenDialogForm::OpenClicked(TObject*) {
-    // Nothing typed: the folder selected in the list opens.
-    if (name_->GetText().empty()) {
-        const int i = list_->GetItemIndex();
-        if (i >= 0 && list_->Rows()[static_cast<std::size_t>(i)].kind != Row::File) ChooseRow(list_);
+    // From the list, or with nothing typed, the folder selected opens.
+    const Row* row = SelectedRow();
+    const bool folderRow = row && (row->kind == Row::Folder || row->kind == Row::Parent);
+    if (folderRow && (GetActiveControl() == list_ || name_->GetText().empty())) {
+        ChooseRow(list_);
         return;
     }
-    OpenName(name_->GetText());
+    if (GetActiveControl() == list_ && row && row->kind == Row::Note) return;
+    if (!name_->GetText().empty()) OpenName(name_->GetText());
 }
 
 void TOpenDialogForm::OpenName(const std::string& name) {
-    status_.clear();
+    status_->SetCaption("");
     if (name.find_first_of("*?") != std::string::npos) {
         typedPattern_.clear();
         std::size_t start = 0;
@@ -500,7 +313,6 @@ void TOpenDialogForm::OpenName(const std::string& name) {
             start = end + 1;
         }
         Refill();
-        Invalidate();
         return;
     }
     const fs::path p = fs::path(name).is_absolute() ? fs::path(name) : dir_ / name;
@@ -512,31 +324,15 @@ void TOpenDialogForm::OpenName(const std::string& name) {
         chosen = p.lexically_normal().string();
         Finish(true);
     } else {
-        status_ = "There is no file " + p.string();
+        status_->SetCaption("There is no file " + p.string());
     }
-    Invalidate();
 }
 
-void TOpenDialogForm::PathKey(TObject* sender, win::WORD& key, TShiftState shift) {
-    if (key == win::VK_RETURN) {
-        key = 0;
-        status_.clear();
-        Enter(fs::path(path_->GetText()));
-        Invalidate();
-        return;
-    }
-    AnyKey(sender, key, shift);
-}
-
-void TOpenDialogForm::AnyKey(TObject* sender, win::WORD& key, TShiftState) {
-    if (key == win::VK_ESCAPE) {
-        key = 0;
-        Finish(false);
-    } else if (key == win::VK_RETURN && sender != list_) {
-        key = 0;
-        if (sender == cancel_) Finish(false);
-        else OpenClicked(sender);
-    }
+void TOpenDialogForm::PathKey(TObject*, win::WORD& key, TShiftState) {
+    if (key != win::VK_RETURN) return;
+    key = 0;
+    status_->SetCaption("");
+    Enter(fs::path(path_->GetText()));
 }
 
 void TOpenDialogForm::Closing(TObject*, TCloseAction& action) {
@@ -551,6 +347,7 @@ void TOpenDialogForm::Finish(bool ok) {
 
 bool TOpenDialogForm::Run() {
     done_ = false;
+    SetModalResult(mrNone);
     const win::HWND previousFocus = win::GetFocus();
     // Over the window that had the focus.
     win::RECT r{0, 0, 0, 0};
@@ -566,7 +363,9 @@ bool TOpenDialogForm::Run() {
     Show();
     Application()->Guard(this, [&] { name_->SetFocus(); });
     if (dialog_.OnShow) Application()->Guard(this, [&] { dialog_.OnShow(&dialog_); });
-    while (!done_ && !Application()->GetTerminated()) Application()->HandleMessage();
+    // The Cancel button (Escape) ends the loop with its modal result.
+    while (!done_ && GetModalResult() == mrNone && !Application()->GetTerminated()) Application()->HandleMessage();
+    if (!done_) ok_ = false;
     if (GetVisible()) Hide();
     for (win::HWND h : disabled)
         if (win::IsWindow(h)) win::EnableWindow(h, 1);

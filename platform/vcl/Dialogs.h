@@ -1,8 +1,9 @@
 // TOpenDialog: a modal form for choosing a file to open, built from the
-// class library's own controls: the folder's path (typed to go there), the
-// list of its folders and files (".." first; symbolic links shown with
-// where they lead; a folder that cannot be read says so in the list), the
-// file name, the filter, Open and Cancel.
+// class library's own controls: the folder's path (typed to go there), a
+// list box of its folders and files (".." first, then folders ending in
+// "/", then the files the filter takes; symbolic links shown with where
+// they lead; a folder that cannot be read says so in the list), the file
+// name, a list box of the filters, Open (the default button) and Cancel.
 //
 // Execute shows the form over the other windows, which take no input
 // while it is up, and runs a nested message loop until the user is done:
@@ -53,9 +54,8 @@ public:
     // the dialog by hand; its controls are named PathEdit, FileList,
     // FileNameEdit, FilterList, OpenButton and CancelButton.
     TForm* DialogForm() const;
-    // While Execute runs: the folder shown, the list's rows as shown (a
-    // link's row with where it leads), and the line that says what went
-    // wrong last (empty when nothing did).
+    // While Execute runs: the folder shown, the list's rows as shown, and
+    // the line that says what went wrong last (empty when nothing did).
     std::string ShownFolder() const;
     std::vector<std::string> ShownRows() const;
     std::string ShownStatus() const;

@@ -40,16 +40,17 @@ bool SameText(const std::string& a, const std::string& b) {
 // ---- Parsed form ---------------------------------------------------------
 
 struct Value {
-    enum class Kind { Integer, Ident, String, Set } kind = Kind::Integer;
+    enum class Kind { Integer, Ident, String, Set, List } kind = Kind::Integer;
     long long integer = 0;
     std::string text;                  // identifier or string
-    std::vector<std::string> members;  // set
+    std::vector<std::string> members;  // set members, or the strings of a list
     std::string Describe() const {
         switch (kind) {
             case Kind::Integer: return "the integer " + std::to_string(integer);
             case Kind::Ident: return "'" + text + "'";
             case Kind::String: return "a string";
             case Kind::Set: return "a set";
+            case Kind::List: return "a list of strings";
         }
         return {};
     }
@@ -227,6 +228,21 @@ private:
                 Fail(property, "expected ',' or ']' in the set, found " + Found());
             }
         }
+        if (c == '(') {
+            // Strings up to ')', on as many lines as they take.
+            v.kind = Value::Kind::List;
+            ++pos_;
+            for (;;) {
+                SkipSpace();
+                if (pos_ < s_.size() && s_[pos_] == ')') {
+                    ++pos_;
+                    return v;
+                }
+                if (pos_ >= s_.size() || (s_[pos_] != '\'' && s_[pos_] != '#'))
+                    Fail(property, "expected a string or ')' in the list, found " + Found());
+                v.members.push_back(ParseString(property));
+            }
+        }
         if (c == '\'' || c == '#') {
             v.kind = Value::Kind::String;
             v.text = ParseString(property);
@@ -242,7 +258,7 @@ private:
             v.text = Ident(true);
             return v;
         }
-        Fail(property, "expected a value (a number, a name, a string or a set), found " + Found());
+        Fail(property, "expected a value (a number, a name, a string, a set or a list), found " + Found());
     }
 
     long long ParseInteger(const std::string& property) {
@@ -527,6 +543,10 @@ private:
                 p.setEvent(object, m->bind(root_));
                 return;
             }
+            case TPropKind::StringList:
+                if (v.kind != Value::Kind::List) Expected(line, "a list of strings in parentheses");
+                p.setStrings(object, v.members);
+                return;
             case TPropKind::Persistent: Expected(line, "one of its properties, as " + line.name + ".Name = value");
         }
     }

@@ -81,6 +81,14 @@ private:
                     if (const std::string method = RootMethodOf(*p, object); !method.empty())
                         Line(indent, name + " = " + method);
                     break;
+                case TPropKind::StringList: {
+                    const std::vector<std::string> items = p->getStrings(object);
+                    if (items.empty()) break;
+                    Line(indent, name + " = (");
+                    for (std::size_t i = 0; i < items.size(); ++i)
+                        Line(indent + 2, QuoteString(items[i]) + (i + 1 == items.size() ? ")" : ""));
+                    break;
+                }
                 case TPropKind::Persistent:
                     if (TPersistent* inner = p->getPersistent(object))
                         WriteProperties(*inner, *p->persistentClass, name + ".", indent);

@@ -6,6 +6,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Exception.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Window.h"
 
 namespace vcl {
@@ -103,6 +104,8 @@ public:
 
     bool open = false;
     int highlighted = -1;  // index into the menu's items
+    int dispatching = 0;   // depth of Dispatch calls under way
+    bool orphan = false;   // the menu is gone; the window waits to be freed
 
     void Open(int x, int y);
     void Close();
@@ -193,6 +196,12 @@ void TMenuWindow::Open(int x, int y) {
     int width, height;
     if (!Measure(&width, &height)) return;
     highlighted = -1;
+    // On a known screen the menu opens to the left of or above the point
+    // when it would not fit to the right or below.
+    const int screenWidth = win::GetSystemMetrics(win::SM_CXSCREEN);
+    const int screenHeight = win::GetSystemMetrics(win::SM_CYSCREEN);
+    if (screenWidth > 0 && x + width > screenWidth) x = std::min(x - width, screenWidth - width);
+    if (screenHeight > 0 && y + height > screenHeight) y = std::min(y - height, screenHeight - height);
     SetBounds(std::max(x, 0), std::max(y, 0), width, height);
     const win::HWND h = GetHandle();
     previousFocus_ = win::GetFocus();
@@ -263,6 +272,15 @@ void TMenuWindow::Accelerator(win::DWORD ch) {
 }
 
 void TMenuWindow::Dispatch(TMessage& m) {
+    if (orphan) {
+        DefaultHandler(m);
+        return;
+    }
+    struct Depth {
+        int& n;
+        explicit Depth(int& d) : n(d) { ++n; }
+        ~Depth() { --n; }
+    } depth(dispatching);
     switch (m.Msg) {
         case win::WM_MOUSEMOVE: {
             const int i = ItemAt(m.XPos(), m.YPos());
@@ -443,7 +461,14 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
 
 TPopupMenu::~TPopupMenu() {
     Destroying();
-    delete window_;
+    if (window_ && window_->dispatching > 0) {
+        // An item's OnClick deletes the menu from inside the window's own
+        // message handler: the window goes once that handler is done.
+        window_->orphan = true;
+        Application()->ReleaseLater(window_);
+    } else {
+        delete window_;
+    }
     window_ = nullptr;
     while (!items_.empty()) delete items_.back();  // each leaves the list itself
 }

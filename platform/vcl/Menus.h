@@ -102,7 +102,8 @@ public:
     std::vector<TComponent*> GetChildren() const override;
 
     // Opens the menu with its top-left corner at (x, y) in screen
-    // coordinates and returns at once; OnPopup runs first. A menu without
+    // coordinates (its right or bottom edge there where it would leave
+    // the screen) and returns at once; OnPopup runs first. A menu without
     // a visible item does not open.
     void Popup(int x, int y);
     void CloseMenu();

@@ -94,6 +94,7 @@ void RegisterTrackBar();
 void RegisterButton();
 void RegisterCheckBox();
 void RegisterScrollBar();
+void RegisterListBox();
 
 }  // namespace published
 
@@ -136,6 +137,7 @@ void RegisterStandardClasses() {
     RegisterClass<TWinControl, TControl>("TWinControl");
     RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TCustomControl, TWinControl>("TCustomControl");
+    RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
     RegisterClass<TPopupMenu, TComponent>("TPopupMenu")
         .Event("OnPopup", "TNotifyEvent", &TPopupMenu::OnPopup);
     RegisterClass<TMenuItem, TComponent>("TMenuItem")
@@ -145,7 +147,6 @@ void RegisterStandardClasses() {
         .Integer("ShortCut", &TMenuItem::GetShortCut, &TMenuItem::SetShortCut, 0, "TShortCut", 0, 0xFFFF)
         .Boolean("Visible", &TMenuItem::GetVisible, &TMenuItem::SetVisible, true)
         .Event("OnClick", "TNotifyEvent", &TMenuItem::OnClick);
-    RegisterClass<TCustomRangeControl, TCustomControl>("TCustomRangeControl");
 
     RegisterClass<TOpenDialog, TComponent>("TOpenDialog")
         .String("FileName", &TOpenDialog::GetFileName, &TOpenDialog::SetFileName)
@@ -240,6 +241,7 @@ void RegisterStandardClasses() {
     RegisterButton();
     RegisterCheckBox();
     RegisterScrollBar();
+    RegisterListBox();
 }
 
 }  // namespace vcl

@@ -87,8 +87,6 @@ std::string SetText(const TEnumInfo& element, unsigned long long bits) {
     return out + "]";
 }
 
-namespace {
-
 std::string QuoteString(const std::string& s) {
     // Printable runs go in quotes with '' for a quote; control characters
     // are written as #n between them.
@@ -111,8 +109,6 @@ std::string QuoteString(const std::string& s) {
     return out;
 }
 
-}  // namespace
-
 std::string TPropInfo::ValueText(TObject& object) const {
     switch (kind) {
         case TPropKind::Integer: {
@@ -132,6 +128,14 @@ std::string TPropInfo::ValueText(TObject& object) const {
         case TPropKind::Method: {
             const std::any e = getEvent(object);
             return eventAssigned(e) ? eventMethodName(e) : std::string();
+        }
+        case TPropKind::StringList: {
+            std::string out = "(";
+            for (const std::string& item : getStrings(object)) {
+                if (out.size() > 1) out += ' ';
+                out += QuoteString(item);
+            }
+            return out + ")";
         }
         case TPropKind::Persistent: break;
     }

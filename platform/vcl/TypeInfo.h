@@ -54,6 +54,7 @@ enum class TPropKind : std::uint8_t {
     Component,    // the name of another component of the form
     Method,       // the name of a published method of the root form
     Persistent,   // an owned object whose own properties are stored as Name.Sub
+    StringList,   // a list of quoted strings in parentheses, one a line
 };
 
 class TClassInfo;
@@ -97,6 +98,9 @@ struct TPropInfo {
     // `method`: what a designer binds while the form's code does not exist.
     // It equals only its own copies.
     std::function<std::any(const std::string& method)> namedEvent;
+    // StringList.
+    std::function<std::vector<std::string>(TObject&)> getStrings;
+    std::function<void(TObject&, const std::vector<std::string>&)> setStrings;
     // Persistent: the owned object and its class.
     const TClassInfo* persistentClass = nullptr;
     std::function<TPersistent*(TObject&)> getPersistent;
@@ -107,7 +111,8 @@ struct TPropInfo {
                kind == TPropKind::Set;
     }
     // The text form of the current value, as the form writer puts it
-    // after "Name = " (not for Persistent). References are given by name.
+    // after "Name = " (not for Persistent). References are given by name;
+    // a string list is written on one line: ('one' 'two').
     std::string ValueText(TObject& object) const;
 };
 
@@ -303,6 +308,17 @@ public:
         return *this;
     }
 
+    // A list of strings; left out of a form file when empty.
+    template <typename G, typename S>
+    TClassBuilder& StringList(const std::string& name, G get, S set) {
+        TPropInfo& p = Add(name, TPropKind::StringList, "TStrings");
+        p.getStrings = [get](TObject& o) { return std::vector<std::string>(std::invoke(get, detail::Self<C>(o))); };
+        p.setStrings = [set](TObject& o, const std::vector<std::string>& v) {
+            detail::Store(set, detail::Self<C>(o), v);
+        };
+        return *this;
+    }
+
     // A reference to a component of class T (or a descendant).
     template <typename T, typename G, typename S>
     TClassBuilder& Reference(const std::string& name, const std::string& typeName, G get, S set) {
@@ -428,5 +444,7 @@ TClassBuilder<C> RegisterRootClass(const std::string& name) {
 // The text of an enumeration member or a set, as form files store them.
 std::string EnumText(const TEnumInfo& info, long long ordinal);
 std::string SetText(const TEnumInfo& element, unsigned long long bits);
+// A string as form files quote it: 'it''s', control characters as #n.
+std::string QuoteString(const std::string& s);
 
 }  // namespace vcl

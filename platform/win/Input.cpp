@@ -158,31 +158,20 @@ void MouseWheel(HWND top, int x, int y, int delta, Modifiers mods) {
     PostPointer(top, WM_MOUSEWHEEL, x, y, mods, static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
 }
 
+// Keys are posted without a window: the queue gives them to the focus
+// window of the moment they are taken (Window.h), and keeps the key state
+// they bring (GetKeyState) even when no window has the focus.
 void KeyDown(WORD vk, bool repeat) {
     State().keys[vk & 0xFF] = true;
-    HWND focus = GetFocus();
-    if (!focus) {
-        KeyMessageDispatched(vk, true);
-        return;
-    }
-    PostMessage(focus, WM_KEYDOWN, vk, repeat ? (LPARAM{1} << 30) | 1 : 1);
+    PostMessage(HWND{}, WM_KEYDOWN, vk, repeat ? (LPARAM{1} << 30) | 1 : 1);
 }
 
 void KeyUp(WORD vk) {
     State().keys[vk & 0xFF] = false;
-    HWND focus = GetFocus();
-    if (!focus) {
-        KeyMessageDispatched(vk, false);
-        return;
-    }
-    PostMessage(focus, WM_KEYUP, vk, (LPARAM{3} << 30) | 1);
+    PostMessage(HWND{}, WM_KEYUP, vk, (LPARAM{3} << 30) | 1);
 }
 
-void Char(DWORD codepoint) {
-    HWND focus = GetFocus();
-    if (!focus) return;
-    PostMessage(focus, WM_CHAR, codepoint, 1);
-}
+void Char(DWORD codepoint) { PostMessage(HWND{}, WM_CHAR, codepoint, 1); }
 
 void Click(HWND top, Button button, int x, int y) {
     MouseDown(top, button, x, y);

@@ -73,7 +73,9 @@ struct State {
     std::uint64_t nextOverlay = 1;
     WindowObserver* observer = nullptr;
     std::vector<Timer> timers;  // UI thread only
+    std::array<bool, 256> queuedKeys{};  // as the keyboard messages taken so far left them
     UINT doubleClickTime = kDefaultDoubleClickTime;
+    SIZE screen{};
 
     // Shared with other threads.
     std::mutex queueLock;
@@ -664,8 +666,12 @@ BOOL SetDoubleClickTime(UINT milliseconds) {
     return 1;
 }
 
+void SetScreenSize(int width, int height) { S().screen = SIZE{std::max(width, 0), std::max(height, 0)}; }
+
 int GetSystemMetrics(int index) {
     switch (index) {
+        case SM_CXSCREEN: return S().screen.cx;
+        case SM_CYSCREEN: return S().screen.cy;
         case SM_CXVSCROLL:
         case SM_CYHSCROLL: return 16;
         case SM_CXDOUBLECLK:
@@ -673,6 +679,8 @@ int GetSystemMetrics(int index) {
         default: return 0;
     }
 }
+
+BOOL GetKeyState(WORD vk) { return S().queuedKeys[vk & 0xFF] ? 1 : 0; }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse) {
     if (!Find(hwnd) || id == 0) return 0;
@@ -892,7 +900,14 @@ bool NextMessage(MSG* msg, bool remove) {
         std::lock_guard lock(s.queueLock);
         if (!s.queue.empty()) {
             *msg = s.queue.front();
-            if (remove) s.queue.pop_front();
+            const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP;
+            // Keys from the input go to the window that has the focus when
+            // they are taken, after the focus moves that earlier keys made.
+            if (!msg->hwnd && (key || msg->message == WM_CHAR)) msg->hwnd = s.focus;
+            if (remove) {
+                s.queue.pop_front();
+                if (key) s.queuedKeys[msg->wParam & 0xFF] = msg->message == WM_KEYDOWN;
+            }
             return true;
         }
         if (s.quit) {

@@ -113,11 +113,24 @@ HWND GetCapture();
 // press after a double click starts afresh.
 UINT GetDoubleClickTime();             // milliseconds, 500 unless set
 BOOL SetDoubleClickTime(UINT milliseconds);  // 0 restores the default
+inline constexpr int SM_CXSCREEN = 0;        // the screen's size; 0 while no screen is known
+inline constexpr int SM_CYSCREEN = 1;
 inline constexpr int SM_CXVSCROLL = 2;       // width of a vertical scroll bar
 inline constexpr int SM_CYHSCROLL = 3;       // height of a horizontal scroll bar
 inline constexpr int SM_CXDOUBLECLK = 36;    // the double-click rectangle
 inline constexpr int SM_CYDOUBLECLK = 37;
 int GetSystemMetrics(int index);             // 0 for an unknown index
+// Whoever shows the windows on a screen tells its size (popups keep on it).
+void SetScreenSize(int width, int height);
+
+// Keyboard messages (WM_KEYDOWN, WM_KEYUP, WM_CHAR) posted without a
+// window go to the focus window of the moment they are taken from the
+// queue, so a key typed after a Tab reaches the window the Tab moved to.
+//
+// Whether a key was down as of the keyboard messages taken from the queue
+// so far: a handler of a key sees the Shift that went with it, however
+// much later it runs (input::IsKeyDown is the state of the input now).
+BOOL GetKeyState(WORD vk);
 
 // Timers. A timer posts nothing: when the queue is empty and no window
 // needs paint, a timer that is due hands out WM_TIMER (wParam: its id) to

@@ -148,11 +148,20 @@ TEST_F(Designer, ThePlayersOwnFormOpensAndSavesUnchanged) {
     ASSERT_FALSE(original.empty());
     ASSERT_TRUE(window->OpenFile(PELLAX_PLAYER_FORM)) << window->Status();
     EXPECT_EQ(D().Form().ClassName(), "TPlayerForm");
+    // The made-up class has every method that the file's events name.
     std::vector<std::string> methods = designer::MethodNames(D().Form());
     std::sort(methods.begin(), methods.end());
-    EXPECT_EQ(methods, (std::vector<std::string>{"FormDropFiles", "FormKeyDown", "MenuClick", "PlayerClick",
-                                                 "PlayerNotify", "PlayerPostClick", "PositionChange", "TickerTimer",
-                                                 "VolumeChange"}));
+    std::vector<std::string> named;
+    std::istringstream lines(original);
+    for (std::string l; std::getline(lines, l);) {
+        const auto on = l.find_first_not_of(' ');
+        const auto eq = l.find(" = ");
+        if (on != std::string::npos && l.compare(on, 2, "On") == 0 && eq != std::string::npos) named.push_back(l.substr(eq + 3));
+    }
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    EXPECT_GE(named.size(), 6u);
+    EXPECT_EQ(methods, named);
     EXPECT_FALSE(D().Modified());
     EXPECT_EQ(window->GetCaption(), "PlayerForm.txt - Designer");
     const std::string copy = dir.File("PlayerForm.txt");

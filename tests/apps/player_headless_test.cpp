@@ -161,6 +161,49 @@ TEST(PlayerHeadless, VolumeOptionSetsTheDeviceVolume) {
     EXPECT_GT(Number(some.out, "non-silent: "), 10000u) << some.out;
 }
 
+// An audio file shows its tags and cover art where a video would be; one
+// without shows its name on black.
+TEST(PlayerHeadless, AudioFilesShowTheirTagsAndCover) {
+    support::TempDir dir;
+    const std::string make = "cd '" + dir.Path() +
+                             "' && ffmpeg -loglevel error -y -f lavfi -i color=c=0xFF8000:s=64x64 -frames:v 1 cover.png"
+                             " && ffmpeg -loglevel error -y -f lavfi -i sine=duration=1 -i cover.png -map 0:a -map 1:v"
+                             " -c:a libmp3lame -c:v png -disposition:v attached_pic -id3v2_version 3"
+                             " -metadata title='Night Song' -metadata artist='The Testers' -metadata album=Generated"
+                             " song.mp3";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(support::WriteToneWav(dir.File("plain.wav"), 22050, 440));
+    const PlayerRun r = Player("--snapshot 700:tagged.png song.mp3", dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("tags: title 'Night Song', artist 'The Testers', album 'Generated', cover 64x64"),
+              std::string::npos)
+        << r.out;
+    // The 640 x 520 window: the cover is a square in the upper part of the
+    // container, the tags in white lines below it.
+    win::HBITMAP tagged = win::LoadPng(dir.File("tagged.png"));
+    ASSERT_TRUE(tagged) << r.out;
+    const win::COLORREF cover = win::ColorFromPixel(tagged->At(320, 150));
+    EXPECT_GT(win::GetRValue(cover), 230);
+    EXPECT_NEAR(win::GetGValue(cover), 128, 30);
+    EXPECT_LT(win::GetBValue(cover), 40);
+    EXPECT_EQ(win::ColorFromPixel(tagged->At(60, 150)), win::RGB(0, 0, 0)) << "black beside the cover";
+    auto whiteBetween = [](const win::HBITMAP& png, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 100; x < 540; ++x) n += win::GetBValue(win::ColorFromPixel(png->At(x, y))) > 200;
+        return n;
+    };
+    EXPECT_GT(whiteBetween(tagged, 295, 370), 100) << "three lines of text";
+
+    const PlayerRun plain = Player("--snapshot 700:plain.png plain.wav", dir);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    EXPECT_NE(plain.out.find("cover 0x0"), std::string::npos) << plain.out;
+    win::HBITMAP untagged = win::LoadPng(dir.File("plain.png"));
+    ASSERT_TRUE(untagged) << plain.out;
+    EXPECT_EQ(win::ColorFromPixel(untagged->At(320, 150)), win::RGB(0, 0, 0)) << "no cover";
+    EXPECT_GT(whiteBetween(untagged, 200, 250), 20) << "the file's name in the middle";
+}
+
 TEST(PlayerHeadless, ADisplayThatCannotBeReachedIsAnError) {
     support::TempDir dir;
     const PlayerRun r = RunPlayer("clip.avi", dir, "env -u WAYLAND_DISPLAY DISPLAY=:79123");

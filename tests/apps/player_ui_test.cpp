@@ -209,22 +209,22 @@ TEST_F(PlayerUi, ClickPlayFitResizeStopCursorAndClose) {
     ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << "the clip's colours at the fitted rectangle";
     win::SavePng(server_->Capture(geometry_), dir_.File("playing.png"));
 
-    Xdo("windowsize " + std::to_string(window_) + " 400 420");
+    Xdo("windowsize " + std::to_string(window_) + " 460 420");
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() == 400 && geometry_.Height() == 420 && PictureFitted();
+        return geometry_.Width() == 460 && geometry_.Height() == 420 && PictureFitted();
     })) << "fitted again after the resize";
     // The window does not shrink below the size that shows every button.
     Xdo("windowsize " + std::to_string(window_) + " 150 120");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() >= 380 && geometry_.Height() >= 200 && CellShows(8, win::RGB(128, 128, 128));
+        return geometry_.Width() >= 440 && geometry_.Height() >= 200 && CellShows(8, win::RGB(128, 128, 128));
     })) << "minimum size " << geometry_.Width() << "x" << geometry_.Height();
-    Xdo("windowsize " + std::to_string(window_) + " 400 420");
+    Xdo("windowsize " + std::to_string(window_) + " 460 420");
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() == 400 && geometry_.Height() == 420 && PictureFitted();
+        return geometry_.Width() == 460 && geometry_.Height() == 420 && PictureFitted();
     }));
 
     ClickCell(2);
@@ -403,6 +403,107 @@ TEST_F(PlayerUi, DraggingThePositionSeeksAndVolumeKeysReachTheDevice) {
     EXPECT_TRUE(PollFor([&] { return Output().find("volume 900, audio off") != std::string::npos; })) << Output();
     Key("m Up");
     EXPECT_TRUE(PollFor([&] { return Output().find("volume 950, audio on") != std::string::npos; })) << Output();
+    SendClose();
+}
+
+// O opens the class library's open dialog; a file typed there plays.
+TEST_F(PlayerUi, TheOpenDialogPlaysTheChosenFile) {
+    const std::string other = dir_.File("other.avi");
+    ASSERT_TRUE(support::MakeTestVideo(other, support::Container::Avi, 50, 160, 120, 25, true));
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    Key("o");
+    const unsigned long dialog = server_->FindWindow("Open a media file", std::chrono::seconds(5));
+    ASSERT_NE(dialog, 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(dialog));
+    Key("ctrl+a BackSpace");
+    Xdo("type --delay 5 '" + other + "'");
+    Key("Return");
+    EXPECT_TRUE(PollFor([&] { return !server_->HasWindow("Open a media file"); })) << "the dialog closes";
+    EXPECT_NE(server_->FindWindow(Title("other.avi"), std::chrono::seconds(5)), 0u) << Output();
+    EXPECT_TRUE(PollFor([&] { return Output().find("opened " + other) != std::string::npos; })) << Output();
+    EXPECT_TRUE(PollFor([&] { return CellShows(1, win::RGB(255, 255, 0)); })) << "playing: Pause enabled";
+    SendClose();
+}
+
+// The right-click menu, the mute box and a double click on the picture.
+TEST_F(PlayerUi, MenuMuteBoxAndDoubleClickWork) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+    const win::POINT picture = Screen(200, 150);
+    const std::string at = std::to_string(picture.x) + " " + std::to_string(picture.y);
+    Xdo("mousemove --sync " + at + " click 3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Key("f");  // the menu's accelerator of Full screen
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 1024 && geometry_.Height() == 768 && PictureFitted(0);
+    })) << "full screen from the menu: " << geometry_.Width() << "x" << geometry_.Height();
+    // A double click on the picture goes back.
+    Xdo("mousemove --sync 500 380 click --repeat 2 --delay 80 1");
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 480 && geometry_.Height() == 400 && PictureFitted();
+    })) << "back after a double click: " << geometry_.Width() << "x" << geometry_.Height();
+
+    const win::POINT mute = Screen(geometry_.Width() - 50, geometry_.Height() - 18);
+    Xdo("mousemove --sync " + std::to_string(mute.x) + " " + std::to_string(mute.y) + " click 1");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 1000, audio off") != std::string::npos; })) << Output();
+    Key("m");
+    EXPECT_TRUE(PollFor([&] { return Output().find("volume 1000, audio on") != std::string::npos; })) << Output();
+    SendClose();
+}
+
+// While the thumb is held the play pauses on the frame the drag reached;
+// letting go plays on. Next and Previous on the bar move through the list.
+TEST_F(PlayerUi, ADragPausesThePlayAndNextMovesThroughTheList) {
+    const std::string second = dir_.File("second.avi");
+    ASSERT_TRUE(support::MakeTestVideo(second, support::Container::Avi, 50, 160, 120, 25, true));
+    Start(second, "--play '" + clip_ + "'");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && CellShows(1, win::RGB(255, 255, 0)); })) << Output();
+    const int top = geometry_.Height() - kControlsHeight;
+    const int trackWidth = geometry_.Width() - 132;
+    // The thumb moves as the play goes (33 pixels a second here): find it
+    // on the screen, by its light edge above the channel, and press there.
+    int thumbLeft = -1;
+    PollFor([&] {
+        const win::POINT row = Screen(0, top + 6);
+        const win::Surface line = server_->Capture(win::RECT{row.x, row.y, row.x + trackWidth, row.y + 1});
+        for (int x = 0; x < line.Width(); ++x)
+            if (!Near(win::ColorFromPixel(line.At(x, 0)), win::RGB(192, 192, 192), 30)) return (thumbLeft = x) >= 0;
+        return false;
+    });
+    ASSERT_GE(thumbLeft, 0) << "no thumb seen";
+    const win::POINT thumb = Screen(thumbLeft + 5, top + 12);
+    const win::POINT quarter = Screen(10 + (trackWidth - 21) / 4, top + 12);
+    Xdo("mousemove --sync " + std::to_string(thumb.x) + " " + std::to_string(thumb.y) + " mousedown 1");
+    Xdo("mousemove --sync " + std::to_string(quarter.x) + " " + std::to_string(quarter.y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int held = FrameShown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(FrameShown(), held) << "paused while the thumb is held";
+    Xdo("mouseup 1");
+    EXPECT_TRUE(PollFor([&] { return FrameShown() != held; })) << "playing again after the release\n" << Output();
+
+    ClickCell(3);  // Next
+    EXPECT_NE(server_->FindWindow(Title("second.avi"), std::chrono::seconds(5)), 0u) << Output();
+    ClickCell(4);  // Previous
+    EXPECT_NE(server_->FindWindow(Title("clip.avi"), std::chrono::seconds(5)), 0u) << Output();
+    SendClose();
+}
+
+TEST_F(PlayerUi, FullScreenFromTheCommandLine) {
+    Start(clip_, "--fullscreen --play");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 1024 && geometry_.Height() == 768 && PictureFitted(0);
+    })) << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
     SendClose();
 }
 

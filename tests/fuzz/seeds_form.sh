@@ -55,3 +55,42 @@ nest() {
 }
 nest 256 >"$out/deepest.txt"
 nest 257 >"$out/too_deep.txt"
+cat >"$out/controls.txt" <<'FORM'
+object F: TFuzzForm
+  object T: TTimer
+    Interval = 25
+  end
+  object L: TLabel
+    Caption = 'Volume'
+    Font.Height = 20
+    Font.Style = [fsBold]
+  end
+  object B: TButton
+    Default = True
+    ModalResult = 1
+    TabOrder = 2
+  end
+  object C: TCheckBox
+    Checked = True
+    TabOrder = 0
+  end
+  object S: TScrollBar
+    Kind = sbVertical
+    Max = -5
+    PageSize = 3
+    Position = -7
+  end
+  object R: TTrackBar
+    Max = 100
+    Position = 50
+    Orientation = trVertical
+  end
+  object X: TListBox
+    Items.Strings = (
+      '..'
+      'a #9 b'#9
+      'x' + 'y')
+    TabOrder = 1
+  end
+end
+FORM

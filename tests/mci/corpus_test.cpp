@@ -3,25 +3,29 @@
 // and the files whose name says nothing (no extension, a wrong one).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/mci/Service.h"
+#include "platform/win/Gdi.h"
 #include "tests/mci/CdMedia.h"
 #include "tests/mci/MciHelpers.h"
 #include "tests/mci/SequencerMedia.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/Timing.h"
 
 using namespace mcitest;
 
 namespace {
 
-// Sources: half a second of a tone; twelve frames at 25 per second whose
-// grey level tells their number (16 + 8 x frame, limited range).
-constexpr const char* kTone = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=0.5";
-constexpr const char* kToneUnderPicture = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=0.48";
-constexpr const char* kPicture = "-f lavfi -i color=c=black:s=64x48:r=25:d=0.48,geq=lum=16+8*N:cb=128:cr=128";
-constexpr const char* kLargePicture = "-f lavfi -i color=c=black:s=128x96:r=25:d=0.48,geq=lum=16+8*N:cb=128:cr=128";
-constexpr int kFrames = 12;
+// Sources: a second of a tone; 25 frames at 25 per second whose grey level
+// tells their number (16 + 8 x frame, limited range).
+constexpr const char* kTone = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1";
+constexpr const char* kPicture = "-f lavfi -i color=c=black:s=64x48:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128";
+constexpr const char* kLargePicture = "-f lavfi -i color=c=black:s=128x96:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128";
+constexpr int kFps = 25;
+constexpr int kFrameMs = 1000 / kFps;
 
 enum class Source { Tone, Picture, PictureWithTone, LargePicture };
 
@@ -30,6 +34,10 @@ struct Clip {
     Source source;
     const char* encoding;  // ffmpeg's options for the output
     const char* type;     // the device auto-select gives it
+    // A seek lands on the frame asked for. Not so where GStreamer 1.22's
+    // demuxer seeks by byte estimates (mpegpsdemux, asfdemux on files of a
+    // few key frames) or cannot seek at all (y4mdec).
+    bool seeksToFrames = true;
 };
 
 const Clip kCorpus[] = {
@@ -50,11 +58,11 @@ const Clip kCorpus[] = {
     {"opus.weba", Source::Tone, "-c:a libopus -f webm", "waveaudio"},
     {"tone.wv", Source::Tone, "-c:a wavpack -f wv", "waveaudio"},
     {"mjpeg.avi", Source::Picture, "-c:v mjpeg -q:v 2", "avivideo"},
-    {"program stream.mpg", Source::PictureWithTone, "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg", "digitalvideo"},
-    {"mpeg2 program stream.mpeg", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg", "digitalvideo"},
+    {"program stream.mpg", Source::PictureWithTone, "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg", "digitalvideo", false},
+    {"mpeg2 program stream.mpeg", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg", "digitalvideo", false},
     {"elementary.m1v", Source::Picture, "-c:v mpeg1video -q:v 2 -f mpeg1video", "digitalvideo"},
     {"elementary.m2v", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg2video", "digitalvideo"},
-    {"dvd.vob", Source::PictureWithTone, "-c:v mpeg2video -q:v 2 -c:a mp2 -f vob", "digitalvideo"},
+    {"dvd.vob", Source::PictureWithTone, "-c:v mpeg2video -q:v 2 -c:a mp2 -f vob", "digitalvideo", false},
     {"broadcast at 10 s.ts", Source::PictureWithTone,
      "-c:v mpeg2video -q:v 2 -c:a mp2 -f mpegts -output_ts_offset 10", "digitalvideo"},
     {"h264.m2ts", Source::Picture, "-c:v libx264 -pix_fmt yuv420p -f mpegts -mpegts_m2ts_mode 1", "digitalvideo"},
@@ -68,10 +76,10 @@ const Clip kCorpus[] = {
     {"theora.ogv", Source::PictureWithTone, "-c:v libtheora -q:v 9 -c:a libvorbis", "digitalvideo"},
     {"h263.3gp", Source::LargePicture, "-c:v h263 -q:v 2 -f 3gp", "digitalvideo"},
     {"flash.flv", Source::Picture, "-c:v flv1 -q:v 2", "digitalvideo"},
-    {"wmv2.wmv", Source::Picture, "-c:v wmv2 -q:v 2 -f asf", "digitalvideo"},
-    {"msmpeg4.asf", Source::Picture, "-c:v msmpeg4 -q:v 2 -f asf", "digitalvideo"},
+    {"wmv2.wmv", Source::Picture, "-c:v wmv2 -q:v 2 -f asf", "digitalvideo", false},
+    {"msmpeg4.asf", Source::Picture, "-c:v msmpeg4 -q:v 2 -f asf", "digitalvideo", false},
     {"mpeg2.mxf", Source::Picture, "-c:v mpeg2video -q:v 2 -f mxf", "digitalvideo"},
-    {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo"},
+    {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo", false},
 };
 
 bool IsVideo(Source s) { return s != Source::Tone; }
@@ -82,7 +90,7 @@ std::string MakeClip(const support::TempDir& dir, const Clip& clip) {
     switch (clip.source) {
     case Source::Tone: inputs = kTone; break;
     case Source::Picture: inputs = kPicture; break;
-    case Source::PictureWithTone: inputs = std::string(kPicture) + " " + kToneUnderPicture; break;
+    case Source::PictureWithTone: inputs = std::string(kPicture) + " " + kTone; break;
     case Source::LargePicture: inputs = kLargePicture; break;
     }
     const std::string path = dir.File(clip.name);
@@ -132,6 +140,107 @@ std::string ClipName(const ::testing::TestParamInfo<Clip>& info) {
     for (const char* c = info.param.name; *c; ++c)
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
+}
+
+// What ffprobe says of a clip: the length in ms (audio: the container's
+// duration; video: the frames it decodes, at their rate) and the frames.
+struct Probed {
+    double lengthMs = -1;
+    int frames = 0;
+};
+
+Probed Probe(const std::string& path, bool video) {
+    Probed p;
+    std::string out;
+    const std::string file = support::ShellQuote(path);
+    if (video) {
+        if (!support::RunTool("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                              "stream=nb_read_frames -of csv=p=0 " + file, &out))
+            return p;
+        p.frames = std::atoi(out.c_str());
+        p.lengthMs = p.frames * 1000.0 / kFps;
+    } else {
+        if (!support::RunTool("ffprobe -v error -show_entries format=duration -of csv=p=0 " + file, &out)) return p;
+        p.lengthMs = std::atof(out.c_str()) * 1000.0;
+    }
+    return p;
+}
+
+// The frame that a window pixel shows, from its grey level.
+int FrameOfGrey(win::COLORREF c) {
+    // Limited range: luma 16 + 8 n is (8 n) x 255 / 219 in full range.
+    return static_cast<int>(std::lround(win::GetGValue(c) * 219.0 / 255.0 / 8.0));
+}
+
+// A window that the video draws into.
+class Screen {
+public:
+    Screen() {
+        win::CreateParams cp;
+        cp.width = 160;
+        cp.height = 120;
+        hwnd = win::CreateWindowEx(cp);
+        win::UpdateWindow(hwnd);
+    }
+    ~Screen() { win::DestroyWindow(hwnd); }
+    win::COLORREF At(int x, int y) const { return win::ColorFromPixel(win::GetWindowSurface(hwnd)->At(x, y)); }
+    win::HWND hwnd;
+};
+
+TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
+    const Clip& clip = GetParam();
+    const bool video = IsVideo(clip.source);
+    const std::string path = MakeClip(dir_, clip);
+    ASSERT_FALSE(path.empty());
+    const Probed probed = Probe(path, video);
+    ASSERT_GT(probed.lengthMs, 0) << "ffprobe";
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(path, &id), 0u);
+    ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+    const auto length = static_cast<std::int64_t>(Status(id, MCI_STATUS_LENGTH));
+    const double tolerance = video ? kFrameMs : 10;
+    EXPECT_NEAR(static_cast<double>(length), probed.lengthMs, tolerance);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
+
+    if (video && clip.seeksToFrames) {
+        Screen screen;
+        MCI_ANIM_WINDOW_PARMS w;
+        w.hWnd = screen.hwnd;
+        ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+        const int frames = static_cast<int>(Status(id, MCI_STATUS_LENGTH));
+        EXPECT_NEAR(frames, probed.frames, 1);
+        // The first picture is frame 0, and the last can be sought and shown.
+        ASSERT_EQ(SeekTo(id, 0), 0u);
+        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 0);
+        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(probed.frames - 1)), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(probed.frames - 1));
+        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), probed.frames - 1);
+        // ... and stepped to.
+        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(probed.frames - 3)), 0u);
+        MCI_ANIM_STEP_PARMS step;
+        step.dwFrames = 5;
+        ASSERT_EQ(mciSendCommandA(id, MCI_STEP, MCI_ANIM_STEP_FRAMES | MCI_WAIT, &step), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(probed.frames - 1));
+        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), probed.frames - 1);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+    }
+
+    // A waiting play from 0 takes the whole length, ends at it, and tells once.
+    NoticeWindow notices;
+    const auto start = Clock::now();
+    ASSERT_EQ(Play(id, MCI_FROM | MCI_WAIT | MCI_NOTIFY, notices.Callback(), 0), 0u);
+    const auto elapsed = MsSince(start);
+    EXPECT_GE(elapsed, length - static_cast<std::int64_t>(tolerance));
+    EXPECT_LT(elapsed, length + support::Slack(1000));
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(length));
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    RunLoopFor(std::chrono::milliseconds(150));
+    EXPECT_EQ(notices.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+    std::ostringstream row;
+    row << clip.name << ": length " << length << " ms (ffprobe " << probed.lengthMs << "), play " << elapsed << " ms";
+    RecordProperty("row", row.str());
+    std::printf("corpus: %s\n", row.str().c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTest, ::testing::ValuesIn(kCorpus), ClipName);
@@ -201,6 +310,41 @@ TEST_F(ContentTest, AMidiFileAndACueSheetAreKnownByTheirHeaders) {
     ASSERT_EQ(Open(bareSheet, &id), 0u);
     EXPECT_EQ(DeviceTypeOf(id), MCI_DEVTYPE_CD_AUDIO);
     EXPECT_EQ(Status(id, MCI_STATUS_NUMBER_OF_TRACKS), static_cast<DWORD_PTR>(cdtest::kTracks));
+}
+
+TEST_F(ContentTest, EveryKindOfDeviceAnswersTheSharedChecksAlike) {
+    const std::string wav = MakeClip(dir_, Find("tone.wav"));
+    const std::string avi = MakeClip(dir_, Find("mjpeg.avi"));
+    const std::string midi = dir_.File("song.mid");
+    ASSERT_TRUE(seqtest::WriteBytes(midi, seqtest::MakeSong(96, {{4, 500000}}).bytes));
+    const std::string sheet = cdtest::WriteDiscImage(dir_, cdtest::Layout::WavePerTrack);
+    const struct {
+        DWORD flags;
+        DWORD item;
+        MCIERROR expected;
+    } checks[] = {
+        {MCI_STATUS_ITEM | MCI_TRACK, MCI_STATUS_MODE, MCIERR_FLAGS_NOT_COMPATIBLE},
+        {MCI_STATUS_ITEM | MCI_TRACK, MCI_STATUS_TIME_FORMAT, MCIERR_FLAGS_NOT_COMPATIBLE},
+        {MCI_STATUS_ITEM | MCI_TRACK | MCI_STATUS_START, MCI_STATUS_POSITION, MCIERR_FLAGS_NOT_COMPATIBLE},
+        {MCI_STATUS_ITEM | MCI_STATUS_START, MCI_STATUS_LENGTH, MCIERR_FLAGS_NOT_COMPATIBLE},
+        {MCI_STATUS_ITEM | MCI_TRACK, MCI_STATUS_LENGTH, 0},
+        {MCI_STATUS_ITEM | MCI_TRACK, MCI_STATUS_POSITION, 0},
+        {MCI_STATUS_ITEM, 0x7777, MCIERR_BAD_CONSTANT},
+        {MCI_STATUS_ITEM | MCI_FROM, MCI_STATUS_MODE, MCIERR_UNSUPPORTED_FLAG},
+    };
+    for (const std::string& path : {wav, avi, midi, sheet}) {
+        SCOPED_TRACE(path);
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(Open(path, &id), 0u);
+        for (const auto& c : checks) {
+            MCI_STATUS_PARMS p;
+            p.dwItem = c.item;
+            p.dwTrack = 1;
+            EXPECT_EQ(mciSendCommandA(id, MCI_STATUS, c.flags | MCI_WAIT, &p), c.expected)
+                << "flags " << c.flags << " item " << c.item;
+        }
+        ASSERT_EQ(Simple(id, MCI_CLOSE), 0u);
+    }
 }
 
 TEST_F(ContentTest, ContentThatIsNoMediaIsRefusedAsAnUnknownName) {

@@ -133,6 +133,32 @@ TEST_F(MenuTest, RightClickOpensTheFormsMenuAtThePointerAsAPopupWithFocusAndCapt
     EXPECT_LE(bottom, r.Height());
 }
 
+TEST_F(MenuTest, NearTheScreensEdgeTheMenuOpensToTheLeftAndAbove) {
+    menu->Popup(10, 10);
+    win::RECT r;
+    win::GetWindowRect(menu->WindowHandle(), &r);
+    const int w = r.Width(), h = r.Height();
+    menu->CloseMenu();
+    win::SetScreenSize(640, 480);
+    struct Case {
+        int x, y, left, top;
+    };
+    const Case cases[] = {
+        {100, 100, 100, 100},                // fits
+        {630, 100, 630 - w, 100},            // right edge
+        {100, 475, 100, 475 - h},            // bottom edge
+        {635, 470, 635 - w, 470 - h},        // corner
+    };
+    for (const Case& c : cases) {
+        menu->Popup(c.x, c.y);
+        win::GetWindowRect(menu->WindowHandle(), &r);
+        EXPECT_EQ(r.left, c.left) << c.x << "," << c.y;
+        EXPECT_EQ(r.top, c.top) << c.x << "," << c.y;
+        menu->CloseMenu();
+    }
+    win::SetScreenSize(0, 0);
+}
+
 TEST_F(MenuTest, AControlsOwnMenuWinsAndOnContextPopupMayTakeTheRequest) {
     auto* own = new TPopupMenu(form);
     auto* item = new TMenuItem(form);

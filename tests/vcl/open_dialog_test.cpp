@@ -14,6 +14,7 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/FormWriter.h"
+#include "platform/vcl/ListBox.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
 #include "platform/win/Text.h"
@@ -83,9 +84,9 @@ protected:
     // The list's row `index` on the dialog form: a press there (twice for
     // a double click).
     void ClickRow(int index, int clicks = 1) {
-        TWinControl* list = Control("FileList");
-        const int rowHeight = win::MeasureText("Wg", 13).cy + 2;
-        const int x = list->GetLeft() + 30, y = list->GetTop() + 2 + index * rowHeight + rowHeight / 2;
+        auto* list = dynamic_cast<TListBox*>(Control("FileList"));
+        const TRect r = list->ItemRect(index);
+        const int x = list->GetLeft() + r.Left + 30, y = list->GetTop() + (r.Top + r.Bottom) / 2;
         for (int k = 1; k <= clicks; ++k) {
             win::input::MouseDown(Form()->GetHandle(), Button::Left, x, y, k);
             win::input::MouseUp(Form()->GetHandle(), Button::Left, x, y);
@@ -131,10 +132,10 @@ TEST_F(OpenDialogTest, ListsTheFolderEntersAFolderGoesUpAndChoosesAFile) {
             // ".." first, the folders (a link to one among them), then the
             // files of the filter; hidden files and a dangling link that
             // the filter takes are shown as such.
-            EXPECT_EQ(dialog->ShownRows(), (std::vector<std::string>{"..", "Films", "Locked", "Music",
-                                                                     "music-link -> Music", "clip.mp4",
+            EXPECT_EQ(dialog->ShownRows(), (std::vector<std::string>{"..", "Films/", "Locked/", "Music/",
+                                                                     "music-link/ -> Music", "clip.mp4",
                                                                      "dangling.mp4 -> nowhere.mp4 (missing)"}));
-            ClickRow(RowOf("Music"), 2);
+            ClickRow(RowOf("Music/"), 2);
         },
         [&] {
             EXPECT_EQ(dialog->ShownFolder(), (root / "Music").string());
@@ -148,13 +149,12 @@ TEST_F(OpenDialogTest, ListsTheFolderEntersAFolderGoesUpAndChoosesAFile) {
         },
         [&] {
             EXPECT_EQ(dynamic_cast<TEdit*>(Control("FileNameEdit"))->GetText(), "clip.mp4");
-            TWinControl* list = Control("FileList");
+            auto* list = dynamic_cast<TListBox*>(Control("FileList"));
             EXPECT_TRUE(list->Focused());
             // The chosen row is lit on the dialog's surface.
-            const int rowHeight = win::MeasureText("Wg", 13).cy + 2;
             const auto surface = win::GetWindowSurface(Form()->GetHandle());
-            const int y = list->GetTop() + 2 + RowOf("clip.mp4") * rowHeight + 1;
-            EXPECT_EQ(win::ColorFromPixel(surface->At(list->GetLeft() + list->GetWidth() - 10, y)),
+            const TRect r = list->ItemRect(RowOf("clip.mp4"));
+            EXPECT_EQ(win::ColorFromPixel(surface->At(list->GetLeft() + r.Right - 10, list->GetTop() + r.Top + 1)),
                       ColorToRGB(clHighlight));
             Key(win::VK_RETURN);
         },
@@ -206,8 +206,8 @@ TEST_F(OpenDialogTest, TheFilterChoiceAndATypedPatternDecideTheFilesShown) {
         },
         [&] {
             EXPECT_EQ(dialog->ShownRows(),
-                      (std::vector<std::string>{"..", "Films", "Locked", "Music", "music-link -> Music", "readme.txt"}));
-            ClickRow(RowOf("music-link -> Music"), 2);  // a link to a folder is entered
+                      (std::vector<std::string>{"..", "Films/", "Locked/", "Music/", "music-link/ -> Music", "readme.txt"}));
+            ClickRow(RowOf("music-link/ -> Music"), 2);  // a link to a folder is entered
         },
         [&] {
             EXPECT_EQ(dialog->ShownRows(), (std::vector<std::string>{"..", "notes.txt"}));
@@ -246,7 +246,7 @@ TEST_F(OpenDialogTest, AFolderThatCannotBeReadSaysSoInTheList) {
     const bool ok = Run({
         [&] {
             if (locked) {
-                ClickRow(RowOf("Locked"), 2);
+                ClickRow(RowOf("Locked/"), 2);
             } else {
                 Control("PathEdit")->SetFocus();
                 dynamic_cast<TEdit*>(Control("PathEdit"))->SetText((root / "Gone").string());
@@ -272,6 +272,31 @@ TEST_F(OpenDialogTest, AFolderThatCannotBeReadSaysSoInTheList) {
         },
     });
     EXPECT_FALSE(ok);
+}
+
+TEST_F(OpenDialogTest, AFolderOfManyFilesScrollsInItsList) {
+    for (int i = 0; i < 60; ++i) std::ofstream(root / "Music" / ("track " + std::to_string(100 + i) + ".ogg")) << "x";
+    const bool ok = Run({
+        [&] {
+            dynamic_cast<TEdit*>(Control("FileNameEdit"))->SetText("Music");
+            Key(win::VK_RETURN);
+        },
+        [&] {
+            auto* list = dynamic_cast<TListBox*>(Control("FileList"));
+            EXPECT_EQ(list->Items().Count(), 62);  // "..", song.ogg, 60 tracks
+            EXPECT_NE(list->ScrollBar(), nullptr) << "the rows do not fit";
+            list->SetFocus();
+            Key(win::VK_END);
+        },
+        [&] {
+            auto* list = dynamic_cast<TListBox*>(Control("FileList"));
+            EXPECT_GT(list->GetTopIndex(), 0);
+            EXPECT_EQ(dynamic_cast<TEdit*>(Control("FileNameEdit"))->GetText(), "track 159.ogg");
+            Key(win::VK_RETURN);
+        },
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dialog->GetFileName(), (root / "Music" / "track 159.ogg").string());
 }
 
 TEST(OpenDialogStream, PublishedPropertiesRoundTrip) {

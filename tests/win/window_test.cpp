@@ -297,6 +297,42 @@ TEST_F(WindowTest, ThirdPressStartsAfreshAndACallerMayNameADoubleClick) {
     EXPECT_EQ(r.Count(WM_LBUTTONDBLCLK), 2);
 }
 
+TEST_F(WindowTest, KeysGoToTheFocusOfTheMomentTheyAreTakenWithTheirShift) {
+    Recorder& ra = Rec();
+    Recorder& rb = Rec();
+    HWND top = Top();
+    HWND a = Child(top, 0, 0, 50, 50, &ra);
+    HWND b = Child(top, 50, 0, 50, 50, &rb);
+    SetFocus(a);
+    input::KeyDown(VK_SHIFT);
+    input::KeyDown(VK_TAB);
+    input::KeyUp(VK_SHIFT);
+    EXPECT_FALSE(input::IsKeyDown(VK_SHIFT)) << "the input now";
+    EXPECT_FALSE(GetKeyState(VK_SHIFT)) << "nothing taken from the queue yet";
+    // The handler of the first key moves the focus before the rest is taken.
+    bool shiftWithTab = false;
+    ra.also = [&](HWND, UINT m, WPARAM w, LPARAM) {
+        if (m == WM_KEYDOWN && w == VK_SHIFT) SetFocus(b);
+    };
+    rb.also = [&](HWND, UINT m, WPARAM w, LPARAM) {
+        if (m == WM_KEYDOWN && w == VK_TAB) shiftWithTab = GetKeyState(VK_SHIFT);
+    };
+    Pump();
+    EXPECT_EQ(ra.Count(WM_KEYDOWN), 1);
+    EXPECT_EQ(rb.Count(WM_KEYDOWN), 1);
+    EXPECT_EQ(rb.Count(WM_KEYUP), 1);
+    EXPECT_TRUE(shiftWithTab);
+    EXPECT_FALSE(GetKeyState(VK_SHIFT));
+    // Without a focus window keys reach nobody, but their state is kept.
+    SetFocus(HWND{});
+    input::KeyDown(VK_CONTROL);
+    Pump();
+    EXPECT_TRUE(GetKeyState(VK_CONTROL));
+    input::KeyUp(VK_CONTROL);
+    Pump();
+    EXPECT_FALSE(GetKeyState(VK_CONTROL));
+}
+
 TEST_F(WindowTest, WheelGoesUnderThePointerAndUpToAParentThatTakesIt) {
     Recorder& rt = Rec();
     Recorder& rc = Rec();

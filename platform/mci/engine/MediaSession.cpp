@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "platform/mci/engine/AudioDevices.h"
+#include "platform/mci/engine/Extent.h"
+#include "platform/mci/engine/TypeFind.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Waker.h"
 
@@ -65,6 +67,9 @@ constexpr std::chrono::seconds kStallTimeout{3};
 // Descriptors a playback pipeline takes: the file, the bus's poll, the
 // sound output, and a few that plugins open as they load.
 constexpr int kDescriptorsNeeded = 16;
+
+// How long the scan for the real start and end of a file may take.
+constexpr std::chrono::seconds kScanBudget{5};
 
 }  // namespace
 
@@ -199,7 +204,30 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         return MCIERR_INVALID_FILE;
     }
+    const std::string type = FindContentType(path);
+    // y4mdec's seeks land between frames and fail the stream.
+    canSeek_ = type.rfind("application/x-yuv4mpeg", 0) != 0;
+    FindTimeline(path, uri, type, kind);
     return 0;
+}
+
+void MediaSession::FindTimeline(const std::string& path, const std::string& uri, const std::string& type,
+                                Kind kind) {
+    if (info_.duration >= 0 && !NeedsExtentScan(type)) {
+        // The container states its duration and starts at 0.
+        endStop_ = info_.duration;
+        return;
+    }
+    const MediaExtent extent = ScanExtent(uri, kind == Kind::Audio, info_.duration, kScanBudget);
+    if (extent.first >= 0) origin_ = extent.first;
+    if (extent.first >= 0 && extent.end > extent.first) {
+        // Plays of these end at the stream's own end: mpegpsdemux ends a
+        // segment with a stop of its own at once.
+        info_.duration = extent.end - extent.first;
+        exactLength_ = true;
+    } else {
+        DebugLog("the length of " + path + " is the engine's estimate");
+    }
 }
 
 MCIERROR MediaSession::WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout) {
@@ -285,9 +313,24 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     Events before = TakeQueued();
     before.eos = false;
     Merge(carried_, before);
-    return gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
-                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            GST_SEEK_TYPE_SET, start, GST_SEEK_TYPE_SET, stop < 0 ? -1 : stop) != 0;
+    // To the end is to the duration the container states, where it states
+    // one: some parsers (auparse) take an open stop for a stop at 0.
+    const std::int64_t end = stop >= 0 ? origin_ + stop : endStop_;
+    if (canSeek_ && gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
+                         static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                         origin_ + start, GST_SEEK_TYPE_SET, end))
+        return true;
+    if (start != 0 || stop >= 0) return false;
+    // A stream that cannot seek still starts over from a new preroll.
+    DebugLog("the stream cannot seek: it starts over instead");
+    GstState state = GST_STATE_PAUSED, pending;
+    gst_element_get_state(pipeline_.get(), &state, &pending, 0);
+    gst_element_set_state(pipeline_.get(), GST_STATE_READY);
+    Events dropped = TakeQueued();
+    dropped.eos = false;
+    Merge(carried_, dropped);
+    return gst_element_set_state(pipeline_.get(), state == GST_STATE_PLAYING ? GST_STATE_PLAYING : GST_STATE_PAUSED) !=
+           GST_STATE_CHANGE_FAILURE;
 }
 
 bool MediaSession::StepVideo(int frames) {
@@ -314,7 +357,8 @@ bool MediaSession::Settled() const {
 
 std::int64_t MediaSession::Position() const {
     gint64 pos = -1;
-    if (pipeline_ && gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &pos)) return pos;
+    if (pipeline_ && gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &pos))
+        return std::max<std::int64_t>(0, pos - origin_);
     return -1;
 }
 
@@ -351,8 +395,14 @@ MediaSession::Events MediaSession::TakeQueued() {
             break;
         }
         case GST_MESSAGE_DURATION_CHANGED: {
+            // The engine learnt better than it knew at the open; a length
+            // found by the scan is exact already.
             gint64 duration = -1;
-            if (gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration)) info_.duration = duration;
+            if (!exactLength_ && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) &&
+                duration > 0) {
+                info_.duration = duration;
+                if (endStop_ >= 0) endStop_ = origin_ + duration;
+            }
             break;
         }
         default:
@@ -374,6 +424,7 @@ bool MediaSession::TakeFrame(VideoFrame& frame) {
     if (!pendingFrame_.sample) return false;
     frame = std::move(pendingFrame_);
     pendingFrame_ = VideoFrame();
+    if (frame.time >= 0) frame.time = std::max<std::int64_t>(0, frame.time - origin_);
     return true;
 }
 

@@ -37,7 +37,7 @@ public:
         int fpsN = 0, fpsD = 1;        // frame rate; 0/1 when the stream gives none
         int rate = 0, channels = 0;    // decoded audio
         int bytesPerFrame = 0;         // bytes of one sample frame (all channels)
-        std::int64_t duration = -1;    // ns; -1 when unknown
+        std::int64_t duration = -1;    // ns, the real length where it could be found; -1 when unknown
     };
 
     struct Events {
@@ -57,6 +57,9 @@ public:
     MCIERROR Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout);
 
     const Info& GetInfo() const { return info_; }
+
+    // Times are on the media's timeline: 0 at its first frame or sample,
+    // whatever the container's first timestamp.
 
     // A flushing, frame-accurate seek; `stop` -1 plays to the end.
     bool Seek(std::int64_t start, std::int64_t stop);
@@ -97,6 +100,9 @@ private:
     void ReadInfo();
     // Waits on the bus for the preroll of an opening pipeline.
     MCIERROR WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout);
+    // Finds where the media starts and ends, where the engine's duration is
+    // only an estimate or the container's clock does not start at 0.
+    void FindTimeline(const std::string& path, const std::string& uri, const std::string& type, Kind kind);
 
     ElementRef pipeline_;
     BusRef bus_;
@@ -109,6 +115,10 @@ private:
     mutable std::mutex frameLock_;  // guards pendingFrame_
     VideoFrame pendingFrame_;
     Events carried_;              // errors taken off the bus by a seek, for the next Drain
+    std::int64_t origin_ = 0;     // stream time of the first frame or sample
+    std::int64_t endStop_ = -1;   // stream time of the end, where it is known
+    bool exactLength_ = false;    // info_.duration was measured, not estimated
+    bool canSeek_ = true;         // false: only a start over goes back to 0
 };
 
 // Maps a GStreamer error of an opening pipeline to the error code answered.

@@ -1,0 +1,57 @@
+// The player's command line and its time texts, without running it.
+#include <gtest/gtest.h>
+
+#include "apps/player/CommandLine.h"
+
+namespace {
+
+using player::FormatTime;
+using player::Options;
+using player::ParseCommandLine;
+using player::ParseTime;
+
+TEST(PlayerTimes, ParsedFromSecondsMinutesAndHours) {
+    const struct {
+        const char* text;
+        std::optional<int> ms;
+    } cases[] = {
+        {"0", 0},         {"2.5", 2500},     {"75", 75000},          {"1:05", 65000},
+        {"1:02:03", 3723000}, {"0:00:00.25", 250}, {"1:60", std::nullopt}, {"1:2:60", std::nullopt},
+        {"", std::nullopt}, {"-3", std::nullopt}, {"1::2", std::nullopt}, {"1:2:3:4", std::nullopt},
+        {"soon", std::nullopt}, {"5s", std::nullopt}, {"999999:00:00", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseTime(c.text), c.ms) << c.text;
+}
+
+TEST(PlayerTimes, HoursOnlyFromAnHourOfMedia) {
+    EXPECT_EQ(FormatTime(83000, 296000), "1:23");
+    EXPECT_EQ(FormatTime(296999, 296999), "4:56");
+    EXPECT_EQ(FormatTime(83000, 3600000), "0:01:23");
+    EXPECT_EQ(FormatTime(3723000, 3723000), "1:02:03");
+    EXPECT_EQ(FormatTime(6000000, 600000), "100:00") << "minutes go on past 59 under an hour's length";
+    EXPECT_EQ(FormatTime(-5, 1000), "0:00");
+}
+
+TEST(PlayerCommandLine, FilesOptionsAndTheEndOfOptions) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--volume", "40", "a.ogg", "/abs/b.mp4", "--", "-c.mkv", "--help"}, "/home/u", o,
+                                 error))
+        << error;
+    EXPECT_EQ(o.volume, 40);
+    EXPECT_FALSE(o.help) << "after --, --help is a file";
+    EXPECT_EQ(o.files, (std::vector<std::string>{"/home/u/a.ogg", "/abs/b.mp4", "/home/u/-c.mkv", "/home/u/--help"}));
+
+    Options p;
+    EXPECT_TRUE(ParseCommandLine({"../x/./y.wav", "-"}, "/home/u/music", p, error));
+    EXPECT_EQ(p.files, (std::vector<std::string>{"/home/u/x/y.wav", "/home/u/music/-"}));
+
+    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
+             {"-x"}, {"--volume", "101"}, {"--start"}, {"--size", "10x"}, {"--snapshot", "5:"}, {""}}) {
+        Options q;
+        EXPECT_FALSE(ParseCommandLine(bad, "/", q, error)) << bad[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
