@@ -264,6 +264,14 @@ void TDesignSurface::ShowBand(vcl::TRect r) {
     for (const vcl::TRect& s : sides) band_.push_back(MakeMark(-1, s));
 }
 
+void TDesignSurface::DropAt(const std::string& className, win::HWND from, vcl::TPoint at) {
+    const vcl::TPoint p = ToForm(from, attached_, win::MAKELPARAM(at.x, at.y));
+    const vcl::TForm& form = design_.Form();
+    if (p.x < 0 || p.y < 0 || p.x >= form.ClientWidth() || p.y >= form.ClientHeight()) return;
+    pending_ = className;
+    Drop(p);
+}
+
 void TDesignSurface::Drop(vcl::TPoint at) {
     const std::string cls = pending_;
     pending_.clear();

@@ -32,6 +32,10 @@ public:
     void SetPending(const std::string& className) { pending_ = className; }
     const std::string& Pending() const { return pending_; }
     std::function<void()> Created;
+    // Puts a component of `className` where a palette button was dragged
+    // to (a point of `from`'s client area); nothing when that is off the
+    // form.
+    void DropAt(const std::string& className, win::HWND from, vcl::TPoint at);
     std::function<void(const std::string&)> Failed;
 
     // Takes the model's form window in (after the model replaced its form)

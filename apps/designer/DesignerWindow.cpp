@@ -50,6 +50,9 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
         surface_->SetPending(cls);
         ShowStatus(cls.empty() ? "" : "Click the form to put a " + cls + " there");
     };
+    palette_->OnDrop = [this](const std::string& cls, vcl::TPoint at) {
+        surface_->DropAt(cls, palette_->GetHandle(), at);
+    };
     surface_->Created = [this] {
         palette_->ClearChoice();
         ShowStatus("");

@@ -96,11 +96,25 @@ void TPaletteBar::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, in
     const auto classes = Classes();
     for (int i = 0; i < static_cast<int>(classes.size()); ++i) {
         if (!vcl::PtInRect(ButtonRect(i), p)) continue;
+        pressed_ = classes[static_cast<std::size_t>(i)];
+        // Held, the button may be dragged onto the form.
+        SetMouseCapture(true);
         chosen_ = chosen_ == classes[static_cast<std::size_t>(i)] ? std::string() : classes[static_cast<std::size_t>(i)];
         Invalidate();
         if (OnChoose) OnChoose(chosen_);
         return;
     }
+}
+
+void TPaletteBar::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
+    vcl::TCustomControl::MouseUp(button, shift, x, y);
+    const std::string pressed = pressed_;
+    pressed_.clear();
+    if (GetMouseCapture()) SetMouseCapture(false);
+    if (button != vcl::mbLeft || pressed.empty() || vcl::PtInRect(ClientRect(), vcl::TPoint{x, y})) return;
+    ClearChoice();
+    if (OnChoose) OnChoose({});
+    if (OnDrop) OnDrop(pressed, vcl::TPoint{x, y});
 }
 
 }  // namespace designer

@@ -37,15 +37,20 @@ public:
     vcl::TRect ButtonRect(int index) const;
 
     std::function<void(const std::string&)> OnChoose;
+    // A button dragged and let go elsewhere: the class and where the
+    // pointer let go, in this control's coordinates.
+    std::function<void(const std::string&, vcl::TPoint)> OnDrop;
 
 protected:
     void Paint() override;
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
 
 private:
     std::vector<std::string> pages_;
     int page_ = 0;
     std::string chosen_;
+    std::string pressed_;  // the class whose button the pointer went down on
 };
 
 }  // namespace designer

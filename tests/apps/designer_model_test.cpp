@@ -190,6 +190,31 @@ TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {
     EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetLeft(), 16);
     EXPECT_TRUE(player->HasState(vcl::csDesigning));
 
+    // A palette button dragged onto the form puts one where it lets go.
+    {
+        designer::TPaletteBar& bar = window->Palette();
+        const auto classes = bar.Classes();
+        const auto it = std::find(classes.begin(), classes.end(), "TKorvelMediaPlayer");
+        ASSERT_NE(it, classes.end());
+        const vcl::TRect r = bar.ButtonRect(static_cast<int>(it - classes.begin()));
+        win::POINT from{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+        win::ClientToTop(bar.GetHandle(), &from);
+        const win::POINT to = OnForm(200, 250);
+        win::input::MouseDown(Top(), Button::Left, from.x, from.y);
+        Pump();
+        win::input::MouseMove(Top(), (from.x + to.x) / 2, (from.y + to.y) / 2);
+        win::input::MouseMove(Top(), to.x, to.y);
+        win::input::MouseUp(Top(), Button::Left, to.x, to.y);
+        Pump();
+        auto* dropped = Named("KorvelMediaPlayer2");
+        ASSERT_NE(dropped, nullptr) << window->Status();
+        EXPECT_EQ(dropped->GetLeft(), 200);
+        EXPECT_EQ(dropped->GetTop(), 248);
+        EXPECT_EQ(bar.Chosen(), "");
+        D().Select(dropped);
+        Key(win::VK_DELETE);
+    }
+
     // The next free number; a freed one is taken again.
     EXPECT_EQ(Put("TPanel", 300, 200)->GetName(), "Panel2");
     D().Select(panel);
