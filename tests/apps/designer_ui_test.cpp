@@ -1,7 +1,8 @@
 // The designer in a real window on a private X display under a window
 // manager, worked with xdotool only: a player taken from the palette onto
 // the form, a property typed into the inspector, the form saved with
-// Ctrl+S, and the saved file opened again and saved unchanged.
+// Ctrl+S and run with F9 in a window of its own, and the saved file opened
+// again and saved unchanged.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -118,6 +119,17 @@ protected:
         const win::Surface shot = server_->Capture(geometry_);
         return win::SavePng(shot, path) ? " (picture " + path + ")" : "";
     }
+    // How many pixels of a screen area are the glyphs' green.
+    int GreenIn(const win::RECT& area) const {
+        const win::Surface cell = server_->Capture(area);
+        int n = 0;
+        for (int y = 0; y < cell.Height(); ++y)
+            for (int x = 0; x < cell.Width(); ++x) {
+                const win::COLORREF c = win::ColorFromPixel(cell.At(x, y));
+                n += win::GetGValue(c) > 100 && win::GetRValue(c) < 80 && win::GetBValue(c) < 80;
+            }
+        return n;
+    }
     std::string Output() const { return Slurp(dir_.File("designer.out")); }
 
     static inline pid_t wm_ = -1;
@@ -181,6 +193,32 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
               std::string::npos)
         << saved;
     EXPECT_NE(saved.find("    DisplayZoom = 50\n"), std::string::npos) << saved;
+
+    // On the form the bar has its design look: the Play glyph coloured.
+    EXPECT_GT(GreenIn(win::RECT{geometry_.left + kInspectorWidth + 40, geometry_.top + kPaletteHeight + 40,
+                                geometry_.left + kInspectorWidth + 68, geometry_.top + kPaletteHeight + 70}),
+              0)
+        << Picture();
+
+    // F9 runs the form in a window of its own: the player's bar where it
+    // was put, at run time (its buttons disabled with nothing open, so no
+    // coloured glyph as at design time).
+    Xdo("key --clearmodifiers F9");
+    const unsigned long run = server_->FindWindow("Form1", std::chrono::seconds(8));
+    ASSERT_NE(run, 0u) << Output() << Picture();
+    const win::RECT at = server_->Geometry(run);
+    const win::RECT cell{at.left + 40, at.top + 40, at.left + 68, at.top + 70};
+    ASSERT_TRUE(PollFor([&] {
+        const win::Surface shot = server_->Capture(cell);
+        int dark = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) {
+                const win::COLORREF c = win::ColorFromPixel(shot.At(x, y));
+                dark += win::GetRValue(c) < 90 && win::GetGValue(c) < 90 && win::GetBValue(c) < 90;
+            }
+        return dark > 20;
+    })) << Output();
+    EXPECT_EQ(GreenIn(cell), 0);
     Stop();
 
     // Opened again and saved: the same text.
