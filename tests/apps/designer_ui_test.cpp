@@ -83,7 +83,7 @@ protected:
     void TearDown() override { Stop(); }
 
     void Start(const std::string& form) {
-        const std::string cmd = std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "' '" + form + "' > '" +
+        const std::string cmd = "exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "' '" + form + "' > '" +
                                 dir_.File("designer.out") + "' 2>&1";
         const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -93,8 +93,8 @@ protected:
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
-        // The shell's child, the designer itself, goes with the display's
-        // connection; wait until its window is gone.
+        // The shell became the designer (exec): wait until its window is
+        // gone.
         PollFor([&] { return !server_->HasWindow(title_) && !server_->HasWindow("*" + title_); });
     }
     unsigned long Find(const std::string& title) {
