@@ -82,7 +82,8 @@ public:
     // Removes the selected components (never the form).
     void DeleteSelection();
     // Sets a published property from its form-file text (as the inspector
-    // does); the component's refusal raises and the old value stays.
+    // does); the component's refusal raises and the old value stays. A
+    // renamed form's class follows its name (PlayerForm: TPlayerForm).
     void SetProperty(vcl::TComponent& c, const std::string& property, const std::string& value);
 
     // The selected components (not the form) as form-file objects, one
@@ -114,6 +115,9 @@ public:
 private:
     void Replace(vcl::TForm* form, const std::string& path);
     void Touch(bool structure);
+    // A form of a class the designer made up takes the class its name
+    // gives it (Form1: TForm1), its methods going along.
+    void FollowName();
 
     vcl::TForm* form_ = nullptr;
     std::string fileName_;

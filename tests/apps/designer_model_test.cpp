@@ -428,6 +428,38 @@ TEST_F(Designer, UndoAndRedoEveryEdit) {
     EXPECT_FALSE(D().CanRedo());
 }
 
+// The form's class follows its name, as its file then says; its methods
+// go along, and undo brings the old name and class back.
+TEST_F(Designer, RenamingTheFormRenamesItsClass) {
+    Put("TKorvelMediaPlayer", 16, 16);
+    designer::TInspector& in = window->Inspector();
+    in.ShowEvents(true);
+    ASSERT_TRUE(in.Commit(in.Find("OnClick"), "PlayerClick")) << in.Error();
+    in.ShowEvents(false);
+    D().Select(&D().Form());
+    EXPECT_EQ(D().Form().ClassName(), "TForm1");
+    ASSERT_TRUE(in.Commit(in.Find("Name"), "SceneForm")) << in.Error();
+    EXPECT_EQ(D().Form().GetName(), "SceneForm");
+    EXPECT_EQ(D().Form().ClassName(), "TSceneForm");
+    EXPECT_EQ(designer::MethodNames(D().Form()), std::vector<std::string>{"PlayerClick"});
+    const std::string text = D().Text();
+    EXPECT_EQ(text.rfind("object SceneForm: TSceneForm\n", 0), 0u) << text;
+    EXPECT_NE(text.find("    OnClick = PlayerClick\n"), std::string::npos) << text;
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{&D().Form()});
+    // Saved and opened again: the same text.
+    const std::string path = dir.File("SceneForm.txt");
+    ASSERT_TRUE(window->SaveAs(path)) << window->Status();
+    ASSERT_TRUE(window->OpenFile(path)) << window->Status();
+    EXPECT_EQ(D().Form().ClassName(), "TSceneForm");
+    EXPECT_EQ(D().Text(), text);
+    // Back to Form1: TForm1 again; undone: TSceneForm.
+    D().SetProperty(D().Form(), "Name", "'Form1'");
+    EXPECT_EQ(D().Form().ClassName(), "TForm1");
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Form().GetName(), "SceneForm");
+    EXPECT_EQ(D().Form().ClassName(), "TSceneForm");
+}
+
 // Run: the form as it was written, in a window of its own at run time.
 TEST_F(Designer, RunOpensTheWrittenFormAtRunTime) {
     auto* screen = Put("TPanel", 200, 16);
