@@ -315,10 +315,7 @@ void TDesignSurface::Pointer(win::HWND from, win::UINT msg, win::WPARAM wp, vcl:
                 }
             }
             // A drag is one edit, however many moves it makes.
-            if (drag_ == Drag::Move || drag_ == Drag::Resize) {
-                design_.Checkpoint();
-                design_.SetDragging(true);
-            }
+            if (drag_ == Drag::Move || drag_ == Drag::Resize) design_.SetDragging(true);
             win::SetCapture(from);
             return;
         }

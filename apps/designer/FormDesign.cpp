@@ -199,9 +199,16 @@ FormDesign::State FormDesign::Capture() const {
 }
 
 void FormDesign::Checkpoint() {
-    if (dragging_) return;
+    // A drag keeps the form as it was before its first change only.
+    if (dragging_ && dragKept_) return;
+    dragKept_ = dragging_;
     State s = Capture();
-    if (!undo_.empty() && undo_.back().text == s.text) return;
+    // The form unchanged since the last step: that step is now of the
+    // selection the coming edit works on.
+    if (!undo_.empty() && undo_.back().text == s.text) {
+        undo_.back().selected = std::move(s.selected);
+        return;
+    }
     undo_.push_back(std::move(s));
     redo_.clear();
 }

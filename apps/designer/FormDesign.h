@@ -104,9 +104,12 @@ public:
     bool CanRedo() const { return !redo_.empty(); }
     void Undo();
     void Redo();
-    // While set, edits do not checkpoint (a drag checkpoints once, at its
-    // start).
-    void SetDragging(bool dragging) { dragging_ = dragging; }
+    // While set, only the first edit checkpoints: a drag is one step, and
+    // a press that moves nothing is none.
+    void SetDragging(bool dragging) {
+        dragging_ = dragging;
+        dragKept_ = false;
+    }
 
     // Told after every change: `structure` when components came or went or
     // the whole form was replaced.
@@ -133,6 +136,7 @@ private:
     void Restore(const State& state);
     std::vector<State> undo_, redo_;
     bool dragging_ = false;
+    bool dragKept_ = false;  // the drag's step is kept
 };
 
 // Snaps `v` to the grid: down, or up when `up`.

@@ -460,6 +460,37 @@ TEST_F(Designer, RenamingTheFormRenamesItsClass) {
     EXPECT_EQ(D().Form().ClassName(), "TSceneForm");
 }
 
+// The Delete key is an undo step of its own: Ctrl+Z brings back what it
+// removed, selected as it was when deleted; a click that moves nothing is
+// no step for Ctrl+Z to spend.
+TEST_F(Designer, TheDeleteKeyIsOneUndoStepOfTheSelectionItRemoved) {
+    Put("TPanel", 16, 16);
+    auto* b = Put("TPanel", 240, 16);
+    Put("TPanel", 16, 160);
+    const std::string three = D().Text();
+    Click(20, 20);
+    Click(250, 20, {.shift = true});
+    Click(20, 20, {.shift = true});
+    ASSERT_EQ(D().Selection(), std::vector<vcl::TComponent*>{b});
+    Key(win::VK_DELETE);
+    EXPECT_EQ(Named("Panel2"), nullptr);
+    ASSERT_NE(Named("Panel1"), nullptr);
+    const std::string deleted = D().Text();
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), three);
+    ASSERT_NE(Named("Panel2"), nullptr);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{Named("Panel2")});
+    Key('Y', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), deleted);
+
+    // Clicks and a press let go where it went down: Ctrl+Z then undoes the
+    // delete, not the clicks.
+    Click(20, 20);
+    Click(20, 170);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), three);
+}
+
 // Run: the form as it was written, in a window of its own at run time.
 TEST_F(Designer, RunOpensTheWrittenFormAtRunTime) {
     auto* screen = Put("TPanel", 200, 16);

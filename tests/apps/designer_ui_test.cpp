@@ -236,4 +236,38 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
     EXPECT_EQ(again, saved);
 }
 
+// The Delete key takes the clicked panel away as one edit: Ctrl+Z brings
+// it back, Ctrl+Y takes it away again (each state saved with Ctrl+S).
+TEST_F(DesignerUi, TheDeleteKeyIsUndoneAndRedone) {
+    const std::string form = dir_.File("del.txt");
+    const std::string original =
+        "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n  Caption = 'Form1'\n"
+        "  object Panel1: TPanel\n    Left = 16\n    Top = 16\n    Width = 185\n    Height = 41\n    TabOrder = 0\n"
+        "  end\nend\n";
+    { std::ofstream(form) << original; }
+    Start(form);
+    ASSERT_NE(Find("del.txt - Designer"), 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    auto saveAndRead = [&] {
+        std::remove(form.c_str());
+        Xdo("key --clearmodifiers ctrl+s");
+        std::string text;
+        PollFor([&] {
+            text = Slurp(form);
+            return !text.empty();
+        });
+        return text;
+    };
+    ClickAt(kInspectorWidth + 4 + 60, kPaletteHeight + 4 + 30);
+    Xdo("key --clearmodifiers Delete");
+    ASSERT_NE(server_->FindWindow("*del.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
+    const std::string deleted = saveAndRead();
+    EXPECT_EQ(deleted.find("Panel1"), std::string::npos) << deleted;
+    EXPECT_NE(deleted.find("object Form1: TForm1\n"), std::string::npos) << deleted;
+    Xdo("key --clearmodifiers ctrl+z");
+    EXPECT_EQ(saveAndRead(), original) << Picture();
+    Xdo("key --clearmodifiers ctrl+y");
+    EXPECT_EQ(saveAndRead(), deleted);
+}
+
 }  // namespace
