@@ -303,9 +303,14 @@ void TDesignSurface::Pointer(win::HWND from, win::UINT msg, win::WPARAM wp, vcl:
                     design_.ToggleSelected(hit);
                     return;
                 }
-                if (hit == &design_.Form()) {
+                // A band on the form's empty face, or with Ctrl on the
+                // empty face of a container inside it (a plain drag there
+                // moves the container).
+                auto* container = dynamic_cast<vcl::TWinControl*>(hit);
+                if (hit == &design_.Form() ||
+                    (ctrl && container && container->ControlStyle().Contains(vcl::csAcceptsControls))) {
                     drag_ = Drag::Band;
-                    bandIn_ = &design_.Form();
+                    bandIn_ = container;
                     design_.Select(hit);
                 } else {
                     if (!design_.IsSelected(hit)) design_.Select(hit);

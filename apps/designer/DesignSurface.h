@@ -3,9 +3,10 @@
 // the model) and takes every pointer message of the form and its controls
 // for the designer, so that the form's controls never see them. It draws
 // the grid on the form, eight grab handles around a single selection and
-// a frame round each of several, and the rubber band; its keys move,
-// resize and delete the selection, and Ctrl+C / Ctrl+V copy and paste it
-// through the form file's text.
+// a frame round each of several, and the rubber band (dragged on the
+// form's empty face, or with Ctrl on a panel's, it selects what it
+// touches there); its keys move, resize and delete the selection, and
+// Ctrl+C / Ctrl+V copy and paste it through the form file's text.
 #pragma once
 
 #include <cstdint>

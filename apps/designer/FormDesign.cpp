@@ -331,7 +331,7 @@ void FormDesign::SelectInRect(vcl::TWinControl& container, vcl::TRect band) {
     selection_.clear();
     for (vcl::TControl* c : container.Controls())
         if (Touches(BoundsOnForm(*c), band)) selection_.push_back(c);
-    if (selection_.empty()) selection_.push_back(form_);
+    if (selection_.empty()) selection_.push_back(&container);
     if (Changed) Changed(false);
 }
 

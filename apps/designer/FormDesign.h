@@ -67,7 +67,7 @@ public:
     void Select(vcl::TComponent* c);        // the selection is `c` alone
     void ToggleSelected(vcl::TComponent* c);  // Shift+click
     // The controls of `container` that the rectangle (form coordinates)
-    // touches; the form alone when none.
+    // touches; the container alone when none.
     void SelectInRect(vcl::TWinControl& container, vcl::TRect band);
     // The one selected control, or null.
     vcl::TControl* SingleControl() const;

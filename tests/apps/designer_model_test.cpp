@@ -262,6 +262,39 @@ TEST_F(Designer, SelectionByClickShiftAndRubberBandWithHandlesOnOne) {
     EXPECT_TRUE(window->Surface().Handles().empty());
 }
 
+// Ctrl+drag from a panel's empty area draws a band inside the panel: it
+// selects the panel's children it touches (the panel itself when none).
+TEST_F(Designer, ARubberBandInsideAPanelSelectsItsChildren) {
+    auto* panel = dynamic_cast<vcl::TControl*>(Put("TPanel", 8, 8));
+    ASSERT_NE(panel, nullptr);
+    D().SetBounds(*panel, vcl::TRect{8, 8, 392, 200});
+    auto* first = Put("TPanel", 24, 24);
+    auto* second = Put("TPanel", 24, 120);
+    ASSERT_EQ(dynamic_cast<vcl::TControl*>(first)->GetParent(), panel);
+    ASSERT_EQ(dynamic_cast<vcl::TControl*>(second)->GetParent(), panel);
+    const std::string before = D().Text();
+    const win::input::Modifiers ctrl{.control = true};
+    // Each band starts apart from the last, so that no press is a double
+    // click.
+    struct Band {
+        int x0, x1, y1;
+        std::vector<vcl::TComponent*> selected;
+    };
+    for (const Band& band :
+         {Band{300, 100, 50, {first}}, Band{330, 100, 150, {first, second}}, Band{360, 350, 150, {panel}}}) {
+        Press(band.x0, 40, ctrl);
+        MoveTo(200, 60, ctrl);
+        MoveTo(band.x1, band.y1, ctrl);
+        Release(band.x1, band.y1, ctrl);
+        EXPECT_EQ(D().Selection(), band.selected) << band.x0 << " to " << band.x1 << ", " << band.y1;
+    }
+    EXPECT_EQ(D().Text(), before);  // nothing moved
+    // Without Ctrl a drag there moves the panel.
+    Drag(280, 44, 312, 44);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel});
+    EXPECT_EQ(panel->GetLeft(), 40);
+}
+
 TEST_F(Designer, MovesAndResizesByPointerAndKeysOnTheGrid) {
     auto* p = dynamic_cast<vcl::TControl*>(Put("TPanel", 16, 16));
     ASSERT_NE(p, nullptr);
