@@ -309,6 +309,10 @@ FormText WriteFormChecked(vcl::TComponent& form) {
     return out;
 }
 
+std::string ReadFormFile(const std::string& path) { return ReadFile(path); }
+
+void WriteFormFile(const std::string& path, const std::string& text) { WriteFile(path, text); }
+
 int RunBatch(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {

@@ -39,4 +39,10 @@ struct FormText {
 };
 FormText WriteFormChecked(vcl::TComponent& form);
 
+// A form file's text; raises when it cannot be read.
+std::string ReadFormFile(const std::string& path);
+// Writes through a file beside `path` that then replaces it, so a failed
+// write leaves the old file as it was; raises.
+void WriteFormFile(const std::string& path, const std::string& text);
+
 }  // namespace designer

@@ -330,6 +330,9 @@ TWinControl::~TWinControl() {
         delete c;  // its destructor calls RemoveControl
     }
     DestroyHandle();
+    // By the time TControl's destructor leaves the parent this is no
+    // longer a windowed control: leave the parent's tab list now.
+    if (TWinControl* p = GetParent()) std::erase(p->tabList_, this);
 }
 
 TWinControl* TWinControl::FromHandle(win::HWND hwnd) {

@@ -94,6 +94,10 @@ struct TPropInfo {
     std::function<bool(const std::any&)> eventAssigned;
     std::function<bool(const std::any&, const std::any&)> sameEvent;
     std::function<std::string(const std::any&)> eventMethodName;
+    // An assigned event of this property's type that calls nothing, named
+    // `method`: what a designer binds while the form's code does not exist.
+    // It equals only its own copies.
+    std::function<std::any(const std::string& method)> namedEvent;
     // StringList.
     std::function<std::vector<std::string>(TObject&)> getStrings;
     std::function<void(TObject&, const std::vector<std::string>&)> setStrings;
@@ -342,6 +346,11 @@ public:
             return std::any_cast<const E&>(a) == std::any_cast<const E&>(b);
         };
         p.eventMethodName = [](const std::any& v) { return std::any_cast<const E&>(v).MethodName(); };
+        p.namedEvent = [](const std::string& method) -> std::any {
+            E e = E::FromFunction([](auto&&...) {});
+            e.SetMethodName(method);
+            return std::any(e);
+        };
         return *this;
     }
 

@@ -103,6 +103,19 @@ TEST_F(FocusOrderTest, FormFileKeepsTabOrderWhateverOrderSiblingsAreRead) {
     EXPECT_EQ(WriteFormText(*copy), text);
 }
 
+TEST_F(FocusOrderTest, ADeletedControlLeavesTheTabOrder) {
+    TPanel* a = Panel("A", form, 0);
+    TPanel* b = Panel("B", form, 50);
+    TPanel* inner = Panel("Inner", a, 5);
+    (void)inner;
+    delete a;  // and its child with it
+    EXPECT_EQ(b->GetTabOrder(), 0);
+    ASSERT_EQ(form->TabList().size(), 1u);
+    EXPECT_EQ(form->TabList()[0], b);
+    TPanel* c = Panel("C", form, 100);
+    EXPECT_EQ(c->GetTabOrder(), 1);
+}
+
 TEST_F(FocusOrderTest, DoubleClickFiresOnDblClick) {
     TPanel* p = Panel("P", form, 0);
     std::vector<std::string> log;

@@ -1,0 +1,94 @@
+// The form surface: a control of the designer's window that holds the
+// window of the designed form (the form itself stays a form of its own in
+// the model) and takes every pointer message of the form and its controls
+// for the designer, so that the form's controls never see them. It draws
+// the grid on the form, eight grab handles around a single selection and
+// a frame round each of several, and the rubber band (dragged on the
+// form's empty face, or with Ctrl on a panel's, it selects what it
+// touches there); its keys move, resize and delete the selection, and
+// Ctrl+C / Ctrl+V copy and paste it through the form file's text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Controls.h"
+#include "platform/win/Window.h"
+
+namespace designer {
+
+class FormDesign;
+
+class TDesignSurface : public vcl::TCustomControl {
+public:
+    TDesignSurface(vcl::TComponent* owner, FormDesign& design);
+    ~TDesignSurface() override;
+    std::string ClassName() const override { return "TDesignSurface"; }
+
+    // The class the next click on the form creates (empty: none); told
+    // when a click used it.
+    void SetPending(const std::string& className) { pending_ = className; }
+    const std::string& Pending() const { return pending_; }
+    std::function<void()> Created;
+    // Puts a component of `className` where a palette button was dragged
+    // to (a point of `from`'s client area); nothing when that is off the
+    // form.
+    void DropAt(const std::string& className, win::HWND from, vcl::TPoint at);
+    std::function<void(const std::string&)> Failed;
+
+    // Takes the model's form window in (after the model replaced its form)
+    // and brings the handles up to date.
+    void Refresh(bool structure);
+
+    // The icons of the form's components that are no controls (timers,
+    // menus), along its top from the right: a click selects one.
+    const std::vector<std::pair<win::HWND, vcl::TComponent*>>& Icons() const { return icons_; }
+    // The handle windows shown, in the order top-left, top, top-right,
+    // right, bottom-right, bottom, bottom-left, left (for tests).
+    const std::vector<win::HWND>& Handles() const { return handles_; }
+    // Where the form's client area lies on this control.
+    vcl::TPoint FormOrigin() const;
+
+protected:
+    void Dispatch(vcl::TMessage& m) override;
+    void Paint() override;
+    void KeyDown(win::WORD& key, vcl::TShiftState shift) override;
+
+private:
+    enum class Drag { None, Move, Resize, Band };
+
+    void Attach();
+    void Detach();
+    void Subclass(win::HWND hwnd);
+    void ShowHandles(bool anew);
+    void ShowIcons();
+    void ClearHandles();
+    win::HWND MakeMark(int index, vcl::TRect r);
+    void ShowBand(vcl::TRect r);
+    // Pointer messages from any window of the form (or a handle), in form
+    // coordinates.
+    void Pointer(win::HWND from, win::UINT msg, win::WPARAM wp, vcl::TPoint at, int handle);
+    void Drop(vcl::TPoint at);
+
+    FormDesign& design_;
+    std::string pending_;
+    win::HWND attached_;                     // the form window held now
+    std::map<std::uint32_t, win::WNDPROC> subclassed_;
+    std::vector<win::HWND> handles_;         // grab handles or selection frames
+    std::vector<win::HWND> band_;            // the rubber band's four sides
+    bool grabMarks_ = false;                 // handles_ are grab handles
+    // Components that are no controls, shown as icons on the form.
+    std::vector<std::pair<win::HWND, vcl::TComponent*>> icons_;
+    std::uint64_t grid_ = 0;                 // the grid's paint overlay
+
+    Drag drag_ = Drag::None;
+    vcl::TPoint start_{};
+    int handle_ = -1;
+    std::vector<std::pair<vcl::TControl*, vcl::TRect>> original_;
+    vcl::TWinControl* bandIn_ = nullptr;
+};
+
+}  // namespace designer

@@ -1,0 +1,233 @@
+// The designer's main window: its parts, its commands and their keys.
+#include "apps/designer/DesignerWindow.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+#include "apps/designer/Batch.h"
+#include "apps/designer/DesignSurface.h"
+#include "apps/designer/Inspector.h"
+#include "apps/designer/PaletteBar.h"
+#include "apps/designer/Question.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/FormReader.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Package.h"
+#include "platform/vcl/Palette.h"
+
+namespace designer {
+
+namespace {
+constexpr int kInspectorWidth = 260;
+}
+
+TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
+    SetKeyPreview(true);
+    SetBounds(0, 0, 760, 520);
+    palette_ = new TPaletteBar(this);
+    palette_->SetParent(this);
+    palette_->SetHeight(TPaletteBar::kTabHeight + TPaletteBar::kButton + 8);
+    palette_->SetAlign(vcl::alTop);
+    status_ = new vcl::TLabel(this);
+    status_->SetParent(this);
+    status_->SetAutoSize(false);
+    status_->SetHeight(18);
+    status_->SetAlign(vcl::alBottom);
+    status_->SetCaption("");
+    inspector_ = new TInspector(this, design_);
+    inspector_->SetParent(this);
+    inspector_->SetWidth(kInspectorWidth);
+    inspector_->SetAlign(vcl::alLeft);
+    inspector_->Failed = [this](const std::string& why) { ShowStatus(why); };
+    // After an edit in the inspector the keys go back to the form.
+    inspector_->Done = [this] { surface_->SetFocus(); };
+    surface_ = new TDesignSurface(this, design_);
+    surface_->SetParent(this);
+    surface_->SetAlign(vcl::alClient);
+    palette_->OnChoose = [this](const std::string& cls) {
+        surface_->SetPending(cls);
+        ShowStatus(cls.empty() ? "" : "Click the form to put a " + cls + " there");
+    };
+    palette_->OnDrop = [this](const std::string& cls, vcl::TPoint at) {
+        surface_->DropAt(cls, palette_->GetHandle(), at);
+    };
+    surface_->Created = [this] {
+        palette_->ClearChoice();
+        ShowStatus("");
+    };
+    surface_->Failed = [this](const std::string& why) { ShowStatus(why); };
+    design_.Changed = [this](bool structure) { DesignChanged(structure); };
+    // The window and its children's exist before the surface takes the
+    // form's window in: a child whose window is asked for first would get
+    // two, one from its parent's creation and one of its own.
+    HandleNeeded();
+    design_.New();
+
+    // One table of commands: the menu's items, whose shortcuts are the keys.
+    menu_ = new vcl::TPopupMenu(this);
+    const vcl::TShortCut ctrl = vcl::scCtrl;
+    AddCommand("&New form", ctrl | 'N', [this] {
+        if (MayDiscard()) NewForm();
+    });
+    AddCommand("&Open...", ctrl | 'O', [this] {
+        if (!MayDiscard()) return;
+        if (const std::string path = AskFile(true); !path.empty()) OpenFile(path);
+    });
+    AddCommand("&Save", ctrl | 'S', [this] { Save(); });
+    AddCommand("Save &As...", ctrl | vcl::scShift | 'S', [this] {
+        if (const std::string path = AskFile(false); !path.empty()) SaveAs(path);
+    });
+    AddCommand("-", 0, nullptr);
+    AddCommand("&Undo", ctrl | 'Z', [this] { design_.Undo(); });
+    AddCommand("&Redo", ctrl | 'Y', [this] { design_.Redo(); });
+    AddCommand("-", 0, nullptr);
+    AddCommand("&Run", win::VK_F1 + 8, [this] { Run(); });
+    AddCommand("Install &Package...", ctrl | 'P', [this] {
+        vcl::TOpenDialog dialog(nullptr);
+        dialog.SetTitle("Install a package");
+        dialog.SetFilter("Packages|*.so|All files|*");
+        if (dialog.Execute()) InstallPackage(dialog.GetFileName());
+    });
+    SetPopupMenu(menu_);
+    palette_->SetPopupMenu(menu_);
+    surface_->SetPopupMenu(menu_);
+    Ask = [](const std::string& question) { return AskYesNoCancel("Designer", question); };
+    OnClose = vcl::TCloseEvent::FromFunction([this](vcl::TObject*, vcl::TCloseAction& action) {
+        if (!MayDiscard()) action = vcl::caNone;
+    });
+}
+
+void TDesignerWindow::AddCommand(const std::string& caption, vcl::TShortCut shortCut, std::function<void()> run) {
+    auto* item = new vcl::TMenuItem(menu_);
+    item->SetCaption(caption);
+    item->SetShortCut(shortCut);
+    if (run) item->OnClick = vcl::TNotifyEvent::FromFunction([run](vcl::TObject*) { run(); });
+    menu_->Add(item);
+}
+
+bool TDesignerWindow::MayDiscard() {
+    if (!design_.Modified()) return true;
+    switch (Ask("Save the changes to " + design_.Form().GetName() + "?")) {
+        case vcl::mrYes: return Save();
+        case vcl::mrNo: return true;
+        default: return false;
+    }
+}
+
+TDesignerWindow::~TDesignerWindow() {
+    design_.Changed = nullptr;
+    delete run_;
+    // The surface gives the form window back before the model deletes it.
+    delete surface_;
+}
+
+std::string TDesignerWindow::Status() const { return status_->GetCaption(); }
+
+void TDesignerWindow::ShowStatus(const std::string& text) { status_->SetCaption(text); }
+
+void TDesignerWindow::DesignChanged(bool structure) {
+    SetCaption(design_.Title());
+    // Room for the whole form beside the inspector.
+    const vcl::TForm& f = design_.Form();
+    const int width = kInspectorWidth + f.GetLeft() + f.GetWidth() + 16;
+    const int height = palette_->GetHeight() + status_->GetHeight() + f.GetTop() + f.GetHeight() + 16;
+    if (ClientWidth() < width || ClientHeight() < height)
+        SetClientSize(std::max(ClientWidth(), width), std::max(ClientHeight(), height));
+    surface_->Refresh(structure);
+    inspector_->Refresh();
+}
+
+bool TDesignerWindow::NewForm() {
+    design_.New();
+    ShowStatus("A new form");
+    return true;
+}
+
+bool TDesignerWindow::OpenFile(const std::string& path) {
+    try {
+        design_.Open(path);
+    } catch (const std::exception& e) {
+        ShowStatus(std::string("Cannot open ") + path + ": " + e.what());
+        return false;
+    }
+    ShowStatus("Opened " + path);
+    return true;
+}
+
+bool TDesignerWindow::Save() {
+    if (design_.FileName().empty()) {
+        const std::string path = AskFile(false);
+        return !path.empty() && SaveAs(path);
+    }
+    return SaveAs(design_.FileName());
+}
+
+bool TDesignerWindow::SaveAs(const std::string& path) {
+    try {
+        design_.SaveAs(path);
+    } catch (const std::exception& e) {
+        ShowStatus(std::string("Cannot save ") + path + ": " + e.what());
+        return false;
+    }
+    ShowStatus("Saved " + path);
+    return true;
+}
+
+bool TDesignerWindow::InstallPackage(const std::string& path) {
+    win::HINSTANCE pkg{};
+    try {
+        pkg = vcl::LoadPackage(path);
+        vcl::RegisterPackage(pkg);
+    } catch (const std::exception& e) {
+        // Nothing of a package that failed stays registered.
+        if (pkg) vcl::UnloadPackage(pkg);
+        ShowStatus("Cannot install the package " + path + ": " + e.what());
+        return false;
+    }
+    palette_->Reload();
+    ShowStatus("Installed the package " + path);
+    return true;
+}
+
+bool TDesignerWindow::Run() {
+    try {
+        const std::string text = design_.Text();
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("designer-run-" + std::to_string(::getpid()) + ".txt")).string();
+        WriteFormFile(path, text);
+        vcl::TComponent* root = vcl::ReadFormText(ReadFormFile(path));
+        std::filesystem::remove(path);
+        auto* form = dynamic_cast<vcl::TForm*>(root);
+        if (!form) {
+            delete root;
+            throw vcl::Exception("the form did not read as a form");
+        }
+        delete run_;
+        run_ = form;
+        run_->FreeNotification(this);
+        run_->Show();
+    } catch (const std::exception& e) {
+        ShowStatus(std::string("Cannot run the form: ") + e.what());
+        return false;
+    }
+    ShowStatus("Running " + design_.Form().GetName());
+    return true;
+}
+
+void TDesignerWindow::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    vcl::TForm::Notification(component, operation);
+    if (operation == vcl::opRemove && component == run_) run_ = nullptr;
+}
+
+std::string TDesignerWindow::AskFile(bool mustExist) {
+    vcl::TOpenDialog dialog(nullptr);
+    dialog.SetTitle(mustExist ? "Open a form file" : "Save the form file as");
+    dialog.SetFilter("Form files|*.txt|All files|*");
+    if (!design_.FileName().empty()) dialog.SetFileName(design_.FileName());
+    if (!dialog.Execute()) return {};
+    return dialog.GetFileName();
+}
+
+}  // namespace designer

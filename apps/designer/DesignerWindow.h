@@ -1,0 +1,77 @@
+// The designer's main window: the palette above, the object inspector on
+// the left and the form surface beside it,
+// a status line at the bottom; its keys are the designer's commands:
+// Its commands are the items of its menu (the right button on the palette
+// or beside the form), whose shortcuts are the designer's keys: Ctrl+N new
+// form, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, Ctrl+Z undo,
+// Ctrl+Y redo, F9 run, Ctrl+P install a package. The title names the file,
+// marked while unsaved; closing with unsaved changes asks first.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "apps/designer/FormDesign.h"
+#include "platform/vcl/Forms.h"
+
+namespace vcl {
+class TLabel;
+}
+
+namespace designer {
+
+class TDesignSurface;
+class TInspector;
+class TPaletteBar;
+
+class TDesignerWindow : public vcl::TForm {
+public:
+    explicit TDesignerWindow(vcl::TComponent* owner);
+    ~TDesignerWindow() override;
+    std::string ClassName() const override { return "TDesignerWindow"; }
+
+    FormDesign& Design() { return design_; }
+    TDesignSurface& Surface() { return *surface_; }
+    TPaletteBar& Palette() { return *palette_; }
+    TInspector& Inspector() { return *inspector_; }
+    // The last message shown in the status line.
+    std::string Status() const;
+    void ShowStatus(const std::string& text);
+
+    // The commands. Errors go to the status line; they answer whether they
+    // were carried out.
+    bool NewForm();
+    bool OpenFile(const std::string& path);
+    bool Save();
+    bool SaveAs(const std::string& path);
+    bool InstallPackage(const std::string& path);
+    // Writes the form to a temporary file and opens that in a run-time
+    // window (the form's controls working for real).
+    bool Run();
+    vcl::TForm* RunWindow() const { return run_; }
+    // Whether the form may be given up (closed, replaced): asks when it has
+    // unsaved changes, and saves on Yes.
+    bool MayDiscard();
+    // Answers the question MayDiscard asks (a dialog unless replaced):
+    // mrYes, mrNo or mrCancel.
+    std::function<vcl::TModalResult(const std::string&)> Ask;
+    vcl::TPopupMenu& Menu() { return *menu_; }
+
+protected:
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+private:
+    void DesignChanged(bool structure);
+    std::string AskFile(bool mustExist);
+    void AddCommand(const std::string& caption, vcl::TShortCut shortCut, std::function<void()> run);
+
+    FormDesign design_;
+    TPaletteBar* palette_ = nullptr;
+    TDesignSurface* surface_ = nullptr;
+    TInspector* inspector_ = nullptr;
+    vcl::TLabel* status_ = nullptr;
+    vcl::TForm* run_ = nullptr;
+    vcl::TPopupMenu* menu_ = nullptr;
+};
+
+}  // namespace designer

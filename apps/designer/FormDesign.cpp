@@ -1,0 +1,440 @@
+// The designed form's model: files, creation, selection and geometry.
+#include "apps/designer/FormDesign.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "apps/designer/Batch.h"
+#include "apps/designer/DesignClass.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/FormReader.h"
+#include "platform/vcl/FormWriter.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/TypeInfo.h"
+
+namespace designer {
+
+int Snap(int v, bool up) {
+    const int down = v >= 0 ? v / kGrid * kGrid : -((-v + kGrid - 1) / kGrid) * kGrid;
+    return up && down != v ? down + kGrid : down;
+}
+
+FormDesign::FormDesign() = default;
+
+FormDesign::~FormDesign() { delete form_; }
+
+void FormDesign::Replace(vcl::TForm* form, const std::string& path) {
+    undo_.clear();
+    redo_.clear();
+    selection_.clear();
+    delete form_;
+    form_ = form;
+    fileName_ = path;
+    modified_ = false;
+    selection_.push_back(form_);
+    if (Changed) Changed(true);
+}
+
+void FormDesign::New() {
+    auto* form = dynamic_cast<vcl::TForm*>(FormClass("TForm1").Create(nullptr));
+    form->SetDesigning(true);
+    form->SetName("Form1");
+    form->SetCaption("Form1");
+    form->SetBounds(0, 0, 400, 300);
+    Replace(form, {});
+}
+
+void FormDesign::Open(const std::string& path) { OpenText(ReadFormFile(path), path); }
+
+void FormDesign::OpenText(const std::string& text, const std::string& path) {
+    vcl::TComponent* root = ReadFormForDesign(text);
+    auto* form = dynamic_cast<vcl::TForm*>(root);
+    if (!form) {
+        const std::string cls = root->ClassName();
+        delete root;
+        throw vcl::Exception("the form file holds a " + cls + ", not a form");
+    }
+    Replace(form, path);
+}
+
+std::string FormDesign::Text() {
+    const FormText t = WriteFormChecked(*form_);
+    if (!t.readsBack) {
+        // Says where: the first line that reads back otherwise.
+        std::string detail;
+        try {
+            const std::unique_ptr<vcl::TComponent> again(vcl::ReadFormText(t.text, nullptr, vcl::TReadOptions{true}));
+            if (auto* w = dynamic_cast<vcl::TWinControl*>(again.get())) w->HandleNeeded();
+            std::istringstream a(t.text), b(vcl::WriteFormText(*again));
+            std::string la, lb;
+            for (int n = 1; std::getline(a, la); ++n) {
+                if (!std::getline(b, lb)) lb = "(nothing)";
+                if (la != lb) {
+                    detail = ": line " + std::to_string(n) + " '" + la + "' reads back as '" + lb + "'";
+                    break;
+                }
+            }
+        } catch (const std::exception& e) {
+            detail = std::string(": ") + e.what();
+        }
+        throw vcl::Exception("the form would not read back as the same form" + detail + "; it is not written");
+    }
+    return t.text;
+}
+
+void FormDesign::Save() {
+    if (fileName_.empty()) throw vcl::Exception("the form has no file yet: use Save As");
+    SaveAs(fileName_);
+}
+
+void FormDesign::SaveAs(const std::string& path) {
+    WriteFormFile(path, Text());
+    fileName_ = path;
+    modified_ = false;
+    if (Changed) Changed(false);
+}
+
+std::string FormDesign::Title() const {
+    const std::string name =
+        fileName_.empty() ? form_->GetName() : std::filesystem::path(fileName_).filename().string();
+    return (modified_ ? "*" : "") + name + " - Designer";
+}
+
+void FormDesign::Touch(bool structure) {
+    modified_ = true;
+    if (Changed) Changed(structure);
+}
+
+namespace {
+
+int Indent(const std::string& line) { return static_cast<int>(line.find_first_not_of(' ')); }
+
+// The object's name in a line "object Name: TClass" (any indent), or empty.
+std::string ObjectName(const std::string& line) {
+    const int at = Indent(line);
+    if (at < 0 || line.compare(static_cast<std::size_t>(at), 7, "object ") != 0) return {};
+    const auto colon = line.find(':', static_cast<std::size_t>(at));
+    return colon == std::string::npos ? std::string() : line.substr(static_cast<std::size_t>(at) + 7, colon - at - 7);
+}
+
+}  // namespace
+
+std::string FormDesign::SelectionText() {
+    std::vector<std::string> wanted;
+    for (vcl::TComponent* c : selection_)
+        if (c != form_) wanted.push_back(c->GetName());
+    if (wanted.empty()) return {};
+    std::istringstream in(vcl::WriteFormText(*form_));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string name = ObjectName(lines[i]);
+        if (name.empty() || std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+        // The object's block, taken out to the left margin; a selected
+        // control inside another selected one comes with it.
+        const int indent = Indent(lines[i]);
+        std::size_t j = i;
+        for (; j < lines.size(); ++j) {
+            out += lines[j].substr(static_cast<std::size_t>(indent)) + "\n";
+            if (j > i && Indent(lines[j]) == indent && lines[j].substr(static_cast<std::size_t>(indent)) == "end") break;
+        }
+        i = j;
+    }
+    return out;
+}
+
+void FormDesign::Paste(const std::string& objects) {
+    if (objects.empty()) return;
+    std::string text = "object " + form_->GetName() + ": " + form_->ClassName() + "\n";
+    std::istringstream in(objects);
+    for (std::string l; std::getline(in, l);) text += "  " + l + "\n";
+    text += "end\n";
+    std::unique_ptr<vcl::TComponent> pasted(ReadFormForDesign(text));
+    vcl::TWinControl* container = form_;
+    if (auto* one = dynamic_cast<vcl::TWinControl*>(SingleControl());
+        one && one != form_ && one->ControlStyle().Contains(vcl::csAcceptsControls))
+        container = one;
+    Checkpoint();
+    auto* from = dynamic_cast<vcl::TWinControl*>(pasted.get());
+    std::vector<vcl::TComponent*> moving(pasted->Components().begin(), pasted->Components().end());
+    std::vector<vcl::TComponent*> placed;
+    for (vcl::TComponent* c : moving) {
+        bool renamed = false;
+        if (form_->FindComponent(c->GetName())) {
+            const std::string cls = c->ClassName();
+            const std::string stem = cls.size() > 1 && cls[0] == 'T' ? cls.substr(1) : cls;
+            for (int i = 1;; ++i) {
+                const std::string name = stem + std::to_string(i);
+                if (!form_->FindComponent(name) && !pasted->FindComponent(name)) {
+                    c->SetName(name);
+                    break;
+                }
+            }
+            renamed = true;
+        }
+        pasted->RemoveComponent(c);
+        form_->InsertComponent(c);
+        if (auto* control = dynamic_cast<vcl::TControl*>(c); control && control->GetParent() == from) {
+            control->SetParent(container);
+            if (renamed)
+                control->SetBounds(control->GetLeft() + kGrid, control->GetTop() + kGrid, control->GetWidth(),
+                                   control->GetHeight());
+            placed.push_back(c);
+        } else if (!dynamic_cast<vcl::TControl*>(c)) {
+            placed.push_back(c);
+        }
+    }
+    selection_ = placed.empty() ? std::vector<vcl::TComponent*>{form_} : placed;
+    Touch(true);
+}
+
+FormDesign::State FormDesign::Capture() const {
+    State s;
+    s.text = vcl::WriteFormText(*form_);
+    for (vcl::TComponent* c : selection_) s.selected.push_back(c->GetName());
+    return s;
+}
+
+void FormDesign::Checkpoint() {
+    // A drag keeps the form as it was before its first change only.
+    if (dragging_ && dragKept_) return;
+    dragKept_ = dragging_;
+    State s = Capture();
+    // The form unchanged since the last step: that step is now of the
+    // selection the coming edit works on.
+    if (!undo_.empty() && undo_.back().text == s.text) {
+        undo_.back().selected = std::move(s.selected);
+        return;
+    }
+    undo_.push_back(std::move(s));
+    redo_.clear();
+}
+
+void FormDesign::Restore(const State& state) {
+    auto* form = dynamic_cast<vcl::TForm*>(ReadFormForDesign(state.text));
+    if (!form) throw vcl::Exception("the form's history does not read as a form");
+    selection_.clear();
+    delete form_;
+    form_ = form;
+    for (const std::string& name : state.selected)
+        if (vcl::TComponent* c = FindNamed(*form_, name)) selection_.push_back(c);
+    if (selection_.empty()) selection_.push_back(form_);
+    Touch(true);
+}
+
+void FormDesign::Undo() {
+    if (undo_.empty()) return;
+    State now = Capture();
+    State back = std::move(undo_.back());
+    undo_.pop_back();
+    Restore(back);
+    redo_.push_back(std::move(now));
+}
+
+void FormDesign::Redo() {
+    if (redo_.empty()) return;
+    State now = Capture();
+    State next = std::move(redo_.back());
+    redo_.pop_back();
+    Restore(next);
+    undo_.push_back(std::move(now));
+}
+
+vcl::TComponent* FormDesign::Create(const std::string& className, vcl::TPoint at) {
+    vcl::TWinControl* container = ContainerAt(at);
+    Checkpoint();
+    vcl::TComponent* c = AddComponent(*form_, className, "");
+    if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
+        control->SetParent(container);
+        const vcl::TRect box = BoundsOnForm(*container);
+        const vcl::TRect client = container == form_ ? vcl::TRect{} : box;
+        control->SetBounds(Snap(at.x - client.Left, false), Snap(at.y - client.Top, false), control->GetWidth(),
+                           control->GetHeight());
+    }
+    selection_.assign(1, c);
+    Touch(true);
+    return c;
+}
+
+vcl::TRect FormDesign::BoundsOnForm(const vcl::TControl& control) const {
+    if (&control == form_) return vcl::TRect{0, 0, form_->ClientWidth(), form_->ClientHeight()};
+    vcl::TRect r = control.BoundsRect();
+    for (const vcl::TWinControl* p = control.GetParent(); p && p != form_; p = p->GetParent()) {
+        r.Left += p->GetLeft();
+        r.Right += p->GetLeft();
+        r.Top += p->GetTop();
+        r.Bottom += p->GetTop();
+    }
+    return r;
+}
+
+namespace {
+
+bool Inside(const vcl::TRect& r, vcl::TPoint p) { return p.x >= r.Left && p.x < r.Right && p.y >= r.Top && p.y < r.Bottom; }
+
+bool Touches(const vcl::TRect& a, const vcl::TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+}  // namespace
+
+vcl::TControl* FormDesign::ControlAt(vcl::TPoint at) const {
+    vcl::TWinControl* parent = form_;
+    for (;;) {
+        vcl::TControl* hit = nullptr;
+        // The last child lies on top.
+        for (vcl::TControl* c : parent->Controls())
+            if (c->GetVisible() || c->HasState(vcl::csDesigning))
+                if (Inside(BoundsOnForm(*c), at)) hit = c;
+        if (!hit) return parent;
+        auto* w = dynamic_cast<vcl::TWinControl*>(hit);
+        if (!w || w->Controls().empty()) return hit;
+        parent = w;
+        if (std::none_of(w->Controls().begin(), w->Controls().end(),
+                         [&](vcl::TControl* c) { return Inside(BoundsOnForm(*c), at); }))
+            return w;
+    }
+}
+
+vcl::TWinControl* FormDesign::ContainerAt(vcl::TPoint at) const {
+    for (vcl::TControl* c = ControlAt(at); c; c = c->GetParent()) {
+        auto* w = dynamic_cast<vcl::TWinControl*>(c);
+        if (w && (w == form_ || w->ControlStyle().Contains(vcl::csAcceptsControls))) return w;
+    }
+    return form_;
+}
+
+bool FormDesign::IsSelected(const vcl::TComponent* c) const {
+    return std::find(selection_.begin(), selection_.end(), c) != selection_.end();
+}
+
+void FormDesign::Select(vcl::TComponent* c) {
+    selection_.assign(1, c ? c : form_);
+    if (Changed) Changed(false);
+}
+
+void FormDesign::ToggleSelected(vcl::TComponent* c) {
+    if (!c || c == form_) return Select(form_);
+    std::erase(selection_, static_cast<vcl::TComponent*>(form_));
+    if (IsSelected(c))
+        std::erase(selection_, c);
+    else
+        selection_.push_back(c);
+    if (selection_.empty()) selection_.push_back(form_);
+    if (Changed) Changed(false);
+}
+
+void FormDesign::SelectInRect(vcl::TWinControl& container, vcl::TRect band) {
+    selection_.clear();
+    for (vcl::TControl* c : container.Controls())
+        if (Touches(BoundsOnForm(*c), band)) selection_.push_back(c);
+    if (selection_.empty()) selection_.push_back(&container);
+    if (Changed) Changed(false);
+}
+
+vcl::TControl* FormDesign::SingleControl() const {
+    if (selection_.size() != 1) return nullptr;
+    return dynamic_cast<vcl::TControl*>(selection_[0]);
+}
+
+void FormDesign::MoveSelection(int dx, int dy, bool snap) {
+    std::vector<vcl::TControl*> moving;
+    for (vcl::TComponent* c : selection_)
+        if (auto* control = dynamic_cast<vcl::TControl*>(c); control && control != form_) moving.push_back(control);
+    if (moving.empty() || (dx == 0 && dy == 0)) return;
+    Checkpoint();
+    if (snap) {
+        // The first lands on the next grid line that way; the rest keep
+        // their places relative to it.
+        const vcl::TControl& lead = *moving.front();
+        if (dx) dx = Snap(lead.GetLeft() + (dx > 0 ? 1 : -1), dx > 0) - lead.GetLeft();
+        if (dy) dy = Snap(lead.GetTop() + (dy > 0 ? 1 : -1), dy > 0) - lead.GetTop();
+    }
+    for (vcl::TControl* c : moving) c->SetBounds(c->GetLeft() + dx, c->GetTop() + dy, c->GetWidth(), c->GetHeight());
+    Touch(false);
+}
+
+void FormDesign::ResizeSelection(int dw, int dh) {
+    Checkpoint();
+    bool any = false;
+    for (vcl::TComponent* c : selection_) {
+        auto* control = dynamic_cast<vcl::TControl*>(c);
+        if (!control || control == form_) continue;
+        control->SetBounds(control->GetLeft(), control->GetTop(), std::max(1, control->GetWidth() + dw),
+                           std::max(1, control->GetHeight() + dh));
+        any = true;
+    }
+    if (any) Touch(false);
+}
+
+void FormDesign::SetBounds(vcl::TControl& control, vcl::TRect b) {
+    if (control.BoundsRect() == b) return;
+    Checkpoint();
+    if (&control == form_) {
+        form_->SetBounds(form_->GetLeft(), form_->GetTop(), b.Right - b.Left, b.Bottom - b.Top);
+    } else {
+        control.SetBounds(b.Left, b.Top, std::max(1, b.Right - b.Left), std::max(1, b.Bottom - b.Top));
+    }
+    Touch(false);
+}
+
+void FormDesign::FollowName() {
+    const vcl::TClassInfo* info = vcl::classes::Of(*form_);
+    const std::string wanted = "T" + form_->GetName();
+    if (!info || !IsDesignClass(*info) || form_->ClassName() == wanted) return;
+    const vcl::TClassInfo* known = vcl::classes::Find(wanted);
+    // A class of the library's own (a form called Form is a TForm) has
+    // none of the form's methods: the form keeps its class then.
+    if (known && !IsDesignClass(*known)) return;
+    const vcl::TClassInfo& next = FormClass(wanted);
+    // The new class gets every method of the old one, each for the events
+    // of its type (found on a published event of the form or a component).
+    for (const vcl::TMethodInfo* m : info->Methods()) {
+        const vcl::TPropInfo* event = nullptr;
+        auto look = [&](const vcl::TComponent& owner) {
+            if (const vcl::TClassInfo* ci = vcl::classes::Of(owner))
+                for (const vcl::TPropInfo* p : ci->Properties())
+                    if (!event && p->kind == vcl::TPropKind::Method && p->eventType == m->eventType && p->namedEvent)
+                        event = p;
+        };
+        look(*form_);
+        for (vcl::TComponent* c : form_->Components()) look(*c);
+        if (event) AddMethod(next, m->name, *event);
+    }
+    State s = Capture();
+    const std::string head = "object " + form_->GetName() + ": ";
+    if (s.text.rfind(head, 0) != 0) return;
+    s.text = head + wanted + s.text.substr(s.text.find('\n'));
+    Restore(s);
+}
+
+void FormDesign::DeleteSelection() {
+    std::vector<vcl::TComponent*> doomed;
+    for (vcl::TComponent* c : selection_)
+        if (c != form_) doomed.push_back(c);
+    if (doomed.empty()) return;
+    Checkpoint();
+    selection_.assign(1, form_);
+    // A control deleted with its container is gone already: delete only
+    // what is still on the form.
+    for (vcl::TComponent* c : doomed) {
+        const auto& owned = form_->Components();
+        if (std::find(owned.begin(), owned.end(), c) != owned.end()) delete c;
+    }
+    Touch(true);
+}
+
+void FormDesign::SetProperty(vcl::TComponent& c, const std::string& property, const std::string& value) {
+    const State before = Capture();
+    vcl::SetPropertyText(*form_, c, property, value);
+    if (&c == form_ && property == "Name") FollowName();
+    if (!undo_.empty() && undo_.back().text == before.text) return Touch(property == "Name");
+    undo_.push_back(before);
+    redo_.clear();
+    Touch(property == "Name");
+}
+
+}  // namespace designer

@@ -1,0 +1,321 @@
+// The object inspector's rows, editors and painting.
+#include "apps/designer/Inspector.h"
+
+#include <algorithm>
+
+#include "apps/designer/DesignClass.h"
+#include "apps/designer/FormDesign.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/TypeInfo.h"
+#include "platform/win/Window.h"
+
+namespace designer {
+
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+namespace {
+
+// The components of the form that a reference property can name: the
+// form itself and everything it owns, those whose class fits.
+std::vector<vcl::TComponent*> Candidates(vcl::TForm& form, const vcl::TPropInfo& p) {
+    std::vector<vcl::TComponent*> out;
+    if (p.accepts && p.accepts(form)) out.push_back(&form);
+    for (vcl::TComponent* c : form.Components())
+        if (!c->GetName().empty() && p.accepts && p.accepts(*c)) out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+TInspector::TInspector(vcl::TComponent* owner, FormDesign& design) : vcl::TCustomControl(owner), design_(design) {
+    SetTabStop(false);
+}
+
+vcl::TComponent* TInspector::Target() const {
+    const auto& sel = design_.Selection();
+    return sel.empty() ? nullptr : sel.front();
+}
+
+void TInspector::ShowEvents(bool events) {
+    if (events == events_) return;
+    events_ = events;
+    Refresh();
+}
+
+void TInspector::AddRows(vcl::TObject& object, const std::string& prefix, int depth) {
+    const vcl::TClassInfo* info = vcl::classes::Of(object);
+    if (!info) return;
+    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    for (const vcl::TPropInfo* p : info->Properties()) {
+        const bool event = p->kind == vcl::TPropKind::Method;
+        if (event != events_ && depth == 0) continue;
+        Row r;
+        r.name = prefix + p->name;
+        r.label = indent + p->name;
+        r.prop = p;
+        if (p->kind == vcl::TPropKind::Persistent) {
+            r.opens = true;
+            r.open = openRows_.count(r.name) > 0;
+            r.value = "(" + p->typeName + ")";
+            rows_.push_back(r);
+            if (r.open)
+                if (vcl::TPersistent* inner = p->getPersistent(object)) AddRows(*inner, r.name + ".", depth + 1);
+            continue;
+        }
+        if (p->kind == vcl::TPropKind::String)
+            r.value = p->getString(object);
+        else if (p->kind == vcl::TPropKind::StringList)
+            r.value = "(" + std::to_string(p->getStrings(object).size()) + " lines)";
+        else
+            r.value = p->ValueText(object);
+        if (p->kind == vcl::TPropKind::Set) {
+            r.opens = true;
+            r.open = openRows_.count(r.name) > 0;
+            rows_.push_back(r);
+            if (!r.open) continue;
+            const long long bits = p->getOrdinal(object);
+            for (int m = 0; m < static_cast<int>(p->enumInfo->names.size()); ++m) {
+                Row member;
+                member.name = r.name;
+                member.label = indent + "  " + p->enumInfo->names[static_cast<std::size_t>(m)];
+                member.value = (bits >> m) & 1 ? "True" : "False";
+                member.prop = p;
+                member.member = m;
+                rows_.push_back(member);
+            }
+            continue;
+        }
+        rows_.push_back(r);
+    }
+}
+
+void TInspector::Refresh() {
+    CloseEditor();
+    rows_.clear();
+    vcl::TComponent* c = Target();
+    if (c != shown_) top_ = 0;
+    shown_ = c;
+    if (c) AddRows(*c, "", 0);
+    top_ = std::min(top_, std::max(0, static_cast<int>(rows_.size()) - 1));
+    Invalidate();
+}
+
+int TInspector::Find(const std::string& name) const {
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
+        if (rows_[static_cast<std::size_t>(i)].name == name && rows_[static_cast<std::size_t>(i)].member < 0) return i;
+    return -1;
+}
+
+std::vector<std::string> TInspector::Choices(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.member >= 0) return {"False", "True"};
+    if (!r.prop) return {};
+    switch (r.prop->kind) {
+        case vcl::TPropKind::Boolean: return {"False", "True"};
+        case vcl::TPropKind::Enumeration: return r.prop->enumInfo->names;
+        case vcl::TPropKind::Component: {
+            std::vector<std::string> out{"(none)"};
+            for (vcl::TComponent* c : Candidates(design_.Form(), *r.prop)) out.push_back(c->GetName());
+            return out;
+        }
+        default: return {};
+    }
+}
+
+bool TInspector::Commit(int row, const std::string& text) {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
+    const Row r = rows_[static_cast<std::size_t>(row)];
+    vcl::TComponent* c = Target();
+    if (!c || !r.prop) return false;
+    std::string value = text;
+    try {
+        switch (r.prop->kind) {
+            case vcl::TPropKind::String: value = Quoted(text); break;
+            case vcl::TPropKind::Component:
+                if (text == "(none)" || text.empty()) value = "nil";
+                break;
+            case vcl::TPropKind::Set:
+                if (r.member >= 0) {
+                    // One member switched; written back as the form file
+                    // writes sets.
+                    long long bits = r.prop->getOrdinal(*c);
+                    if (text == "True")
+                        bits |= 1ll << r.member;
+                    else
+                        bits &= ~(1ll << r.member);
+                    std::string set = "[";
+                    for (int m = 0; m < static_cast<int>(r.prop->enumInfo->names.size()); ++m)
+                        if ((bits >> m) & 1) set += (set.size() > 1 ? ", " : "") + r.prop->enumInfo->names[static_cast<std::size_t>(m)];
+                    value = set + "]";
+                }
+                break;
+            case vcl::TPropKind::Method:
+                if (text.empty()) {
+                    value = "nil";
+                } else {
+                    // The form's class gets a method of that name.
+                    AddMethod(*vcl::classes::Of(design_.Form()), text, *r.prop);
+                }
+                break;
+            default: break;
+        }
+        design_.SetProperty(*c, r.name, value);
+    } catch (const std::exception& e) {
+        error_ = r.name + ": " + e.what();
+        if (Failed) Failed(error_);
+        Invalidate();
+        return false;
+    }
+    error_.clear();
+    Refresh();
+    if (Done) Done();
+    return true;
+}
+
+void TInspector::Toggle(int row) {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || !rows_[static_cast<std::size_t>(row)].opens) return;
+    const std::string& name = rows_[static_cast<std::size_t>(row)].name;
+    if (!openRows_.erase(name)) openRows_.insert(name);
+    Refresh();
+}
+
+vcl::TRect TInspector::TabRect(bool events) const {
+    const int half = GetWidth() / 2;
+    return events ? vcl::TRect{half, 0, GetWidth(), kTabHeight} : vcl::TRect{0, 0, half, kTabHeight};
+}
+
+void TInspector::SetTopRow(int row) {
+    row = std::max(0, std::min(row, static_cast<int>(rows_.size()) - 1));
+    if (row == top_) return;
+    CloseEditor();
+    top_ = row;
+    Invalidate();
+}
+
+bool TInspector::DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) {
+    if (vcl::TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+    SetTopRow(top_ - wheelDelta / 120 * 3);
+    return true;
+}
+
+vcl::TRect TInspector::RowRect(int row) const {
+    const int top = kTabHeight + 2 + (row - top_) * kRow;
+    return vcl::TRect{0, top, GetWidth(), top + kRow};
+}
+
+void TInspector::CloseEditor() {
+    edited_ = -1;
+    if (editor_) {
+        // It may be the editor whose key handler runs now: it is deleted
+        // when the next edit starts.
+        editor_->Hide();
+        retired_.push_back(editor_);
+        editor_ = nullptr;
+    }
+}
+
+void TInspector::Edit(int row) {
+    CloseEditor();
+    for (vcl::TEdit* e : retired_) delete e;
+    retired_.clear();
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.opens && r.prop && r.prop->kind == vcl::TPropKind::Persistent) return Toggle(row);
+    const vcl::TRect rr = RowRect(row);
+    const std::vector<std::string> choices = Choices(row);
+    if (!choices.empty()) {
+        delete menu_;
+        menu_ = new vcl::TPopupMenu(this);
+        for (const std::string& choice : choices) {
+            auto* item = new vcl::TMenuItem(menu_);
+            item->SetCaption(choice);
+            item->OnClick = vcl::TNotifyEvent::FromFunction([this, row, choice](vcl::TObject*) { Commit(row, choice); });
+            menu_->Add(item);
+        }
+        win::POINT p{ValueLeft(), rr.Bottom};
+        win::ClientToScreen(GetHandle(), &p);
+        menu_->Popup(p.x, p.y);
+        return;
+    }
+    if (r.opens) return Toggle(row);
+    // A list of lines has no editor of its own yet.
+    if (r.prop && r.prop->kind == vcl::TPropKind::StringList) return;
+    editor_ = new vcl::TEdit(nullptr);
+    editor_->SetParent(this);
+    editor_->SetBounds(ValueLeft(), rr.Top, GetWidth() - ValueLeft(), kRow);
+    editor_->SetText(r.value);
+    editor_->SelectAll();
+    edited_ = row;
+    editor_->OnKeyDown = vcl::TKeyEvent::FromFunction([this](vcl::TObject*, win::WORD& key, vcl::TShiftState) {
+        if (key == win::VK_RETURN) {
+            key = 0;
+            const int row = edited_;
+            const std::string typed = editor_->GetText();
+            // The editor stays, with the error shown, when the value is
+            // refused.
+            if (!Commit(row, typed)) return;
+        } else if (key == win::VK_ESCAPE) {
+            key = 0;
+            CloseEditor();
+            Invalidate();
+            if (Done) Done();
+        }
+    });
+    editor_->SetFocus();
+}
+
+void TInspector::Paint() {
+    vcl::TCanvas& c = Canvas();
+    c.Brush().SetColor(vcl::clWhite);
+    c.FillRect(ClientRect());
+    for (bool ev : {false, true}) {
+        const vcl::TRect t = TabRect(ev);
+        c.Brush().SetColor(ev == events_ ? vcl::clWhite : vcl::clBtnFace);
+        c.Pen().SetColor(vcl::clGray);
+        c.Rectangle(t);
+        c.Brush().SetStyle(vcl::bsClear);
+        c.TextOut(t.Left + 8, t.Top + 3, ev ? "Events" : "Properties");
+    }
+    c.Font().SetColor(vcl::clBlack);
+    for (int i = top_; i < static_cast<int>(rows_.size()); ++i) {
+        const Row& r = rows_[static_cast<std::size_t>(i)];
+        const vcl::TRect rr = RowRect(i);
+        c.Pen().SetColor(vcl::clSilver);
+        c.MoveTo(0, rr.Bottom - 1);
+        c.LineTo(GetWidth(), rr.Bottom - 1);
+        c.MoveTo(ValueLeft() - 1, rr.Top);
+        c.LineTo(ValueLeft() - 1, rr.Bottom);
+        c.Brush().SetStyle(vcl::bsClear);
+        c.TextRect(vcl::TRect{0, rr.Top, ValueLeft() - 2, rr.Bottom - 1}, 4, rr.Top + 2,
+                   (r.opens ? (r.open ? "- " : "+ ") : "  ") + r.label);
+        c.TextRect(vcl::TRect{ValueLeft(), rr.Top, GetWidth(), rr.Bottom - 1}, ValueLeft() + 3, rr.Top + 2, r.value);
+    }
+    if (!error_.empty()) {
+        const int top = RowRect(static_cast<int>(rows_.size())).Top + 4;
+        c.Font().SetColor(vcl::clMaroon);
+        c.TextRect(vcl::TRect{0, top, GetWidth(), top + 2 * kRow}, 4, top, error_);
+        c.Font().SetColor(vcl::clBlack);
+    }
+}
+
+void TInspector::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
+    vcl::TCustomControl::MouseDown(button, shift, x, y);
+    if (button != vcl::mbLeft) return;
+    const vcl::TPoint p{x, y};
+    for (bool ev : {false, true})
+        if (vcl::PtInRect(TabRect(ev), p)) return ShowEvents(ev);
+    for (int i = top_; i < static_cast<int>(rows_.size()); ++i) {
+        if (!vcl::PtInRect(RowRect(i), p)) continue;
+        if (x < ValueLeft() && rows_[static_cast<std::size_t>(i)].opens) return Toggle(i);
+        return Edit(i);
+    }
+}
+
+}  // namespace designer

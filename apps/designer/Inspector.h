@@ -1,0 +1,105 @@
+// The object inspector: a two-column list of the published properties of
+// the selected component (the first of several), in the registry's order,
+// or of its events on the Events tab. A row's value is edited in place by
+// the editor of its kind: a line of text for integers, strings and events
+// (Enter sets it, Escape leaves it); a menu of member names for booleans
+// and enumerations; a menu of the form's components whose class fits for
+// references; a set opens into one row per member, each True or False;
+// an owned object (Constraints) opens into its own properties. A value the
+// component refuses shows its error in the inspector and the old value
+// stays.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/Controls.h"
+
+namespace vcl {
+class TEdit;
+class TPopupMenu;
+struct TPropInfo;
+}  // namespace vcl
+
+namespace designer {
+
+class FormDesign;
+
+class TInspector : public vcl::TCustomControl {
+public:
+    static constexpr int kTabHeight = 20;
+    static constexpr int kRow = 18;
+
+    TInspector(vcl::TComponent* owner, FormDesign& design);
+    std::string ClassName() const override { return "TInspector"; }
+
+    // One row: a property (or a member of a set, or a property of an owned
+    // object, given by its dotted name) and its value as text.
+    struct Row {
+        std::string name;   // as SetPropertyText takes it: "Constraints.MinWidth"
+        std::string label;  // as shown, indented under what it opens from
+        std::string value;  // as the form file writes it (strings unquoted)
+        const vcl::TPropInfo* prop = nullptr;
+        int member = -1;    // a set's member
+        bool opens = false; // a set or an owned object
+        bool open = false;
+    };
+    // Shows the selection's rows again (after any change of the model).
+    void Refresh();
+    const std::vector<Row>& Rows() const { return rows_; }
+    int Find(const std::string& name) const;
+    bool EventsShown() const { return events_; }
+    void ShowEvents(bool events);
+    // The choices of a row edited by a menu (empty for one edited as text).
+    std::vector<std::string> Choices(int row) const;
+    // Sets a row's value from the text typed or chosen; false (with the
+    // error kept for Error) when the component refused it.
+    bool Commit(int row, const std::string& text);
+    // Opens or closes a set or an owned object's row.
+    void Toggle(int row);
+    const std::string& Error() const { return error_; }
+    // The editor shown, if any (for tests and the keys).
+    vcl::TEdit* Editor() const { return editor_; }
+    int EditedRow() const { return edited_; }
+    // Starts the editor of the row, as a click on its value does.
+    void Edit(int row);
+    vcl::TRect RowRect(int row) const;
+    // The first row shown; the wheel scrolls by three rows a notch.
+    int TopRow() const { return top_; }
+    void SetTopRow(int row);
+    vcl::TRect TabRect(bool events) const;
+
+    std::function<void(const std::string&)> Failed;
+    // Told when an edit ended (set or left with Escape).
+    std::function<void()> Done;
+
+protected:
+    void Paint() override;
+    void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    bool DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) override;
+
+private:
+    vcl::TComponent* Target() const;
+    void AddRows(vcl::TObject& object, const std::string& prefix, int depth);
+    void CloseEditor();
+    int ValueLeft() const { return GetWidth() / 2; }
+
+    FormDesign& design_;
+    std::vector<Row> rows_;
+    std::set<std::string> openRows_;
+    bool events_ = false;
+    std::string error_;
+    vcl::TEdit* editor_ = nullptr;
+    std::vector<vcl::TEdit*> retired_;
+    vcl::TPopupMenu* menu_ = nullptr;
+    int edited_ = -1;
+    int top_ = 0;
+    vcl::TComponent* shown_ = nullptr;  // whose rows are shown (only compared)
+};
+
+// A string as a form file writes it: quoted, quotes doubled.
+std::string Quoted(const std::string& text);
+
+}  // namespace designer

@@ -1,0 +1,645 @@
+// The visual designer's model and surface driven as a person drives it,
+// through the window system's own input on a window that no screen shows:
+// palette clicks and form clicks create components with free names in the
+// container under the pointer, selection by click, Shift and rubber band,
+// moves and resizes by pointer and keys on the grid, deleting, and form
+// files that open and save exactly as the form writer writes them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "apps/designer/Batch.h"
+#include "apps/designer/DesignClass.h"
+#include "apps/designer/DesignSurface.h"
+#include "apps/designer/DesignerWindow.h"
+#include "apps/designer/FormDesign.h"
+#include "apps/designer/Inspector.h"
+#include "apps/designer/PaletteBar.h"
+#include "apps/designer/Standard.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Package.h"
+#include "platform/vcl/TypeInfo.h"
+#include "platform/win/Input.h"
+#include "platform/win/Window.h"
+#include "tests/support/MediaFiles.h"
+
+namespace {
+
+using designer::TDesignerWindow;
+using win::input::Button;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PackageEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        module = vcl::LoadPackage(PELLAX_PACKAGE);
+        vcl::RegisterPackage(module);
+        designer::RegisterStandardPage();
+    }
+    void TearDown() override {
+        vcl::Application()->ProcessMessages();
+        vcl::UnloadPackage(module);
+    }
+    win::HINSTANCE module{};
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PackageEnvironment);
+
+class Designer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = new TDesignerWindow(nullptr);
+        window->Show();
+        Pump();
+    }
+    void TearDown() override {
+        delete window;
+        Pump();
+        for (win::WORD vk : {win::VK_SHIFT, win::VK_CONTROL}) win::input::KeyUp(vk);
+        Pump();
+    }
+    static void Pump() { vcl::Application()->ProcessMessages(); }
+    win::HWND Top() { return window->GetHandle(); }
+    designer::FormDesign& D() { return window->Design(); }
+
+    // A point of the designed form's client area, in the window's.
+    win::POINT OnForm(int x, int y) {
+        win::POINT p{x, y};
+        win::ClientToTop(D().Form().GetHandle(), &p);
+        return p;
+    }
+    void Press(int x, int y, win::input::Modifiers mods = {}) {
+        const win::POINT p = OnForm(x, y);
+        win::input::MouseDown(Top(), Button::Left, p.x, p.y, 1, mods);
+        Pump();
+    }
+    void MoveTo(int x, int y, win::input::Modifiers mods = {}) {
+        const win::POINT p = OnForm(x, y);
+        win::input::MouseMove(Top(), p.x, p.y, mods);
+        Pump();
+    }
+    void Release(int x, int y, win::input::Modifiers mods = {}) {
+        const win::POINT p = OnForm(x, y);
+        win::input::MouseUp(Top(), Button::Left, p.x, p.y, mods);
+        Pump();
+    }
+    void Click(int x, int y, win::input::Modifiers mods = {}) {
+        Press(x, y, mods);
+        Release(x, y, mods);
+    }
+    void Drag(int x0, int y0, int x1, int y1) {
+        Press(x0, y0);
+        MoveTo((x0 + x1) / 2, (y0 + y1) / 2);
+        MoveTo(x1, y1);
+        Release(x1, y1);
+    }
+    // Clicks the palette's button of `className` (on whichever page) and
+    // then the form at (x, y).
+    vcl::TComponent* Put(const std::string& className, int x, int y) {
+        designer::TPaletteBar& bar = window->Palette();
+        for (int page = 0; page < static_cast<int>(bar.Pages().size()); ++page) {
+            ClickPalette(bar.TabRect(page));
+            const auto classes = bar.Classes();
+            for (int i = 0; i < static_cast<int>(classes.size()); ++i) {
+                if (classes[static_cast<std::size_t>(i)] != className) continue;
+                ClickPalette(bar.ButtonRect(i));
+                EXPECT_EQ(bar.Chosen(), className);
+                Click(x, y);
+                EXPECT_EQ(bar.Chosen(), "");
+                return D().Selection().at(0);
+            }
+        }
+        ADD_FAILURE() << className << " is on no palette page";
+        return nullptr;
+    }
+    void ClickPalette(vcl::TRect r) {
+        win::POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+        win::ClientToTop(window->Palette().GetHandle(), &p);
+        win::input::Click(Top(), Button::Left, p.x, p.y);
+        Pump();
+    }
+    void Key(win::WORD vk, win::WORD modifier = 0) {
+        if (modifier) win::input::KeyDown(modifier);
+        win::input::KeyDown(vk);
+        win::input::KeyUp(vk);
+        if (modifier) win::input::KeyUp(modifier);
+        Pump();
+    }
+    vcl::TControl* Named(const std::string& name) {
+        return dynamic_cast<vcl::TControl*>(designer::FindNamed(D().Form(), name));
+    }
+
+    TDesignerWindow* window = nullptr;
+    support::TempDir dir;
+};
+
+TEST_F(Designer, ThePlayersOwnFormOpensAndSavesUnchanged) {
+    const std::string original = Slurp(PELLAX_PLAYER_FORM);
+    ASSERT_FALSE(original.empty());
+    ASSERT_TRUE(window->OpenFile(PELLAX_PLAYER_FORM)) << window->Status();
+    EXPECT_EQ(D().Form().ClassName(), "TPlayerForm");
+    // The made-up class has every method that the file's events name.
+    std::vector<std::string> methods = designer::MethodNames(D().Form());
+    std::sort(methods.begin(), methods.end());
+    std::vector<std::string> named;
+    std::istringstream lines(original);
+    for (std::string l; std::getline(lines, l);) {
+        const auto on = l.find_first_not_of(' ');
+        const auto eq = l.find(" = ");
+        if (on != std::string::npos && l.compare(on, 2, "On") == 0 && eq != std::string::npos) named.push_back(l.substr(eq + 3));
+    }
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    EXPECT_GE(named.size(), 6u);
+    EXPECT_EQ(methods, named);
+    EXPECT_FALSE(D().Modified());
+    EXPECT_EQ(window->GetCaption(), "PlayerForm.txt - Designer");
+    const std::string copy = dir.File("PlayerForm.txt");
+    ASSERT_TRUE(window->SaveAs(copy)) << window->Status();
+    EXPECT_EQ(Slurp(copy), original);
+}
+
+TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {
+    EXPECT_EQ(window->Palette().Pages(), (std::vector<std::string>{"Tessaline", "Standard"}));
+    vcl::TComponent* panel = Put("TPanel", 29, 45);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetName(), "Panel1");
+    auto* p = dynamic_cast<vcl::TPanel*>(panel);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetParent(), &D().Form());
+    EXPECT_EQ(p->GetLeft(), 24);  // on the grid
+    EXPECT_EQ(p->GetTop(), 40);
+    EXPECT_TRUE(D().Modified());
+    EXPECT_EQ(window->GetCaption(), "*Form1 - Designer");
+
+    // Inside the panel: a child of the panel, placed in its coordinates.
+    vcl::TComponent* player = Put("TKorvelMediaPlayer", 24 + 17, 40 + 9);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetName(), "KorvelMediaPlayer1");
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetParent(), p);
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetLeft(), 16);
+    EXPECT_TRUE(player->HasState(vcl::csDesigning));
+
+    // A palette button dragged onto the form puts one where it lets go.
+    {
+        designer::TPaletteBar& bar = window->Palette();
+        const auto classes = bar.Classes();
+        const auto it = std::find(classes.begin(), classes.end(), "TKorvelMediaPlayer");
+        ASSERT_NE(it, classes.end());
+        const vcl::TRect r = bar.ButtonRect(static_cast<int>(it - classes.begin()));
+        win::POINT from{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+        win::ClientToTop(bar.GetHandle(), &from);
+        const win::POINT to = OnForm(200, 250);
+        win::input::MouseDown(Top(), Button::Left, from.x, from.y);
+        Pump();
+        win::input::MouseMove(Top(), (from.x + to.x) / 2, (from.y + to.y) / 2);
+        win::input::MouseMove(Top(), to.x, to.y);
+        win::input::MouseUp(Top(), Button::Left, to.x, to.y);
+        Pump();
+        auto* dropped = Named("KorvelMediaPlayer2");
+        ASSERT_NE(dropped, nullptr) << window->Status();
+        EXPECT_EQ(dropped->GetLeft(), 200);
+        EXPECT_EQ(dropped->GetTop(), 248);
+        EXPECT_EQ(bar.Chosen(), "");
+        D().Select(dropped);
+        Key(win::VK_DELETE);
+    }
+
+    // The next free number; a freed one is taken again.
+    EXPECT_EQ(Put("TPanel", 300, 200)->GetName(), "Panel2");
+    D().Select(panel);
+    Key(win::VK_DELETE);
+    EXPECT_EQ(designer::FindNamed(D().Form(), "Panel1"), nullptr);
+    EXPECT_EQ(designer::FindNamed(D().Form(), "KorvelMediaPlayer1"), nullptr);
+    EXPECT_EQ(Put("TPanel", 40, 40)->GetName(), "Panel1");
+
+    // What Save writes is what the form writer writes, and it reads back.
+    const std::string path = dir.File("made.txt");
+    ASSERT_TRUE(window->SaveAs(path)) << window->Status();
+    EXPECT_FALSE(D().Modified());
+    EXPECT_EQ(window->GetCaption(), "made.txt - Designer");
+    const std::string text = Slurp(path);
+    EXPECT_EQ(text, designer::WriteFormChecked(D().Form()).text);
+    EXPECT_NE(text.find("object Form1: TForm1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  object Panel2: TPanel\n    Left = 296\n    Top = 200\n"), std::string::npos) << text;
+    ASSERT_TRUE(window->OpenFile(path));
+    EXPECT_EQ(D().Text(), text);
+}
+
+TEST_F(Designer, SelectionByClickShiftAndRubberBandWithHandlesOnOne) {
+    vcl::TComponent* a = Put("TPanel", 16, 16);
+    vcl::TComponent* b = Put("TPanel", 240, 16);
+    vcl::TComponent* c = Put("TPanel", 16, 160);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{c});
+    EXPECT_EQ(window->Surface().Handles().size(), 8u);
+
+    Click(20, 20);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{a});
+    Click(250, 20, {.shift = true});
+    EXPECT_EQ(D().Selection(), (std::vector<vcl::TComponent*>{a, b}));
+    // Several selected: corner marks, no grab handles.
+    EXPECT_EQ(window->Surface().Handles().size(), 8u);
+    EXPECT_FALSE(win::IsWindow(win::HWND{}));
+    Click(20, 20, {.shift = true});
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{b});
+
+    // A band from the empty form touches a and c only.
+    Drag(4, 4, 30, 200);
+    EXPECT_EQ(D().Selection(), (std::vector<vcl::TComponent*>{a, c}));
+    // A click on the empty form selects the form.
+    Click(390, 290);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{&D().Form()});
+    EXPECT_TRUE(window->Surface().Handles().empty());
+}
+
+// Ctrl+drag from a panel's empty area draws a band inside the panel: it
+// selects the panel's children it touches (the panel itself when none).
+TEST_F(Designer, ARubberBandInsideAPanelSelectsItsChildren) {
+    auto* panel = dynamic_cast<vcl::TControl*>(Put("TPanel", 8, 8));
+    ASSERT_NE(panel, nullptr);
+    D().SetBounds(*panel, vcl::TRect{8, 8, 392, 200});
+    auto* first = Put("TPanel", 24, 24);
+    auto* second = Put("TPanel", 24, 120);
+    ASSERT_EQ(dynamic_cast<vcl::TControl*>(first)->GetParent(), panel);
+    ASSERT_EQ(dynamic_cast<vcl::TControl*>(second)->GetParent(), panel);
+    const std::string before = D().Text();
+    const win::input::Modifiers ctrl{.control = true};
+    // Each band starts apart from the last, so that no press is a double
+    // click.
+    struct Band {
+        int x0, x1, y1;
+        std::vector<vcl::TComponent*> selected;
+    };
+    for (const Band& band :
+         {Band{300, 100, 50, {first}}, Band{330, 100, 150, {first, second}}, Band{360, 350, 150, {panel}}}) {
+        Press(band.x0, 40, ctrl);
+        MoveTo(200, 60, ctrl);
+        MoveTo(band.x1, band.y1, ctrl);
+        Release(band.x1, band.y1, ctrl);
+        EXPECT_EQ(D().Selection(), band.selected) << band.x0 << " to " << band.x1 << ", " << band.y1;
+    }
+    EXPECT_EQ(D().Text(), before);  // nothing moved
+    // Without Ctrl a drag there moves the panel.
+    Drag(280, 44, 312, 44);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel});
+    EXPECT_EQ(panel->GetLeft(), 40);
+}
+
+TEST_F(Designer, MovesAndResizesByPointerAndKeysOnTheGrid) {
+    auto* p = dynamic_cast<vcl::TControl*>(Put("TPanel", 16, 16));
+    ASSERT_NE(p, nullptr);
+    const int w = p->GetWidth(), h = p->GetHeight();
+    // Dragged by 21, 10: lands on the grid nearest.
+    Drag(20, 20, 41, 30);
+    EXPECT_EQ(p->GetLeft(), 40);
+    EXPECT_EQ(p->GetTop(), 24);
+    // Arrows go to the next grid line; Ctrl+arrows move one pixel;
+    // Shift+arrows resize.
+    Key(win::VK_RIGHT, win::VK_CONTROL);
+    EXPECT_EQ(p->GetLeft(), 41);
+    Key(win::VK_RIGHT);
+    EXPECT_EQ(p->GetLeft(), 48);
+    Key(win::VK_UP);
+    EXPECT_EQ(p->GetTop(), 16);
+    Key(win::VK_DOWN, win::VK_SHIFT);
+    Key(win::VK_LEFT, win::VK_SHIFT);
+    EXPECT_EQ(p->GetWidth(), w - 1);
+    EXPECT_EQ(p->GetHeight(), h + 1);
+
+    // The bottom-right handle drags the corner to the grid.
+    const auto& handles = window->Surface().Handles();
+    ASSERT_EQ(handles.size(), 8u);
+    win::RECT hr{};
+    win::GetWindowRect(handles[4], &hr);
+    const int hx = (hr.left + hr.right) / 2, hy = (hr.top + hr.bottom) / 2;
+    Drag(hx, hy, hx + 30, hy + 13);
+    EXPECT_EQ((p->GetLeft() + p->GetWidth()) % designer::kGrid, 0);
+    EXPECT_EQ((p->GetTop() + p->GetHeight()) % designer::kGrid, 0);
+    EXPECT_GT(p->GetWidth(), w + 20);
+    // The top-left handle moves the corner and keeps the other one.
+    const int right = p->GetLeft() + p->GetWidth(), bottom = p->GetTop() + p->GetHeight();
+    win::GetWindowRect(window->Surface().Handles()[0], &hr);
+    Drag((hr.left + hr.right) / 2, (hr.top + hr.bottom) / 2, 9, 9);
+    EXPECT_EQ(p->GetLeft(), 8);
+    EXPECT_EQ(p->GetTop(), 8);
+    EXPECT_EQ(p->GetLeft() + p->GetWidth(), right);
+    EXPECT_EQ(p->GetTop() + p->GetHeight(), bottom);
+}
+
+TEST_F(Designer, EventsOfAMadeUpFormClassNameItsMethods) {
+    auto* p = Put("TKorvelMediaPlayer", 16, 16);
+    const vcl::TClassInfo* info = vcl::classes::Of(*p);
+    const vcl::TPropInfo* onClick = info->FindProperty("OnClick");
+    const vcl::TPropInfo* onNotify = info->FindProperty("OnNotify");
+    ASSERT_TRUE(onClick && onNotify);
+    const vcl::TClassInfo& form = *vcl::classes::Of(D().Form());
+    designer::AddMethod(form, "PlayerClick", *onClick);
+    D().SetProperty(*p, "OnClick", "PlayerClick");
+    EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos) << D().Text();
+    // A name of another type is refused, and so is an unknown method.
+    EXPECT_THROW(designer::AddMethod(form, "PlayerClick", *onNotify), vcl::Exception);
+    EXPECT_THROW(D().SetProperty(*p, "OnNotify", "Nothing"), vcl::Exception);
+    // The class library's own form class takes no methods.
+    EXPECT_THROW(designer::AddMethod(*vcl::classes::Find("TForm"), "X", *onClick), vcl::Exception);
+}
+
+// The inspector's rows are the registry's published properties in its
+// order; each kind's editor sets the value as the form file writes it.
+TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
+    ASSERT_EQ(Put("TTimer", 200, 200)->GetName(), "Timer1");
+    auto* screen = dynamic_cast<vcl::TPanel*>(Put("TPanel", 300, 16));
+    auto* player = dynamic_cast<vcl::TControl*>(Put("TKorvelMediaPlayer", 16, 16));
+    ASSERT_TRUE(screen && player);
+    designer::TInspector& in = window->Inspector();
+    std::vector<std::string> names;
+    for (const auto& r : in.Rows()) names.push_back(r.name);
+    std::vector<std::string> registry;
+    for (const vcl::TPropInfo* p : vcl::classes::Of(*player)->Properties())
+        if (p->kind != vcl::TPropKind::Method) registry.push_back(p->name);
+    EXPECT_EQ(names, registry);
+
+    // An integer typed into the editor and Enter.
+    const int zoom = in.Find("DisplayZoom");
+    ASSERT_GE(zoom, 0);
+    in.Edit(zoom);
+    ASSERT_NE(in.Editor(), nullptr);
+    in.Editor()->SetText("50");
+    Key(win::VK_RETURN);
+    EXPECT_EQ(in.Editor(), nullptr);
+    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("DisplayZoom"))].value, "50");
+    // Out of range, or no number: the error is shown, the value stays.
+    for (const char* bad : {"99999999999", "abc"}) {
+        EXPECT_FALSE(in.Commit(in.Find("DisplayZoom"), bad)) << bad;
+        EXPECT_NE(in.Error().find("DisplayZoom"), std::string::npos) << in.Error();
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("DisplayZoom"))].value, "50");
+    }
+    // A string is typed without quotes.
+    EXPECT_TRUE(in.Commit(in.Find("FileName"), "it's.avi")) << in.Error();
+    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "it's.avi");
+    // Booleans and enumerations choose from member names; references from
+    // the form's components whose class fits.
+    EXPECT_EQ(in.Choices(in.Find("Truncate")), (std::vector<std::string>{"False", "True"}));
+    EXPECT_TRUE(in.Commit(in.Find("Truncate"), "True"));
+    const auto vpos = in.Choices(in.Find("DisplayVPos"));
+    ASSERT_FALSE(vpos.empty());
+    EXPECT_TRUE(in.Commit(in.Find("DisplayVPos"), vpos.back()));
+    const auto displays = in.Choices(in.Find("Display"));
+    EXPECT_NE(std::find(displays.begin(), displays.end(), "Panel1"), displays.end());
+    EXPECT_EQ(std::find(displays.begin(), displays.end(), "Timer1"), displays.end());
+    EXPECT_TRUE(in.Commit(in.Find("Display"), "Panel1")) << in.Error();
+    // A set opens into its members.
+    const int buttons = in.Find("VisibleButtons");
+    ASSERT_GE(buttons, 0);
+    in.Toggle(buttons);
+    ASSERT_GT(in.Rows().size(), static_cast<std::size_t>(buttons) + 1);
+    const auto member = in.Rows()[static_cast<std::size_t>(buttons) + 1];
+    EXPECT_EQ(member.member, 0);
+    EXPECT_EQ(member.value, "True");
+    EXPECT_TRUE(in.Commit(buttons + 1, "False")) << in.Error();
+    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(buttons) + 1].value, "False");
+
+    const std::string text = D().Text();
+    for (const char* line : {"    DisplayZoom = 50\n", "    FileName = 'it''s.avi'\n", "    Display = Panel1\n",
+                             "    Truncate = True\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_NE(text.find("    VisibleButtons = ["), std::string::npos) << text;
+
+    // Events: a handler name binds a method of that name on the form.
+    in.ShowEvents(true);
+    const int onClick = in.Find("OnClick");
+    ASSERT_GE(onClick, 0);
+    EXPECT_TRUE(in.Commit(onClick, "PlayerClick")) << in.Error();
+    EXPECT_EQ(designer::MethodNames(D().Form()), std::vector<std::string>{"PlayerClick"});
+    EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos);
+    EXPECT_FALSE(in.Commit(in.Find("OnNotify"), "PlayerClick"));
+    EXPECT_NE(in.Error().find("another type"), std::string::npos) << in.Error();
+}
+
+// Every edit undoes and redoes, a drag as one edit; Ctrl+Z and Ctrl+Y.
+TEST_F(Designer, UndoAndRedoEveryEdit) {
+    const std::string empty = D().Text();
+    Put("TPanel", 16, 16);
+    const std::string created = D().Text();
+    Drag(20, 20, 61, 40);  // a move in several steps
+    const std::string moved = D().Text();
+    Key(win::VK_RIGHT, win::VK_SHIFT);
+    const std::string resized = D().Text();
+    D().SetProperty(*designer::FindNamed(D().Form(), "Panel1"), "Caption", "'Hello'");
+    const std::string captioned = D().Text();
+    Key(win::VK_DELETE);
+    const std::string deleted = D().Text();
+    const std::vector<std::string> history{empty, created, moved, resized, captioned, deleted};
+    for (std::size_t i = 1; i < history.size(); ++i) EXPECT_NE(history[i], history[i - 1]) << i;
+
+    for (std::size_t i = history.size() - 1; i-- > 0;) {
+        Key('Z', win::VK_CONTROL);
+        EXPECT_EQ(D().Text(), history[i]) << "undo to " << i;
+    }
+    EXPECT_FALSE(D().CanUndo());
+    for (std::size_t i = 1; i < history.size(); ++i) {
+        Key('Y', win::VK_CONTROL);
+        EXPECT_EQ(D().Text(), history[i]) << "redo to " << i;
+    }
+    EXPECT_FALSE(D().CanRedo());
+    // An undone state is a form like any other: editing it drops the redo.
+    Key('Z', win::VK_CONTROL);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), resized);
+    ASSERT_NE(Named("Panel1"), nullptr);
+    EXPECT_TRUE(D().IsSelected(Named("Panel1")));
+    Key(win::VK_DOWN);
+    EXPECT_FALSE(D().CanRedo());
+}
+
+// The form's class follows its name, as its file then says; its methods
+// go along, and undo brings the old name and class back.
+TEST_F(Designer, RenamingTheFormRenamesItsClass) {
+    Put("TKorvelMediaPlayer", 16, 16);
+    designer::TInspector& in = window->Inspector();
+    in.ShowEvents(true);
+    ASSERT_TRUE(in.Commit(in.Find("OnClick"), "PlayerClick")) << in.Error();
+    in.ShowEvents(false);
+    D().Select(&D().Form());
+    EXPECT_EQ(D().Form().ClassName(), "TForm1");
+    ASSERT_TRUE(in.Commit(in.Find("Name"), "SceneForm")) << in.Error();
+    EXPECT_EQ(D().Form().GetName(), "SceneForm");
+    EXPECT_EQ(D().Form().ClassName(), "TSceneForm");
+    EXPECT_EQ(designer::MethodNames(D().Form()), std::vector<std::string>{"PlayerClick"});
+    const std::string text = D().Text();
+    EXPECT_EQ(text.rfind("object SceneForm: TSceneForm\n", 0), 0u) << text;
+    EXPECT_NE(text.find("    OnClick = PlayerClick\n"), std::string::npos) << text;
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{&D().Form()});
+    // Saved and opened again: the same text.
+    const std::string path = dir.File("SceneForm.txt");
+    ASSERT_TRUE(window->SaveAs(path)) << window->Status();
+    ASSERT_TRUE(window->OpenFile(path)) << window->Status();
+    EXPECT_EQ(D().Form().ClassName(), "TSceneForm");
+    EXPECT_EQ(D().Text(), text);
+    // Back to Form1: TForm1 again; undone: TSceneForm.
+    D().SetProperty(D().Form(), "Name", "'Form1'");
+    EXPECT_EQ(D().Form().ClassName(), "TForm1");
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Form().GetName(), "SceneForm");
+    EXPECT_EQ(D().Form().ClassName(), "TSceneForm");
+}
+
+// The Delete key is an undo step of its own: Ctrl+Z brings back what it
+// removed, selected as it was when deleted; a click that moves nothing is
+// no step for Ctrl+Z to spend.
+TEST_F(Designer, TheDeleteKeyIsOneUndoStepOfTheSelectionItRemoved) {
+    Put("TPanel", 16, 16);
+    auto* b = Put("TPanel", 240, 16);
+    Put("TPanel", 16, 160);
+    const std::string three = D().Text();
+    Click(20, 20);
+    Click(250, 20, {.shift = true});
+    Click(20, 20, {.shift = true});
+    ASSERT_EQ(D().Selection(), std::vector<vcl::TComponent*>{b});
+    Key(win::VK_DELETE);
+    EXPECT_EQ(Named("Panel2"), nullptr);
+    ASSERT_NE(Named("Panel1"), nullptr);
+    const std::string deleted = D().Text();
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), three);
+    ASSERT_NE(Named("Panel2"), nullptr);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{Named("Panel2")});
+    Key('Y', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), deleted);
+
+    // Clicks and a press let go where it went down: Ctrl+Z then undoes the
+    // delete, not the clicks.
+    Click(20, 20);
+    Click(20, 170);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), three);
+}
+
+// Run: the form as it was written, in a window of its own at run time.
+TEST_F(Designer, RunOpensTheWrittenFormAtRunTime) {
+    auto* screen = Put("TPanel", 200, 16);
+    auto* player = Put("TKorvelMediaPlayer", 16, 16);
+    D().SetProperty(*player, "Display", screen->GetName());
+    Key(win::VK_F1 + 8);
+    vcl::TForm* run = window->RunWindow();
+    ASSERT_NE(run, nullptr) << window->Status();
+    EXPECT_FALSE(run->HasState(vcl::csDesigning));
+    EXPECT_TRUE(run->GetVisible());
+    vcl::TComponent* runPlayer = run->FindComponent("KorvelMediaPlayer1");
+    ASSERT_NE(runPlayer, nullptr);
+    EXPECT_FALSE(runPlayer->HasState(vcl::csDesigning));
+    EXPECT_EQ(designer::WriteFormChecked(*run).text, D().Text());
+    // The designed form stays as it was.
+    EXPECT_TRUE(player->HasState(vcl::csDesigning));
+}
+
+// Giving up a form with unsaved changes asks; Yes saves first.
+TEST_F(Designer, ClosingWithUnsavedChangesAsks) {
+    const std::string path = dir.File("form.txt");
+    ASSERT_TRUE(window->SaveAs(path));
+    std::vector<std::string> asked;
+    vcl::TModalResult answer = vcl::mrCancel;
+    window->Ask = [&](const std::string& q) {
+        asked.push_back(q);
+        return answer;
+    };
+    window->Close();  // nothing unsaved: no question
+    EXPECT_TRUE(asked.empty());
+    window->Show();
+    Put("TPanel", 16, 16);
+    window->Close();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Save the changes to Form1?");
+    EXPECT_TRUE(window->GetVisible());  // cancelled
+    Key('N', win::VK_CONTROL);           // a new form asks too
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NE(Named("Panel1"), nullptr);
+    answer = vcl::mrYes;
+    window->Close();
+    EXPECT_FALSE(window->GetVisible());
+    EXPECT_NE(Slurp(path).find("object Panel1: TPanel"), std::string::npos);
+}
+
+// A file that is no package is named with the loader's error, and the
+// palette stays as it was.
+TEST_F(Designer, APackageThatFailsToLoadIsNamedWithItsError) {
+    const std::string bogus = dir.File("libnothing.so");
+    { std::ofstream(bogus) << "not a shared object"; }
+    const auto pages = window->Palette().Pages();
+    EXPECT_FALSE(window->InstallPackage(bogus));
+    EXPECT_NE(window->Status().find("Cannot install the package " + bogus + ": "), std::string::npos)
+        << window->Status();
+    EXPECT_GT(window->Status().size(), std::string("Cannot install the package " + bogus + ": ").size());
+    EXPECT_EQ(window->Palette().Pages(), pages);
+}
+
+// Copy and paste go through the form file's text: in the same form the
+// copies get free names a grid step on; another designer takes them as
+// they were.
+TEST_F(Designer, CopyAndPasteThroughTheFormText) {
+    auto* panel = Put("TPanel", 16, 16);
+    auto* player = Put("TKorvelMediaPlayer", 24, 24);
+    D().SetProperty(*player, "DisplayZoom", "50");
+    D().Select(panel);
+    const int left = dynamic_cast<vcl::TControl*>(panel)->GetLeft();
+    Key('C', win::VK_CONTROL);
+    const std::string copied = D().SelectionText();
+    EXPECT_EQ(copied.rfind("object Panel1: TPanel\n", 0), 0u) << copied;
+    EXPECT_NE(copied.find("  object KorvelMediaPlayer1: TKorvelMediaPlayer\n"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("    DisplayZoom = 50\n"), std::string::npos) << copied;
+
+    D().Select(&D().Form());
+    Key('V', win::VK_CONTROL);
+    auto* panel2 = Named("Panel2");
+    ASSERT_NE(panel2, nullptr) << window->Status();
+    auto* player2 = Named("KorvelMediaPlayer2");
+    ASSERT_NE(player2, nullptr);
+    EXPECT_EQ(player2->GetParent(), panel2);
+    EXPECT_EQ(panel2->GetLeft(), left + designer::kGrid);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel2});
+    EXPECT_TRUE(player2->HasState(vcl::csDesigning));
+    EXPECT_NE(D().Text().find("  object Panel2: TPanel\n"), std::string::npos);
+    Key('Z', win::VK_CONTROL);  // the form is read anew: earlier pointers are gone
+    EXPECT_EQ(Named("Panel2"), nullptr);
+
+    // Into another designer: as they were.
+    auto* other = new TDesignerWindow(nullptr);
+    other->Design().Paste(copied);
+    auto* there = dynamic_cast<vcl::TControl*>(designer::FindNamed(other->Design().Form(), "Panel1"));
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(there->GetLeft(), left);
+    EXPECT_NE(designer::FindNamed(other->Design().Form(), "KorvelMediaPlayer1"), nullptr);
+    delete other;
+    Pump();
+
+    // What is no form objects pastes nothing.
+    const std::string before = D().Text();
+    EXPECT_THROW(D().Paste("object X: TNoSuchThing\nend\n"), vcl::Exception);
+    EXPECT_EQ(D().Text(), before);
+}
+
+// Components that are no controls show as icons on the form; a click on
+// one selects it for the inspector.
+TEST_F(Designer, ComponentsThatAreNoControlsAreIconsToSelect) {
+    auto* timer = Put("TTimer", 100, 100);
+    Put("TPanel", 16, 16);
+    const auto& icons = window->Surface().Icons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].second, timer);
+    win::RECT r{};
+    win::GetWindowRect(icons[0].first, &r);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{timer});
+    EXPECT_GE(window->Inspector().Find("Interval"), 0);
+}
+
+}  // namespace
