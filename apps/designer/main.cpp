@@ -1,7 +1,8 @@
 // The design-time host. With an option of the batch mode (Batch.h) it runs
 // that; otherwise it opens its window on the screen:
 //   designer [--picture FILE] [PACKAGE...] [FORM-FILE]
-// loading each package (a file ending in .so) and opening the form file;
+// loading each package (a shared library: a name ending in .so, or in
+// .so and its version) and opening the form file;
 // --picture writes a picture of the designer's window once it is shown
 // and ends.
 #include <cstdio>
@@ -18,6 +19,21 @@
 #include "platform/present/Presenter.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
+
+namespace {
+
+// libX.so, or libX.so.1.2.3 as an installed library's full name.
+bool IsSharedLibraryName(const std::string& name) {
+    const std::size_t at = name.rfind(".so");
+    if (at == std::string::npos || at == 0) return false;
+    for (std::size_t i = at + 3; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!(c == '.' || (c >= '0' && c <= '9'))) return false;
+    }
+    return name.size() == at + 3 || name[at + 3] == '.';
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string picture;
@@ -43,7 +59,7 @@ int main(int argc, char** argv) {
     auto* window = new designer::TDesignerWindow(nullptr);
     int status = 0;
     for (const std::string& a : args) {
-        const bool package = a.size() > 3 && a.compare(a.size() - 3, 3, ".so") == 0;
+        const bool package = IsSharedLibraryName(a);
         if (!(package ? window->InstallPackage(a) : window->OpenFile(a))) {
             std::fprintf(stderr, "designer: %s\n", window->Status().c_str());
             status = 1;
