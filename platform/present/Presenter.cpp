@@ -301,7 +301,7 @@ void Presenter::Upload(win::HWND hwnd, Shown& shown) {
         // that SDL copies rows instead of converting pixels.
         SDL_Surface* source =
             SDL_CreateRGBSurfaceWithFormatFrom(surface->Data(), surface->Width(), surface->Height(), 32,
-                                               surface->Pitch() * 4, sameBytes ? format : SDL_PIXELFORMAT_ARGB8888);
+                                               surface->Pitch() * 4, sameBytes ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
         if (!source) return;
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
         SDL_Rect from = rect;

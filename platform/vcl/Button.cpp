@@ -8,16 +8,6 @@
 namespace vcl {
 namespace {
 
-void Edge(TCanvas& c, const TRect& r, TColor topLeft, TColor bottomRight) {
-    c.Pen().SetColor(topLeft);
-    c.MoveTo(r.Left, r.Bottom - 1);
-    c.LineTo(r.Left, r.Top);
-    c.LineTo(r.Right - 1, r.Top);
-    c.Pen().SetColor(bottomRight);
-    c.LineTo(r.Right - 1, r.Bottom - 1);
-    c.LineTo(r.Left, r.Bottom - 1);
-}
-
 void InvalidateDefaultsIn(TWinControl* parent) {
     for (TControl* c : parent->Controls()) {
         if (auto* b = dynamic_cast<TButton*>(c); b && b->GetDefault()) b->Invalidate();
@@ -99,9 +89,8 @@ void TButton::Paint() {
         c.Pen().SetColor(clBtnShadow);
         c.Rectangle(r);
     } else {
-        Edge(c, r, clBtnHighlight, cl3DDkShadow);
-        InflateRect(&r, -1, -1);
-        Edge(c, r, cl3DLight, clBtnShadow);
+        Frame3D(c, r, clBtnHighlight, cl3DDkShadow);
+        Frame3D(c, r, cl3DLight, clBtnShadow);
     }
     TRect text = ClientRect();
     if (Down()) OffsetRect(&text, 1, 1);

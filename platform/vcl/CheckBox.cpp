@@ -38,18 +38,8 @@ void TCheckBox::Paint() {
     // The box: sunken twice, the window colour inside (the face while
     // pressed or disabled), a tick when checked.
     TRect box = BoxRect();
-    auto edge = [&](TColor topLeft, TColor bottomRight) {
-        c.Pen().SetColor(topLeft);
-        c.MoveTo(box.Left, box.Bottom - 1);
-        c.LineTo(box.Left, box.Top);
-        c.LineTo(box.Right - 1, box.Top);
-        c.Pen().SetColor(bottomRight);
-        c.LineTo(box.Right - 1, box.Bottom - 1);
-        c.LineTo(box.Left, box.Bottom - 1);
-        InflateRect(&box, -1, -1);
-    };
-    edge(clBtnShadow, clBtnHighlight);
-    edge(cl3DDkShadow, cl3DLight);
+    Frame3D(c, box, clBtnShadow, clBtnHighlight);
+    Frame3D(c, box, cl3DDkShadow, cl3DLight);
     c.Brush().SetColor(Down() || !GetEnabled() ? clBtnFace : clWindow);
     c.FillRect(box);
     if (checked_) {

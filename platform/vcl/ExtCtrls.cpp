@@ -6,20 +6,6 @@
 namespace vcl {
 namespace {
 
-// A 3-D frame one pixel wide: `light` on the top and left, `dark` on the
-// bottom and right; the rectangle shrinks by one.
-void Frame3D(TCanvas& c, TRect& r, TColor light, TColor dark) {
-    c.Pen().SetWidth(1);
-    c.Pen().SetColor(light);
-    c.MoveTo(r.Left, r.Bottom - 1);
-    c.LineTo(r.Left, r.Top);
-    c.LineTo(r.Right - 1, r.Top);
-    c.Pen().SetColor(dark);
-    c.LineTo(r.Right - 1, r.Bottom - 1);
-    c.LineTo(r.Left, r.Bottom - 1);
-    vcl::InflateRect(&r, -1, -1);
-}
-
 void Bevel(TCanvas& c, TRect& r, TBevelCut cut, int width, TColor face) {
     if (cut == bvNone) return;
     for (int i = 0; i < width; ++i) {

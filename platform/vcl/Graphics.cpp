@@ -161,4 +161,16 @@ void TBitmap::Assign(const TPersistent& source) {
     handle_ = other->handle_ ? std::make_shared<win::Surface>(*other->handle_) : nullptr;
 }
 
+void Frame3D(TCanvas& c, TRect& r, TColor light, TColor dark) {
+    c.Pen().SetWidth(1);
+    c.Pen().SetColor(light);
+    c.MoveTo(r.Left, r.Bottom - 1);
+    c.LineTo(r.Left, r.Top);
+    c.LineTo(r.Right - 1, r.Top);
+    c.Pen().SetColor(dark);
+    c.LineTo(r.Right - 1, r.Bottom - 1);
+    c.LineTo(r.Left, r.Bottom - 1);
+    r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+}
+
 }  // namespace vcl

@@ -145,6 +145,10 @@ private:
     TPoint penPos_{};
 };
 
+// A 3-D frame one pixel wide: `light` on the top and left, `dark` on the
+// bottom and right; `r` shrinks by one, ready for the next frame inside.
+void Frame3D(TCanvas& c, TRect& r, TColor light, TColor dark);
+
 // A bitmap: a handle to a surface, with its own canvas. An empty bitmap
 // (no handle) has size 0 x 0 and draws nothing.
 class TBitmap : public TPersistent {

@@ -215,18 +215,8 @@ void TListBox::Paint() {
     TCanvas& c = Canvas();
     TRect r = ClientRect();
     if (borderStyle_ == bsSingle) {
-        auto edge = [&](TColor topLeft, TColor bottomRight) {
-            c.Pen().SetColor(topLeft);
-            c.MoveTo(r.Left, r.Bottom - 1);
-            c.LineTo(r.Left, r.Top);
-            c.LineTo(r.Right - 1, r.Top);
-            c.Pen().SetColor(bottomRight);
-            c.LineTo(r.Right - 1, r.Bottom - 1);
-            c.LineTo(r.Left, r.Bottom - 1);
-            InflateRect(&r, -1, -1);
-        };
-        edge(clBtnShadow, clBtnHighlight);
-        edge(cl3DDkShadow, cl3DLight);
+        Frame3D(c, r, clBtnShadow, clBtnHighlight);
+        Frame3D(c, r, cl3DDkShadow, cl3DLight);
     }
     const TRect rows = RowsRect();
     c.Brush().SetColor(GetColor());

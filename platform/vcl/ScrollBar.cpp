@@ -15,21 +15,11 @@ constexpr int kMinThumb = 8;
 void Raised(TCanvas& c, TRect r, bool pressed) {
     c.Brush().SetColor(clBtnFace);
     c.FillRect(r);
-    auto edge = [&](TColor topLeft, TColor bottomRight) {
-        c.Pen().SetColor(topLeft);
-        c.MoveTo(r.Left, r.Bottom - 1);
-        c.LineTo(r.Left, r.Top);
-        c.LineTo(r.Right - 1, r.Top);
-        c.Pen().SetColor(bottomRight);
-        c.LineTo(r.Right - 1, r.Bottom - 1);
-        c.LineTo(r.Left, r.Bottom - 1);
-        InflateRect(&r, -1, -1);
-    };
     if (pressed) {
-        edge(clBtnShadow, clBtnShadow);
+        Frame3D(c, r, clBtnShadow, clBtnShadow);
     } else {
-        edge(cl3DLight, cl3DDkShadow);
-        edge(clBtnHighlight, clBtnShadow);
+        Frame3D(c, r, cl3DLight, cl3DDkShadow);
+        Frame3D(c, r, clBtnHighlight, clBtnShadow);
     }
 }
 

@@ -18,16 +18,6 @@ constexpr int kThumbTop = 2;
 constexpr int kChannelTop = 10, kChannelBottom = 14;
 constexpr int kTickTop = 24, kTickBottom = 28;
 
-void Edge(TCanvas& c, const TRect& r, TColor topLeft, TColor bottomRight) {
-    c.Pen().SetColor(topLeft);
-    c.MoveTo(r.Left, r.Bottom - 1);
-    c.LineTo(r.Left, r.Top);
-    c.LineTo(r.Right - 1, r.Top);
-    c.Pen().SetColor(bottomRight);
-    c.LineTo(r.Right - 1, r.Bottom - 1);
-    c.LineTo(r.Left, r.Bottom - 1);
-}
-
 }  // namespace
 
 TTrackBar::TTrackBar(TComponent* owner) : TCustomRangeControl(owner) {
@@ -89,8 +79,7 @@ void TTrackBar::Paint() {
     c.FillRect(ClientRect());
     // The channel: sunken, the window colour inside.
     TRect channel = ChannelRect();
-    Edge(c, channel, clBtnShadow, clBtnHighlight);
-    InflateRect(&channel, -1, -1);
+    Frame3D(c, channel, clBtnShadow, clBtnHighlight);
     c.Brush().SetColor(clWindow);
     c.FillRect(channel);
     // Ticks below (or right of) the channel.
@@ -110,9 +99,8 @@ void TTrackBar::Paint() {
     TRect thumb = ThumbRect();
     c.Brush().SetColor(clBtnFace);
     c.FillRect(thumb);
-    Edge(c, thumb, clBtnHighlight, cl3DDkShadow);
-    InflateRect(&thumb, -1, -1);
-    Edge(c, thumb, dragging_ ? clBtnShadow : cl3DLight, clBtnShadow);
+    Frame3D(c, thumb, clBtnHighlight, cl3DDkShadow);
+    Frame3D(c, thumb, dragging_ ? clBtnShadow : cl3DLight, clBtnShadow);
     if (Focused()) {
         TRect focus = ClientRect();
         InflateRect(&focus, -1, -1);

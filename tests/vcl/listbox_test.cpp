@@ -151,8 +151,9 @@ TEST_F(ListBoxTest, Looks) {
                       3)
                 << "text of row " << i;
         }
-        if (c.count < l->VisibleRows())
+        if (c.count < l->VisibleRows()) {
             EXPECT_EQ(Pixel(l, 10, l->GetHeight() - 4), ColorToRGB(clWindow)) << "below the rows";
+        }
         if (c.focused) {
             const TRect row = l->ItemRect(c.selected);
             EXPECT_LT(Count(l, TRect{row.Left, row.Top, row.Right, row.Top + 1}, clHighlight), row.Width() - 10)
