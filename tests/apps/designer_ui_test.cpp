@@ -18,6 +18,7 @@
 #include "platform/vcl/Package.h"
 #include "platform/win/Snapshot.h"
 #include "platform/vcl/TypeInfo.h"
+#include "tests/apps/WindowManager.h"
 #include "tests/present/XServer.h"
 #include "tests/support/MediaFiles.h"
 
@@ -26,7 +27,7 @@ extern char** environ;
 namespace {
 
 using present::test::RunCommand;
-using present::test::XServerTest;
+using apptest::PollFor;
 using Clock = std::chrono::steady_clock;
 
 // The designer's layout in its client area: the palette's tabs and one row
@@ -39,15 +40,6 @@ constexpr int kValueX = 130;
 constexpr int kFirstRow = kPaletteHeight + 22;
 constexpr int kRow = 18;
 
-bool PollFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(8)) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -55,31 +47,9 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-class DesignerUi : public XServerTest {
+// Under a real window manager, as a user's desktop has.
+class DesignerUi : public apptest::WindowManagerTest {
 protected:
-    static void SetUpTestSuite() {
-        XServerTest::SetUpTestSuite();
-        if (!server_) return;
-        const char* argv[] = {"openbox", "--sm-disable", nullptr};
-        if (posix_spawnp(&wm_, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            wm_ = -1;
-            return;
-        }
-        PollFor([] { return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; });
-    }
-    static void TearDownTestSuite() {
-        if (wm_ > 0) {
-            kill(wm_, SIGTERM);
-            waitpid(wm_, nullptr, 0);
-            wm_ = -1;
-        }
-        XServerTest::TearDownTestSuite();
-    }
-    void SetUp() override {
-        XServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_GT(wm_, 0) << "openbox did not start";
-    }
     void TearDown() override { Stop(); }
 
     void Start(const std::string& form) {
@@ -132,7 +102,6 @@ protected:
     }
     std::string Output() const { return Slurp(dir_.File("designer.out")); }
 
-    static inline pid_t wm_ = -1;
     support::TempDir dir_;
     pid_t pid_ = -1;
     unsigned long window_ = 0;

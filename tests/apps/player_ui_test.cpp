@@ -16,6 +16,7 @@
 #include "platform/win/Snapshot.h"
 #include "tests/apps/XClose.h"
 #include "tests/present/DragSource.h"
+#include "tests/apps/WindowManager.h"
 #include "tests/present/XServer.h"
 #include "tests/support/MediaFiles.h"
 
@@ -26,7 +27,7 @@ namespace {
 using present::test::DragSource;
 using present::test::RunCommand;
 using present::test::XServer;
-using present::test::XServerTest;
+using apptest::PollFor;
 using Clock = std::chrono::steady_clock;
 
 // Where the form file puts things, in the form's client coordinates: the
@@ -44,40 +45,12 @@ bool Near(win::COLORREF c, win::COLORREF want, int tolerance = 60) {
            std::abs(win::GetBValue(c) - win::GetBValue(want)) <= tolerance;
 }
 
-bool PollFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(8)) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
-
-class PlayerUi : public XServerTest {
+// Under a real window manager, as a user's desktop has.
+class PlayerUi : public apptest::WindowManagerTest {
 protected:
-    // A real window manager for the suite, as a user's desktop has.
-    static void SetUpTestSuite() {
-        XServerTest::SetUpTestSuite();
-        if (!server_) return;
-        const char* argv[] = {"openbox", "--sm-disable", nullptr};
-        if (posix_spawnp(&wm_, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            wm_ = -1;
-            return;
-        }
-        PollFor([] { return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; });
-    }
-    static void TearDownTestSuite() {
-        if (wm_ > 0) {
-            kill(wm_, SIGTERM);
-            waitpid(wm_, nullptr, 0);
-            wm_ = -1;
-        }
-        XServerTest::TearDownTestSuite();
-    }
     void SetUp() override {
-        XServerTest::SetUp();
+        WindowManagerTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_GT(wm_, 0) << "openbox did not start";
         clip_ = dir_.File("clip.avi");
         ASSERT_TRUE(support::MakeTestVideo(clip_, support::Container::Avi, 250, 160, 120, 25, true));
     }
@@ -185,7 +158,6 @@ protected:
 
     void SendClose() { ASSERT_TRUE(apptest::RequestClose(server_->Display(), window_)); }
 
-    static inline pid_t wm_ = -1;
     support::TempDir dir_;
     std::string clip_;
     pid_t pid_ = -1;
