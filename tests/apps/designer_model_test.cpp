@@ -47,10 +47,9 @@ public:
         vcl::RegisterPackage(module);
         designer::RegisterStandardPage();
     }
-    void TearDown() override {
-        vcl::Application()->ProcessMessages();
-        vcl::UnloadPackage(module);
-    }
+    // The package stays loaded to the end, as in the designer: the form
+    // classes it made up hold the package's events until the process exits.
+    void TearDown() override { vcl::Application()->ProcessMessages(); }
     win::HINSTANCE module{};
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PackageEnvironment);

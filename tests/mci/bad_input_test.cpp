@@ -84,6 +84,12 @@ public:
         low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 1024);
         setrlimit(RLIMIT_NOFILE, &low);
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+        // A few stay free, far fewer than an open of media needs: the
+        // sanitizer runtimes check memory through a pipe of their own.
+        for (int i = 0; i < 4 && !taken_.empty(); ++i) {
+            ::close(taken_.back());
+            taken_.pop_back();
+        }
     }
     ~DescriptorsTaken() {
         for (int fd : taken_) ::close(fd);
