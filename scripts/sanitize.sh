@@ -38,11 +38,7 @@ fi
 [ "$build_only" = 1 ] && exit 0
 supp="$(pwd)/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-# use_tls=0: the leak checker's walk of the threads' dynamic TLS reads a
-# bogus range for a decoder thread of the engine's (every process that has
-# decoded motion JPEG), and its tracer dies with "Tracer caught signal 11"
-# at exit. Leaks are still found from stacks, globals and the heap.
-export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:use_tls=0"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The longest history, so that the earlier access of a report on memory
 # handed over inside GStreamer keeps its stack (and meets its suppression).
@@ -55,5 +51,11 @@ if [ "$kind" = thread ]; then
   ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L integration "$@"
 else
   export PELLAX_TIME_SLACK=${PELLAX_TIME_SLACK:-2}
-  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
+  # At the exit of a process that has decoded motion JPEG the leak
+  # checker's walk of the threads' dynamic TLS meets a bogus range of a
+  # decoder thread and its tracer dies ("Tracer caught signal 11") every
+  # time: those cases run with the leak checker off, the rest with it.
+  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -E mjpeg "$@"
+  ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
+    ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -R mjpeg "$@"
 fi
