@@ -225,19 +225,14 @@ class WaveLargeFile : public RealDeviceTest {
 protected:
     void CheckPast2GiB(const char* what, std::uint64_t bytes, bool rf64) {
         TempDir dir;
-        const struct {
-            const char* what;
-            std::uint64_t bytes;
-            bool rf64;
-        } c{what, bytes, rf64};
-        SCOPED_TRACE(c.what);
-        const std::string wav = WriteLargeWav(dir.File(std::string(c.rf64 ? "rf64" : "riff") + ".wav"), c.bytes, c.rf64);
+        SCOPED_TRACE(what);
+        const std::string wav = WriteLargeWav(dir.File(std::string(rf64 ? "rf64" : "riff") + ".wav"), bytes, rf64);
         MCIDEVICEID id = 0;
         ASSERT_EQ(Open(wav, &id, "WaveAudio"), 0u);
-        const std::uint64_t frames = c.bytes / 4;
+        const std::uint64_t frames = bytes / 4;
         EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>((frames * 1000 + 22050) / 44100));
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_BYTES), 0u);
-        EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>(std::min<std::uint64_t>(c.bytes, 0xFFFFFFFFu)));
+        EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu)));
         // A second past 2^31 bytes, then to a tenth of a second later.
         const DWORD at = 0x80000000u + 44100 * 4;
         ASSERT_EQ(SeekTo(id, at), 0u);
@@ -249,7 +244,7 @@ protected:
         ASSERT_EQ(SeekTo(id, lengthMs - 100), 0u);
         EXPECT_EQ(Play(id, MCI_WAIT), 0u);
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), lengthMs);
-        if (c.bytes > 0xFFFFFFFFu) {
+        if (bytes > 0xFFFFFFFFu) {
             const std::string out = dir.File("saved.wav");
             MCI_SAVE_PARMS p;
             p.lpfilename = out.c_str();
