@@ -1,6 +1,6 @@
 // What the service has put out since the process started: video frames
-// drawn into windows, and the audio samples that the null output received
-// (of them, those that were not silent). Programs print them to show that
+// drawn into windows, and the audio samples that reached the sound output,
+// the system's or the null one (of them, those that were not silent). Programs print them to show that
 // playback really happened where nobody can watch or listen.
 #pragma once
 
@@ -18,7 +18,7 @@ struct PlaybackStatistics {
     std::uint64_t framesLate = 0;       // video frames dropped for lateness (by the sink or the decoder)
     std::uint64_t framesDropped = 0;    // frames decoded in time that a newer one replaced before they were drawn
     std::uint64_t framesScaled = 0;     // of the frames drawn, those not made at their destination size
-    std::uint64_t audioSamples = 0;     // samples (per channel) that reached the null output
+    std::uint64_t audioSamples = 0;     // samples (of all channels) that reached the sound output
     std::uint64_t nonSilentSamples = 0; // of them, those above a quiet threshold
     std::uint64_t frameRingBytes = 0;   // bytes of decoded frames the video devices keep for stepping, now
     std::uint64_t frameRingPeak = 0;    // the most they kept at once

@@ -18,6 +18,8 @@
 //   Recorder::OnSample             appends the samples under lock_, Wake()
 //   OnNullOutputBuffer             (AudioDevices.cpp) fakesink handoff of the
 //                                  null output: CountAudio on atomics
+//   OnOutputData                   (AudioDevices.cpp) buffer probe on the
+//                                  system output's sink pad: the same
 //   DecodeAudioFile's pad-added    (Pcm.cpp) links the decoded pad to the
 //                                  converter of its own pipeline
 //   OnPadAdded, OnBuffer           (Extent.cpp) the scan's pipeline: a sink

@@ -14,6 +14,7 @@
 
 #include "platform/win/Snapshot.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/SoundServer.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ struct PlayerRun {
 PlayerRun RunPlayer(const std::string& args, const support::TempDir& dir, const std::string& env = "env -u DISPLAY",
               const std::string& cwd = "") {
     const std::string log = dir.File("run.log");
-    const std::string cmd = "cd '" + (cwd.empty() ? dir.Path() : cwd) + "' && " + env + " PELLAX_AUDIO=null XDG_CACHE_HOME='" +
-                            dir.Path() + "' timeout 60 " + PELLAX_PLAYER + " " + args + " > '" + log + "' 2>&1";
+    // The null output unless `env` says otherwise.
+    const std::string cmd = "cd '" + (cwd.empty() ? dir.Path() : cwd) + "' && env PELLAX_AUDIO=null XDG_CACHE_HOME='" +
+                            dir.Path() + "' " + env + " timeout 60 " + PELLAX_PLAYER + " " + args + " > '" + log +
+                            "' 2>&1";
     PlayerRun r;
     const int s = std::system(cmd.c_str());
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
@@ -165,6 +168,41 @@ TEST(PlayerHeadless, VolumeOptionSetsTheDeviceVolume) {
     const PlayerRun some = Player("--play --volume 30 clip.avi", dir);
     EXPECT_NE(some.out.find("volume 300, audio on"), std::string::npos) << some.out;
     EXPECT_GT(Number(some.out, "non-silent: "), 10000u) << some.out;
+}
+
+// Where a sound server answers, the sound goes to it, and the statistics
+// count what reached it there as the null output counts what it plays: a
+// tone is sound, silence is not.
+TEST(PlayerHeadless, TheStatisticsCountWhatReachedTheSystemsSoundOutput) {
+    support::SoundServer server;
+    ASSERT_TRUE(server.Running()) << server.Log();
+    support::TempDir dir;
+    constexpr int kSamples = 22050;
+    ASSERT_TRUE(support::WriteToneWav(dir.File("tone.wav"), kSamples, 440.0));
+    ASSERT_TRUE(support::WriteToneWav(dir.File("silence.wav"), kSamples, 0.0));
+    const std::string env = "env -u DISPLAY -u PELLAX_AUDIO PULSE_SERVER=" + support::ShellQuote(server.Address());
+    auto streams = [&] {
+        const std::string log = server.Log();
+        const std::string mark = "application.process.binary = \"pellax_player\"";
+        std::size_t n = 0;
+        for (auto at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) ++n;
+        return n;
+    };
+    for (const bool tone : {true, false}) {
+        const std::size_t before = streams();
+        const PlayerRun r = RunPlayer(std::string("--headless --play ") + (tone ? "tone.wav" : "silence.wav"), dir, env);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_GT(streams(), before) << "the player played to the server\n" << server.Log();
+        const auto samples = Number(r.out, "audio samples: ");
+        const auto loud = Number(r.out, "non-silent: ");
+        EXPECT_GE(samples, static_cast<unsigned long long>(kSamples)) << r.out;
+        if (tone) EXPECT_GT(loud, samples * 9 / 10) << r.out;
+        else EXPECT_EQ(loud, 0u) << r.out;
+        const PlayerRun null = Player(std::string("--play ") + (tone ? "tone.wav" : "silence.wav"), dir);
+        ASSERT_EQ(null.status, 0) << null.out;
+        EXPECT_EQ(Number(null.out, "audio samples: "), samples) << r.out << null.out;
+        EXPECT_EQ(Number(null.out, "non-silent: "), loud) << r.out << null.out;
+    }
 }
 
 // An audio file shows its tags and cover art where a video would be; one

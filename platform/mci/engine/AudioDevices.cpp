@@ -26,6 +26,28 @@ void OnNullOutputBuffer(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer) {
     if (caps) gst_caps_unref(caps);
 }
 
+// Counts what reaches a system output's sink pad (Statistics.h), as the
+// null output counts what it renders.
+GstPadProbeReturn OnOutputData(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+    const CapsRef caps(gst_pad_get_current_caps(pad));
+    if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) {
+        CountAudio(caps.get(), buffer);
+    } else if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info)) {
+        for (guint i = 0, n = gst_buffer_list_length(list); i < n; ++i)
+            CountAudio(caps.get(), gst_buffer_list_get(list, i));
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+ElementRef Counted(ElementRef sink) {
+    if (PadRef pad{gst_element_get_static_pad(sink.get(), "sink")}) {
+        gst_pad_add_probe(pad.get(),
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          &OnOutputData, nullptr, nullptr);
+    }
+    return sink;
+}
+
 // Plays in real time and counts what it receives (Statistics.h).
 ElementRef NullOutput() {
     ElementRef sink = MakeElement("fakesink");
@@ -44,7 +66,7 @@ ElementRef MakeAudioSink(const ServiceSettings& settings) {
         static bool noDevice = false;
         if (!noDevice) {
             for (const char* factory : {"pulsesink", "alsasink"})
-                if (ElementRef e = Reachable(factory)) return e;
+                if (ElementRef e = Reachable(factory)) return Counted(std::move(e));
             noDevice = true;
             DebugLog("no sound output reachable: using the null output");
         }

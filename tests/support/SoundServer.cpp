@@ -1,0 +1,65 @@
+// Sound devices of a test's own; see SoundServer.h.
+#include "tests/support/SoundServer.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace support {
+
+SoundServer::SoundServer() {
+    const std::string socket = dir_.File("native");
+    // One null sink and the native protocol on a socket of its own; no
+    // default script, no saved state, no session bus, no real-time
+    // scheduling (none of which a test machine offers).
+    const std::string command =
+        "exec env -u DISPLAY HOME=" + ShellQuote(dir_.Path()) + " XDG_RUNTIME_DIR=" + ShellQuote(dir_.Path()) +
+        " DBUS_SESSION_BUS_ADDRESS=disabled: pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no"
+        " --disable-shm=yes --realtime=no --high-priority=no --log-target=stderr --log-level=info"
+        " --load='module-null-sink sink_name=out' --load=" +
+        ShellQuote("module-native-protocol-unix auth-anonymous=1 socket=" + socket) + " > " +
+        ShellQuote(dir_.File("server.log")) + " 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        pid_ = -1;
+        return;
+    }
+    const std::string ask = "pactl --server=" + ShellQuote(Address()) + " info > /dev/null 2>&1";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!running_ && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;  // it gave up: its log says why
+            return;
+        }
+        running_ = std::system(ask.c_str()) == 0;
+        if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+SoundServer::~SoundServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+std::string SoundServer::Log() const {
+    std::ifstream in(dir_.File("server.log"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::pair<std::string, std::string>> NoSoundDevices(const TempDir& home) {
+    std::ofstream(home.File(".asoundrc")) << "pcm.!default { type hw card 31 }\nctl.!default { type hw card 31 }\n";
+    return {{"HOME", home.Path()}, {"PULSE_SERVER", "unix:" + home.File("no-server")}};
+}
+
+}  // namespace support

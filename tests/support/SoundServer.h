@@ -1,0 +1,44 @@
+// Sound devices of a test's own. SoundServer is a real sound server with a
+// null sink: a system output as a desktop has one, that plays in real
+// time and makes no sound. NoSoundDevices describes a machine with neither
+// an output nor an input, whatever the machine running the test has.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/MediaFiles.h"
+
+namespace support {
+
+// A PulseAudio daemon of its own (no system one, no session bus), its
+// files in a private folder, ended with the object.
+class SoundServer {
+public:
+    SoundServer();
+    ~SoundServer();
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    // Whether the server answers its clients.
+    bool Running() const { return running_; }
+    // The value of PULSE_SERVER that reaches it.
+    std::string Address() const { return "unix:" + dir_.File("native"); }
+    // What the server logged so far: its streams and clients among it.
+    std::string Log() const;
+
+private:
+    TempDir dir_;
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+// The environment of a process that finds no sound device: no sound server
+// to reach, and ALSA's default device a card that does not exist. Writes
+// the ALSA configuration into `home`, which becomes the process's HOME.
+std::vector<std::pair<std::string, std::string>> NoSoundDevices(const TempDir& home);
+
+}  // namespace support
