@@ -9,6 +9,7 @@
 
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/SoundServer.h"
 
 using namespace mcitest;
 using support::TempDir;
@@ -165,18 +166,82 @@ TEST_F(RecordTest, RecordRefusesWhatItCannotDo) {
     EXPECT_EQ(Record(id, MCI_FROM | MCI_TO, 0, 0), MCIERR_OUTOFRANGE);
     EXPECT_EQ(Record(id, MCI_FROM, 10), MCIERR_OUTOFRANGE);  // past the end of the empty medium
     EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+}
 
+int ThreadCount() {
+    std::error_code ec;
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != decltype(it)(); ++it) ++n;
+    return n;
+}
+
+// The system's input is asked for on a machine that has none (neither a
+// sound server nor an ALSA capture device): the record is refused at once
+// with the service's text, no notice follows, nothing is left running, and
+// the device goes on to play and to record from an input that is there.
+TEST_F(RecordTest, WithoutAnInputDeviceARecordIsRefusedWithItsText) {
+    TempDir home;
+    const support::ScopedEnvironment machine(support::NoSoundDevices(home));
+    TempDir dir;
+    const std::string wav = dir.File("tone.wav");
+    ASSERT_TRUE(support::WriteToneWav(wav, 11025, 440.0, 22050));
     ServiceSettings s = GetServiceSettings();
     s.recordingInput = ServiceSettings::RecordingInput::Default;
     SetServiceSettings(s);
-    // Without a reachable capture device the record is refused; with one it runs.
-    const MCIERROR err = Record(id, MCI_FROM | MCI_TO, 0, 100);
-    if (err == 0) {
-        Simple(id, MCI_STOP);
-    } else {
-        EXPECT_EQ(err, MCIERR_WAVE_INPUTUNAVAILABLE);
-        EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+
+    for (const std::string element : {std::string(), wav}) {
+        SCOPED_TRACE(element.empty() ? "a new recording" : "over a file");
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(Open(element, &id, "waveaudio"), 0u);
+        const DWORD_PTR length = Status(id, MCI_STATUS_LENGTH);
+        // A record over a file decodes it first, whose pipeline's worker
+        // threads linger idle for a while: threads are counted on the new
+        // recording, where nothing but the capture may start one (the idle
+        // ones of earlier tests may end meanwhile).
+        const int threads = ThreadCount();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            NoticeWindow notices;
+            const auto start = Clock::now();
+            const MCIERROR err = Record(id, MCI_NOTIFY | MCI_FROM | MCI_TO, 0, 400, notices.Callback());
+            EXPECT_LT(MsSince(start), 2000) << "refused at once";
+            ASSERT_EQ(err, MCIERR_WAVE_INPUTUNAVAILABLE);
+            char text[128] = {};
+            ASSERT_NE(mciGetErrorStringA(err, text, sizeof text), 0);
+            EXPECT_STREQ(text, "No sound input is available for recording.");
+            EXPECT_FALSE(notices.WaitFor(1, std::chrono::milliseconds(300))) << "a refused command has no notice";
+            EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+            EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), length);
+            if (element.empty()) EXPECT_LE(ThreadCount(), threads) << "no capture left running";
+        }
+
+        EXPECT_EQ(Play(id, MCI_WAIT | MCI_FROM, 0, 0), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), length);
+        s.recordingInput = ServiceSettings::RecordingInput::TestTone;
+        SetServiceSettings(s);
+        EXPECT_EQ(Record(id, MCI_WAIT | MCI_FROM | MCI_TO, 0, 200), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), std::max<DWORD_PTR>(length, 200));
+        EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+        s.recordingInput = ServiceSettings::RecordingInput::Default;
+        SetServiceSettings(s);
     }
+}
+
+// With a sound server that answers, its default source (here the monitor
+// of its null sink, which hears silence) is the system's input.
+TEST_F(RecordTest, TheSoundServersInputRecords) {
+    support::SoundServer server;
+    ASSERT_TRUE(server.Running()) << server.Log();
+    const support::ScopedEnvironment machine({{"PULSE_SERVER", server.Address()}});
+    ServiceSettings s = GetServiceSettings();
+    s.recordingInput = ServiceSettings::RecordingInput::Default;
+    SetServiceSettings(s);
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open("", &id, "waveaudio"), 0u);
+    const auto start = Clock::now();
+    ASSERT_EQ(Record(id, MCI_WAIT | MCI_FROM | MCI_TO, 0, 300), 0u);
+    EXPECT_GE(MsSince(start), 250);  // a live input
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 300u);
+    EXPECT_NE(server.Log().find("Created output"), std::string::npos) << server.Log();
 }
 
 }  // namespace

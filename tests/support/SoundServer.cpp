@@ -62,4 +62,19 @@ std::vector<std::pair<std::string, std::string>> NoSoundDevices(const TempDir& h
     return {{"HOME", home.Path()}, {"PULSE_SERVER", "unix:" + home.File("no-server")}};
 }
 
+ScopedEnvironment::ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& variables) {
+    for (const auto& [name, value] : variables) {
+        const char* was = std::getenv(name.c_str());
+        saved_.push_back(Saved{name, was != nullptr, was ? was : ""});
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->was) ::setenv(it->name.c_str(), it->value.c_str(), 1);
+        else ::unsetenv(it->name.c_str());
+    }
+}
+
 }  // namespace support

@@ -38,7 +38,26 @@ private:
 
 // The environment of a process that finds no sound device: no sound server
 // to reach, and ALSA's default device a card that does not exist. Writes
-// the ALSA configuration into `home`, which becomes the process's HOME.
+// the ALSA configuration into `home`, which becomes the process's HOME
+// (ALSA reads it when the process first opens a device: set it before).
 std::vector<std::pair<std::string, std::string>> NoSoundDevices(const TempDir& home);
+
+// Sets variables of this process's environment for its lifetime, then
+// puts back what was there.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& variables);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    struct Saved {
+        std::string name;
+        bool was = false;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
 
 }  // namespace support

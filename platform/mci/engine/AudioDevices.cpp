@@ -83,8 +83,13 @@ ElementRef MakeCaptureSource(const ServiceSettings& settings) {
         }
         return src;
     }
-    for (const char* factory : {"pulsesrc", "alsasrc"})
-        if (ElementRef e = Reachable(factory)) return e;
+    // A pulsesrc that cannot reach its server leaves the thread of its main
+    // loop running for good (its open fails after the loop has started, and
+    // only a later close would stop it), one more on every try. pulsesink
+    // cleans up after the same failure: it asks whether a server answers.
+    if (Reachable("pulsesink"))
+        if (ElementRef e = Reachable("pulsesrc")) return e;
+    if (ElementRef e = Reachable("alsasrc")) return e;
     return ElementRef();
 }
 
