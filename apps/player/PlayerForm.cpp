@@ -75,6 +75,11 @@ void TPlayerForm::ShowPosition() {
 }
 
 void TPlayerForm::TickerTimer(vcl::TObject*) {
+    if (!pendingMessage_.empty()) {
+        const std::string text = std::move(pendingMessage_);
+        pendingMessage_.clear();
+        vcl::ShowMessage(text);
+    }
     auto* bar = PositionBar();
     if (resumeAfterDrag_ && bar && !bar->GetMouseCapture()) {
         resumeAfterDrag_ = false;
@@ -423,8 +428,20 @@ void TPlayerForm::PlayerClick(vcl::TObject*, TMPBtnType button, bool& doDefault)
 }
 
 void TPlayerForm::PlayerPostClick(vcl::TObject*, TMPBtnType button) {
+    auto* p = Player();
+    if (p->GetError() != 0) {
+        // The bar keeps its buttons by the command's result after this
+        // handler: a status query here would replace the result.
+        if (button == btRecord) {
+            const std::string file = playlist_.empty() ? std::string("a new recording") : playlist_[current_];
+            pendingMessage_ = "Cannot record into " + file + ":\n" + p->GetErrorMessage() +
+                              "\nConnect a microphone or another sound input, or choose one in the system's sound "
+                              "settings.";
+        }
+        return;
+    }
     // Pause on the bar also resumes.
-    playing_ = button == btPlay || Player()->GetMode() == mpPlaying;
+    playing_ = button == btPlay || p->GetMode() == mpPlaying;
 }
 
 void TPlayerForm::FormDropFiles(vcl::TObject*, const std::vector<std::string>& files) {

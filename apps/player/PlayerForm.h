@@ -100,7 +100,8 @@ public:
     // The player's OnClick: Next and Previous move through a playlist of
     // several files when the device has no tracks of its own.
     void PlayerClick(vcl::TObject* sender, mplayer2::TMPBtnType button, bool& doDefault);
-    // The player's OnPostClick: notes a play started or stopped from the bar.
+    // The player's OnPostClick: notes a play started or stopped from the bar,
+    // and has a refused record told to the user.
     void PlayerPostClick(vcl::TObject* sender, mplayer2::TMPBtnType button);
     // The form's OnKeyDown with KeyPreview: the player's keys wherever the
     // focus is, except those the bar uses while it has the focus.
@@ -115,7 +116,8 @@ public:
     void ScreenDblClick(vcl::TObject* sender);
     // The volume track bar's OnChange.
     void VolumeChange(vcl::TObject* sender);
-    // The ticker's OnTimer: the position bar and the time follow the play.
+    // The ticker's OnTimer: the position bar and the time follow the play;
+    // a message left by a bar command is shown.
     void TickerTimer(vcl::TObject* sender);
     // Brings the position bar and the time label up to date now.
     void ShowPosition();
@@ -152,6 +154,11 @@ private:
     // Shows an audio file's tags over the container; hidden for video.
     void ShowInfo(const std::string& file, bool audioOnly);
 
+    // A message for the user about a bar command, shown by the ticker once
+    // the bar has finished with its click (a message box's loop inside the
+    // click would let the ticker's status queries clear the bar's error
+    // before the bar chose its buttons by it).
+    std::string pendingMessage_;
     TMediaInfoView* infoView_ = nullptr;  // owned by the form, made on first use
     std::vector<std::string> playlist_;
     std::size_t current_ = 0;

@@ -112,10 +112,14 @@ int main(int argc, char** argv) {
     }
     const bool windowed = presenter && presenter->Active();
 
-    // Headless, a message box is a line on standard error.
-    if (!windowed) {
-        vcl::SetShowMessageHandler([](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
-    }
+    // A message is a line on standard error; in a window it is a box too.
+    vcl::ShowMessageHandler box = vcl::SetShowMessageHandler(nullptr);
+    if (!windowed) box = nullptr;
+    vcl::SetShowMessageHandler([box](const std::string& text) {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        std::fflush(stderr);
+        if (box) box(text);
+    });
 
     if (o.files.empty()) {
         o.files.push_back(SamplePath(error));

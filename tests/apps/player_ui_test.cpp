@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/win/Snapshot.h"
 #include "tests/apps/XClose.h"
@@ -19,6 +21,7 @@
 #include "tests/apps/WindowManager.h"
 #include "tests/present/XServer.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/SoundServer.h"
 
 extern char** environ;
 
@@ -61,10 +64,14 @@ protected:
         }
     }
 
-    void Start(const std::string& file, const std::string& options = "") {
+    // `env`: variables of the player's environment, NAME=VALUE pairs.
+    void Start(const std::string& file, const std::string& options = "",
+               const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const std::string out = dir_.File("player.out");
-        std::string cmd = std::string(PELLAX_PLAYER) + " --size 480x400 " + options + " '" + file + "' > '" + out +
-                          "' 2>&1";
+        std::string cmd = "env";
+        for (const auto& [name, value] : env) cmd += " " + name + "=" + support::ShellQuote(value);
+        cmd += std::string(" ") + PELLAX_PLAYER + " --size 480x400 " + options + " '" + file + "' > '" + out +
+               "' 2>&1";
         const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
         setenv("PELLAX_AUDIO", "null", 1);
         ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -239,6 +246,39 @@ TEST_F(PlayerUi, AMissingFileIsReportedAndThePlayerStaysResponsive) {
     pid_ = -1;
     ASSERT_TRUE(WIFEXITED(status)) << Output();
     EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
+}
+
+// Record where the machine has no sound input: a box under the program's
+// title tells the service's text and what to do, the bar stays stopped,
+// and the player plays on and closes cleanly.
+TEST_F(PlayerUi, RecordWithoutAnInputDeviceSaysSo) {
+    const std::string wav = dir_.File("tone.wav");
+    ASSERT_TRUE(support::WriteToneWav(wav, 22050, 440.0));
+    support::TempDir home;
+    Start(wav, "", support::NoSoundDevices(home));
+    ASSERT_NE(FindPlayer("tone.wav"), 0u) << Output();
+    ASSERT_TRUE(PollFor([&] { return CellShows(0, win::RGB(0, 128, 0)); })) << Output();
+
+    ClickCell(7);  // Record
+    const unsigned long box = server_->FindWindow("Pellax player", std::chrono::seconds(15));
+    ASSERT_NE(box, 0u) << Output();
+    EXPECT_NE(Output().find("message: Cannot record into " + wav +
+                            ":\nNo sound input is available for recording.\nConnect a microphone"),
+              std::string::npos)
+        << Output();
+    Xdo("windowactivate --sync " + std::to_string(box) + " key Return");
+    ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Pellax player"); })) << "the box closes";
+    EXPECT_TRUE(CellShows(0, win::RGB(0, 128, 0))) << "Play still enabled";
+    EXPECT_FALSE(CellShows(2, win::RGB(255, 0, 0))) << "Stop not enabled: nothing is recording";
+
+    ClickCell(0);
+    EXPECT_TRUE(PollFor([&] { return CellShows(2, win::RGB(255, 0, 0)); })) << "it plays\n" << Output();
+    SendClose();
+    int status = -1;
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << Output();
+    pid_ = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << Output();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Output();
 }
 
 // Keys reach the player wherever the focus is: seeks and frame steps move
