@@ -1,7 +1,8 @@
 // What the service has put out since the process started: video frames
 // drawn into windows, and the audio samples that reached the sound output,
-// the system's or the null one (of them, those that were not silent). Programs print them to show that
-// playback really happened where nobody can watch or listen.
+// the system's or the null one (of them, those that were not silent).
+// Programs print them to show that playback really happened where nobody
+// can watch or listen.
 #pragma once
 
 #include <cstdint>
