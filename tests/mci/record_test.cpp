@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
@@ -198,6 +199,9 @@ TEST_F(RecordTest, WithoutAnInputDeviceARecordIsRefusedWithItsText) {
         // threads linger idle for a while: threads are counted on the new
         // recording, where nothing but the capture may start one (the idle
         // ones of earlier tests may end meanwhile).
+        // A sanitizer's runtime starts a helper thread of its own with the
+        // process's first thread: that one is started before the count.
+        std::thread([] {}).join();
         const int threads = ThreadCount();
         for (int attempt = 0; attempt < 2; ++attempt) {
             NoticeWindow notices;
