@@ -172,7 +172,7 @@ TEST(PlayerHeadless, VolumeOptionSetsTheDeviceVolume) {
 
 // Where a sound server answers, the sound goes to it, and the statistics
 // count what reached it there as the null output counts what it plays: a
-// tone is sound, silence is not.
+// tone is sound, silence is not; from the wave device and from a video's.
 TEST(PlayerHeadless, TheStatisticsCountWhatReachedTheSystemsSoundOutput) {
     support::SoundServer server;
     ASSERT_TRUE(server.Running()) << server.Log();
@@ -180,6 +180,7 @@ TEST(PlayerHeadless, TheStatisticsCountWhatReachedTheSystemsSoundOutput) {
     constexpr int kSamples = 22050;
     ASSERT_TRUE(support::WriteToneWav(dir.File("tone.wav"), kSamples, 440.0));
     ASSERT_TRUE(support::WriteToneWav(dir.File("silence.wav"), kSamples, 0.0));
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 25, 160, 120, 25));
     const std::string env = "env -u DISPLAY -u PELLAX_AUDIO PULSE_SERVER=" + support::ShellQuote(server.Address());
     auto streams = [&] {
         const std::string log = server.Log();
@@ -188,9 +189,10 @@ TEST(PlayerHeadless, TheStatisticsCountWhatReachedTheSystemsSoundOutput) {
         for (auto at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) ++n;
         return n;
     };
-    for (const bool tone : {true, false}) {
+    for (const auto& [file, tone] : {std::pair{"tone.wav", true}, {"silence.wav", false}, {"clip.avi", true}}) {
+        SCOPED_TRACE(file);
         const std::size_t before = streams();
-        const PlayerRun r = RunPlayer(std::string("--headless --play ") + (tone ? "tone.wav" : "silence.wav"), dir, env);
+        const PlayerRun r = RunPlayer(std::string("--headless --play ") + file, dir, env);
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_GT(streams(), before) << "the player played to the server\n" << server.Log();
         const auto samples = Number(r.out, "audio samples: ");
@@ -198,7 +200,7 @@ TEST(PlayerHeadless, TheStatisticsCountWhatReachedTheSystemsSoundOutput) {
         EXPECT_GE(samples, static_cast<unsigned long long>(kSamples)) << r.out;
         if (tone) EXPECT_GT(loud, samples * 9 / 10) << r.out;
         else EXPECT_EQ(loud, 0u) << r.out;
-        const PlayerRun null = Player(std::string("--play ") + (tone ? "tone.wav" : "silence.wav"), dir);
+        const PlayerRun null = Player(std::string("--play ") + file, dir);
         ASSERT_EQ(null.status, 0) << null.out;
         EXPECT_EQ(Number(null.out, "audio samples: "), samples) << r.out << null.out;
         EXPECT_EQ(Number(null.out, "non-silent: "), loud) << r.out << null.out;
