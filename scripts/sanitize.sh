@@ -42,7 +42,14 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The longest history, so that the earlier access of a report on memory
 # handed over inside GStreamer keeps its stack (and meets its suppression).
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0:history_size=7"  # see tsan.supp
+# The interceptors (malloc, free, memcpy, strlen, ...) called from the
+# uninstrumented libraries record no accesses: their plain loads and
+# stores are invisible anyway, so what the interceptors saw there could
+# only ever be a race with an access that was not seen, and tens of
+# thousands of such reports a minute (each one symbolised and matched
+# against the suppressions) made a short video play take three times its
+# length. Locks and waits taken there still order our own accesses.
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0:history_size=7:ignore_noninstrumented_modules=1"  # see tsan.supp
 # Instrumented decoding runs several times slower than real time on a
 # small machine: the tests' upper time bounds and timeouts widen by this
 # factor (tests/support/Timing.h); what they check stays the same.
