@@ -95,8 +95,21 @@ GstFlowReturn MediaSession::OnPreroll(GstAppSink* sink, gpointer self) {
 }
 
 GstFlowReturn MediaSession::OnSample(GstAppSink* sink, gpointer self) {
-    if (GstSample* s = gst_app_sink_pull_sample(sink)) static_cast<MediaSession*>(self)->HandOver(s);
+    if (GstSample* s = gst_app_sink_pull_sample(sink)) static_cast<MediaSession*>(self)->HandOver(OwnSample(s));
     return GST_FLOW_OK;
+}
+
+GstSample* MediaSession::OwnSample(GstSample* pulled) {
+    // The sink hands out a reference to a sample object of its own, which it
+    // changes in place for the next buffer. Kept by us (the shown frame, the
+    // back-step ring) that object is shared, and the sink's update of its
+    // caps after a flush fails: later samples could carry the caps of an
+    // earlier negotiation. A sample of our own leaves the sink's object to
+    // the sink.
+    GstSample* own = gst_sample_new(gst_sample_get_buffer(pulled), gst_sample_get_caps(pulled),
+                                    gst_sample_get_segment(pulled), nullptr);
+    gst_sample_unref(pulled);
+    return own;
 }
 
 void MediaSession::HandOver(GstSample* sample) {

@@ -109,6 +109,7 @@ private:
     static void Merge(Events& into, const Events& more);
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
+    static GstSample* OwnSample(GstSample* pulled);
     void HandOver(GstSample* sample);
     void CountLate(GstMessage* qos);
     static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
