@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/mci/PlaybackDevice.h"
 #include "platform/mci/engine/FrameRing.h"
+#include "platform/mci/transport/SessionMedium.h"
+#include "platform/mci/transport/TransportCore.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Types.h"
 
 namespace mci {
 
-class VideoDriver : public PlaybackDevice {
+class VideoDriver : public TransportCore {
 public:
     explicit VideoDriver(DeviceContext& context);
     ~VideoDriver() override;
@@ -25,7 +26,7 @@ protected:
     MCIERROR Extra(UINT command, DWORD flags, void* params) override;
     bool SupportsFormat(DWORD format) const override;
     bool Capability(DWORD item, DWORD& answer) const override;
-    MCIERROR PrepareSession() override;
+    MCIERROR PrepareMedium() override;
     void AfterPump(bool direct) override;
     void StartedPlaying() override;
     std::int64_t SeekPoint(std::int64_t ns) const override;
@@ -63,6 +64,7 @@ private:
     std::int64_t FrameOf(std::int64_t ns) const;
     std::int64_t FrameStart(std::int64_t frame) const;
 
+    SessionMedium media_;        // the file's pipeline, from the open to the close
     win::HWND target_;           // where frames go; null before MCI_WINDOW or a play
     win::HWND own_;              // the device's own top-level window, once made
     std::uint64_t overlay_ = 0;  // paint overlay on target_
