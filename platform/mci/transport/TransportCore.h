@@ -28,7 +28,9 @@
 //              both.
 //   seeking    a seek (or step) without MCI_WAIT still settling: its notice
 //              ends when the medium settles; the mode reads MCI_MODE_SEEK
-//              meanwhile. Any other transport command ends it.
+//              meanwhile. A play, a recording, stop and close end it (their
+//              own notices supersede or abort its); a further seek or step
+//              takes it over.
 //   notice     one pending MCI_NOTIFY command at most (Notifier): a command
 //              that runs on (play, resume, record, a seek settling) begins
 //              it, superseding the one before; it ends successful at the
