@@ -140,7 +140,8 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     EnsureWindow();
     if (flags & MCI_WAIT) {
         // A step of the sink is done when its frame is the one held.
-        if (!bySink || !WaitUntil([this, target] { return ShowsSettledFrame(target); }, std::chrono::seconds(10)))
+        if (!bySink) LandSeek(FrameStart(target));
+        else if (!WaitUntil([this, target] { return ShowsSettledFrame(target); }, std::chrono::seconds(10)))
             WaitSettled();
         notifier_.Immediate(flags, CallbackOf(p));
     } else {
@@ -163,6 +164,7 @@ bool VideoDriver::ShowsSettledFrame(std::int64_t frame) {
 
 void VideoDriver::Took(VideoFrame frame) {
     heldTime_ = frame.time;
+    ++framesTaken_;
     // Only frames made at the destination size are worth showing again.
     if (frame.time >= 0 && frame.width == dest_.right && frame.height == dest_.bottom)
         ring_.Keep(FrameOf(frame.time), frame);
@@ -187,8 +189,66 @@ bool VideoDriver::RefillTo(std::int64_t frame) {
     if (ok && ShowFromRing(frame)) return true;
     // The run could not be made: the plain way, a seek to the frame.
     SeekStopped(FrameStart(frame));
-    WaitSettled();
+    LandSeek(FrameStart(frame));
     return true;
+}
+
+void VideoDriver::LandSeek(std::int64_t ns) {
+    WaitSettled();
+    LandOn(FrameOf(ns));
+}
+
+void VideoDriver::LandOn(std::int64_t frame) {
+    MediaSession* session = media_.Session();
+    if (!session || !session->GetInfo().hasVideo || frame < 0 || frame >= FrameOf(LengthNs())) return;
+    // Where time stamps do not tell which frame is there, nothing here can
+    // tell a landing from a miss.
+    if (session->SeeksByEstimate() || ShowsSettledFrame(frame)) return;
+    // The sink steps on to `frame` only where a frame at or after it is
+    // known to come: a step past the last frame never ends.
+    bool framesAhead = false;
+    std::int64_t back = 0;  // frames before `frame` that the next seek aims at
+    for (;;) {
+        const std::int64_t aim = std::max<std::int64_t>(0, frame - back);
+        // What the pipeline hands over from now on is the new seek's.
+        VideoFrame before;
+        if (session->TakeFrame(before)) Took(std::move(before));
+        heldTime_ = -1;
+        // At the frame's start, not its middle: a last frame without a
+        // duration is dropped by a seek into it.
+        if (!session->Seek(FrameStart(aim), -1)) {
+            if (aim == 0) return;
+            // A stream that cannot seek only starts over; it is all video,
+            // to its length.
+            framesAhead = true;
+            back = frame;
+            continue;
+        }
+        if (!WaitSettled()) return;
+        const std::int64_t landed = heldTime_ >= 0 ? FrameOf(heldTime_) : -1;
+        if (landed == frame) return;
+        // No frame from the frame's own start on: the pictures end before it.
+        if (landed < 0 && aim == frame) return;
+        if (landed >= 0 && landed < frame) {
+            if (landed < 0 && aim == frame) return;
+            session->StepVideo(static_cast<int>(frame - landed));
+            // The sound stays where the seek left it.
+            StandAt(FrameStart(frame));
+            // Each frame stepped over is decoded. The step is over when the
+            // sink holds a frame again.
+            const auto budget = std::chrono::seconds(10) + std::chrono::milliseconds(10) * (frame - landed);
+            const std::uint64_t seen = framesTaken_;
+            if (!WaitUntil([this, frame, seen, session] {
+                    return ShowsSettledFrame(frame) || (framesTaken_ != seen && session->Settled());
+                }, budget))
+                WaitSettled();
+            return;
+        }
+        // Landed past it (or nowhere): further back.
+        framesAhead = framesAhead || landed > frame;
+        if (aim == 0) return;
+        back = back == 0 ? std::max(1, FpsN() / std::max(1, FpsD())) : back * 2;
+    }
 }
 
 bool VideoDriver::ShowFromRing(std::int64_t frame) {

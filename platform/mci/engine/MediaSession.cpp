@@ -249,6 +249,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     const std::string type = FindContentType(path);
     // y4mdec's seeks land between frames and fail the stream.
     canSeek_ = type.rfind("application/x-yuv4mpeg", 0) != 0;
+    seeksByEstimate_ = type.rfind("video/mpeg,", 0) == 0 && type.find("systemstream=(boolean)true") != std::string::npos;
     FindTimeline(path, uri, type, kind);
     return 0;
 }

@@ -77,6 +77,10 @@ public:
 
     // A flushing, frame-accurate seek; `stop` -1 plays to the end.
     bool Seek(std::int64_t start, std::int64_t stop);
+    // An MPEG program stream: mpegpsdemux lands a seek by a byte estimate,
+    // and the time stamps it gives the frames after it need not tell which
+    // frame is there.
+    bool SeeksByEstimate() const { return seeksByEstimate_; }
     // Video, prerolled and paused: moves the picture `frames` frames on by
     // a step of the video sink, which decodes only those frames. The audio
     // stays where it was, so a seek must bring both together before the
@@ -147,6 +151,7 @@ private:
     std::int64_t endStop_ = -1;   // stream time of the end, where it is known
     bool exactLength_ = false;    // info_.duration was measured, not estimated
     bool canSeek_ = true;         // false: only a start over goes back to 0
+    bool seeksByEstimate_ = false;  // see SeeksByEstimate
 };
 
 // Maps a GStreamer error of an opening pipeline to the error code answered.

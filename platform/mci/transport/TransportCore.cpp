@@ -349,9 +349,10 @@ MCIERROR TransportCore::Seek(DWORD flags, MCI_SEEK_PARMS* p) {
     if (const MCIERROR err = PrepareMedium()) return err;
     if (where == MCI_SEEK_TO_END) target = LengthNs();
     notifier_.Abort();
-    const bool settling = SeekStopped(std::min(target, LengthNs()));
+    target = std::min(target, LengthNs());
+    const bool settling = SeekStopped(target);
     if (flags & MCI_WAIT) {
-        WaitSettled();
+        LandSeek(target);
         notifier_.Immediate(flags, CallbackOf(p));
     } else if (settling) {
         BeginSettling(flags, CallbackOf(p));

@@ -106,6 +106,12 @@ protected:
     // Where the medium is moved to stand at `ns` (a video aims at the
     // middle of the frame, so that rounded time stamps still land on it).
     virtual std::int64_t SeekPoint(std::int64_t ns) const { return ns; }
+    // A waiting seek to `ns` was sent: waits until the medium stands there
+    // (a video corrects a seek that landed on another frame).
+    virtual void LandSeek(std::int64_t ns) {
+        (void)ns;
+        WaitSettled();
+    }
     // Pause and resume of a recording, for a device that records; resume
     // answers true when it took the command.
     virtual void PauseRecording() {}
