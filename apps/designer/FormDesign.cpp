@@ -281,21 +281,24 @@ bool Touches(const vcl::TRect& a, const vcl::TRect& b) {
 
 }  // namespace
 
+bool FormDesign::OfTheForm(const vcl::TControl& c) const {
+    // A control that a component made for itself (the panel a player puts
+    // on its display) belongs to that component, not to the design.
+    return c.GetOwner() == form_;
+}
+
 vcl::TControl* FormDesign::ControlAt(vcl::TPoint at) const {
     vcl::TWinControl* parent = form_;
     for (;;) {
         vcl::TControl* hit = nullptr;
         // The last child lies on top.
         for (vcl::TControl* c : parent->Controls())
-            if (c->GetVisible() || c->HasState(vcl::csDesigning))
+            if (OfTheForm(*c) && (c->GetVisible() || c->HasState(vcl::csDesigning)))
                 if (Inside(BoundsOnForm(*c), at)) hit = c;
         if (!hit) return parent;
         auto* w = dynamic_cast<vcl::TWinControl*>(hit);
-        if (!w || w->Controls().empty()) return hit;
+        if (!w) return hit;
         parent = w;
-        if (std::none_of(w->Controls().begin(), w->Controls().end(),
-                         [&](vcl::TControl* c) { return Inside(BoundsOnForm(*c), at); }))
-            return w;
     }
 }
 
@@ -330,7 +333,7 @@ void FormDesign::ToggleSelected(vcl::TComponent* c) {
 void FormDesign::SelectInRect(vcl::TWinControl& container, vcl::TRect band) {
     selection_.clear();
     for (vcl::TControl* c : container.Controls())
-        if (Touches(BoundsOnForm(*c), band)) selection_.push_back(c);
+        if (OfTheForm(*c) && Touches(BoundsOnForm(*c), band)) selection_.push_back(c);
     if (selection_.empty()) selection_.push_back(&container);
     if (Changed) Changed(false);
 }

@@ -116,6 +116,9 @@ public:
     std::function<void(bool structure)> Changed;
 
 private:
+    // Whether a control is one of the form's components (not a part that
+    // a component made for itself).
+    bool OfTheForm(const vcl::TControl& c) const;
     void Replace(vcl::TForm* form, const std::string& path);
     void Touch(bool structure);
     // A form of a class the designer made up takes the class its name

@@ -294,6 +294,29 @@ TEST_F(Designer, ARubberBandInsideAPanelSelectsItsChildren) {
     EXPECT_EQ(panel->GetLeft(), 40);
 }
 
+// A panel that shows a player holds the player's own panel, which is no
+// part of the design: a click there selects the panel, a drag moves it, a
+// band on it finds nothing to select.
+TEST_F(Designer, APlayersDisplayPanelIsNoPartOfTheDesign) {
+    auto* panel = dynamic_cast<vcl::TWinControl*>(Put("TPanel", 16, 16));
+    ASSERT_NE(panel, nullptr);
+    D().SetBounds(*panel, vcl::TRect{16, 16, 216, 136});
+    vcl::TComponent* player = Put("TKorvelMediaPlayer", 16, 200);
+    ASSERT_NE(player, nullptr);
+    D().SetProperty(*player, "Display", "Panel1");
+    ASSERT_EQ(panel->Controls().size(), 1u) << "the player's panel on the display";
+    Click(100, 60);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel});
+    // Apart from the click, so that the press is no double click.
+    Drag(140, 90, 164, 106);
+    EXPECT_EQ(panel->BoundsRect(), (vcl::TRect{40, 32, 240, 152}));
+    const win::input::Modifiers ctrl{.control = true};
+    Press(60, 60, ctrl);
+    MoveTo(120, 100, ctrl);
+    Release(120, 100, ctrl);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel});
+}
+
 TEST_F(Designer, MovesAndResizesByPointerAndKeysOnTheGrid) {
     auto* p = dynamic_cast<vcl::TControl*>(Put("TPanel", 16, 16));
     ASSERT_NE(p, nullptr);
