@@ -383,17 +383,11 @@ void TDesignSurface::KeyDown(win::WORD& key, vcl::TShiftState shift) {
             return;
         case 'C':
         case 'V':
+        case 'X':
             if (!shift.Contains(vcl::ssCtrl)) return vcl::TCustomControl::KeyDown(key, shift);
-            // Copy and paste go through the form file's text.
-            try {
-                if (key == 'C') {
-                    if (const std::string text = design_.SelectionText(); !text.empty()) win::SetClipboardText(text);
-                } else if (win::ClipboardHasText()) {
-                    design_.Paste(win::GetClipboardText());
-                }
-            } catch (const std::exception& e) {
-                if (Failed) Failed(std::string("Cannot paste: ") + e.what());
-            }
+            if (key == 'C') Copy();
+            else if (key == 'X') Cut();
+            else Paste();
             key = 0;
             return;
         case win::VK_ESCAPE:
@@ -408,6 +402,27 @@ void TDesignSurface::KeyDown(win::WORD& key, vcl::TShiftState shift) {
     else
         design_.MoveSelection(dx, dy, !shift.Contains(vcl::ssCtrl));
     key = 0;
+}
+
+// Copy and paste go through the form file's text.
+void TDesignSurface::Copy() {
+    if (const std::string text = design_.SelectionText(); !text.empty()) win::SetClipboardText(text);
+}
+
+void TDesignSurface::Cut() {
+    const std::string text = design_.SelectionText();
+    if (text.empty()) return;
+    win::SetClipboardText(text);
+    design_.DeleteSelection();
+}
+
+void TDesignSurface::Paste() {
+    if (!win::ClipboardHasText()) return;
+    try {
+        design_.Paste(win::GetClipboardText());
+    } catch (const std::exception& e) {
+        if (Failed) Failed(std::string("Cannot paste: ") + e.what());
+    }
 }
 
 void TDesignSurface::Dispatch(vcl::TMessage& m) {

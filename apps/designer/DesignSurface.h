@@ -6,7 +6,8 @@
 // a frame round each of several, and the rubber band (dragged on the
 // form's empty face, or with Ctrl on a panel's, it selects what it
 // touches there); its keys move, resize and delete the selection, and
-// Ctrl+C / Ctrl+V copy and paste it through the form file's text.
+// Ctrl+X / Ctrl+C / Ctrl+V cut, copy and paste it through the form file's
+// text.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,12 @@ public:
     const std::vector<win::HWND>& Handles() const { return handles_; }
     // Where the form's client area lies on this control.
     vcl::TPoint FormOrigin() const;
+
+    // The selection to the clipboard as form-file text (Cut deletes it
+    // then, as one edit); the clipboard's objects onto the form.
+    void Copy();
+    void Cut();
+    void Paste();
 
 protected:
     void Dispatch(vcl::TMessage& m) override;

@@ -22,6 +22,7 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Package.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/Input.h"
@@ -651,6 +652,53 @@ TEST_F(Designer, CopyAndPasteThroughTheFormText) {
 
 // Components that are no controls show as icons on the form; a click on
 // one selects it for the inspector.
+// The menu bar's Edit items: Cut takes the selection away onto the
+// clipboard as one edit and Paste brings it back; a title's click opens
+// its menu. In the inspector's editor the keys that cut, copy, paste and
+// delete are the editor's, not the menu's.
+TEST_F(Designer, TheMenuBarCutsAndPastesAndLeavesTheEditorsKeysToIt) {
+    vcl::TMainMenu& bar = window->MenuBar();
+    EXPECT_EQ(bar.GetTop(), 0);
+    EXPECT_EQ(window->Palette().GetTop(), bar.GetHeight()) << "the bar above the palette";
+    vcl::TComponent* panel = Put("TPanel", 16, 16);
+    ASSERT_NE(panel, nullptr);
+    const std::string with = D().Text();
+    Key('X', win::VK_CONTROL);
+    EXPECT_EQ(Named("Panel1"), nullptr);
+    const std::string without = D().Text();
+    Key('V', win::VK_CONTROL);
+    ASSERT_NE(Named("Panel1"), nullptr);
+    EXPECT_EQ(D().Text(), with);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), without);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), with) << "the cut is one edit";
+
+    D().Select(Named("Panel1"));
+    designer::TInspector& in = window->Inspector();
+    in.Edit(in.Find("Caption"));
+    ASSERT_NE(in.Editor(), nullptr);
+    in.Editor()->SetText("abc");
+    Key(win::VK_HOME);
+    Key(win::VK_DELETE);
+    EXPECT_NE(Named("Panel1"), nullptr);
+    ASSERT_NE(in.Editor(), nullptr);
+    EXPECT_EQ(in.Editor()->GetText(), "bc");
+    Key(win::VK_ESCAPE);
+
+    // The Run title's menu under it: its one item runs the form.
+    const vcl::TRect title = bar.TitleRect(3);
+    win::POINT p{(title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2};
+    win::ClientToTop(bar.GetHandle(), &p);
+    win::input::Click(Top(), Button::Left, p.x, p.y);
+    Pump();
+    ASSERT_EQ(bar.OpenIndex(), 3);
+    Key(win::VK_DOWN);
+    Key(win::VK_RETURN);
+    ASSERT_NE(window->RunWindow(), nullptr) << window->Status();
+    EXPECT_FALSE(window->RunWindow()->HasState(vcl::csDesigning));
+}
+
 TEST_F(Designer, ComponentsThatAreNoControlsAreIconsToSelect) {
     auto* timer = Put("TTimer", 100, 100);
     Put("TPanel", 16, 16);

@@ -33,14 +33,16 @@ using present::test::RunCommand;
 using apptest::PollFor;
 using Clock = std::chrono::steady_clock;
 
-// The designer's layout in its client area: the palette's tabs and one row
-// of 30-pixel buttons (58 pixels in all) above the inspector (260 pixels
-// wide, its values from x = 130, 18-pixel rows under a 20-pixel tab row)
-// and the form beside it.
+// The designer's layout in its client area: the menu bar (25 pixels), the
+// palette's tabs and one row of 30-pixel buttons (58 pixels in all) above
+// the inspector (260 pixels wide, its values from x = 130, 18-pixel rows
+// under a 20-pixel tab row) and the form beside it.
+constexpr int kMenuHeight = 25;
 constexpr int kPaletteHeight = 58;
+constexpr int kFormTop = kMenuHeight + kPaletteHeight;
 constexpr int kInspectorWidth = 260;
 constexpr int kValueX = 130;
-constexpr int kFirstRow = kPaletteHeight + 22;
+constexpr int kFirstRow = kFormTop + 22;
 constexpr int kRow = 18;
 
 std::string Slurp(const std::string& path) {
@@ -142,8 +144,8 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
     Xdo("windowactivate --sync " + std::to_string(window_));
 
     // The package's page comes first: its first button is the player.
-    ClickAt(19, 38);
-    ClickAt(kInspectorWidth + 44, kPaletteHeight + 44);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(kInspectorWidth + 44, kFormTop + 44);
     ASSERT_NE(server_->FindWindow("*form.txt - Designer", std::chrono::seconds(5)), 0u) << Output();
 
     // The new player is selected: the inspector scrolled by the wheel (three
@@ -169,8 +171,8 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
     EXPECT_NE(saved.find("    DisplayZoom = 50\n"), std::string::npos) << saved;
 
     // On the form the bar has its design look: the Play glyph coloured.
-    EXPECT_GT(GreenIn(win::RECT{geometry_.left + kInspectorWidth + 40, geometry_.top + kPaletteHeight + 40,
-                                geometry_.left + kInspectorWidth + 68, geometry_.top + kPaletteHeight + 70}),
+    EXPECT_GT(GreenIn(win::RECT{geometry_.left + kInspectorWidth + 40, geometry_.top + kFormTop + 40,
+                                geometry_.left + kInspectorWidth + 68, geometry_.top + kFormTop + 70}),
               0)
         << Picture();
 
@@ -232,7 +234,7 @@ TEST_F(DesignerUi, TheDeleteKeyIsUndoneAndRedone) {
         });
         return text;
     };
-    ClickAt(kInspectorWidth + 4 + 60, kPaletteHeight + 4 + 30);
+    ClickAt(kInspectorWidth + 4 + 60, kFormTop + 4 + 30);
     Xdo("key --clearmodifiers Delete");
     ASSERT_NE(server_->FindWindow("*del.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
     const std::string deleted = saveAndRead();
@@ -281,7 +283,7 @@ TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
     ASSERT_NE(Find("scenario.txt - Designer"), 0u) << Output();
     Xdo("windowactivate --sync " + std::to_string(window_));
     // A point of the designed form's client area, in the window's.
-    const int fx = kInspectorWidth, fy = kPaletteHeight;
+    const int fx = kInspectorWidth, fy = kFormTop;
     auto key = [&](const std::string& keys) {
         Xdo("key --clearmodifiers " + keys);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -325,11 +327,11 @@ TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
 
     // The panel from the Standard page (the second tab, its first button),
     // the player from the package's page (the first tab's first button).
-    ClickAt(115, 10);
-    ClickAt(19, 38);
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
     ClickAt(fx + 17, fy + 17);
-    ClickAt(20, 10);
-    ClickAt(19, 38);
+    ClickAt(20, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
     ClickAt(fx + 17, fy + 201);
     std::string text = saveAndRead();
     ASSERT_EQ(Bounds(text, "Panel1"), (std::array<int, 4>{16, 16, 185, 41})) << text << Output() << Picture();
@@ -401,7 +403,16 @@ TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
         ASSERT_EQ(Bounds(text, s.component), s.after) << s.what << " redone\n" << text << Picture();
         now = s.after;
     }
-    const std::string saved = saveAndRead();
+    // Saved the last time from the menu bar: File clicked, then its
+    // Save item's letter.
+    std::remove(form.c_str());
+    ClickAt(20, kMenuHeight / 2);
+    key("s");
+    std::string saved;
+    ASSERT_TRUE(PollFor([&] {
+        saved = Slurp(form);
+        return !saved.empty();
+    })) << Output() << Picture();
     Stop();
 
     // Opened again and saved: the file the form must be, the clip's path
