@@ -428,9 +428,12 @@ TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
     // glyph green); Play shows the clip on the panel, red above blue.
     Xdo("key --clearmodifiers F9");
     // The clip is opened before the window shows: on a busy machine that
-    // takes a while.
-    const unsigned long run = server_->FindWindow("Form1", std::chrono::seconds(20));
-    ASSERT_NE(run, 0u) << Output() << Picture();
+    // takes a while (and a search that meets a window going away while it
+    // looks is tried again).
+    unsigned long run = 0;
+    PollFor([&] { return (run = server_->FindWindow("Form1", std::chrono::seconds(2))) != 0; },
+            std::chrono::seconds(20));
+    ASSERT_NE(run, 0u) << Output() << Picture() << (waitpid(pid_, nullptr, WNOHANG) == pid_ ? " (the designer ended)" : "");
     const win::RECT at = server_->Geometry(run);
     const win::RECT play{at.left + player[0], at.top + player[1], at.left + player[0] + 28, at.top + player[1] + 30};
     ASSERT_TRUE(PollFor([&] { return GreenIn(play) > 0; })) << Output();
