@@ -45,7 +45,8 @@ public:
     void Refresh(bool structure);
 
     // The icons of the form's components that are no controls (timers,
-    // menus), along its top from the right: a click selects one.
+    // menus), where they were dragged to (kept in the form file) or else
+    // along its top from the right: a click selects one, a drag moves it.
     const std::vector<std::pair<win::HWND, vcl::TComponent*>>& Icons() const { return icons_; }
     // The handle windows shown, in the order top-left, top, top-right,
     // right, bottom-right, bottom, bottom-left, left (for tests).
@@ -72,6 +73,7 @@ private:
     void Subclass(win::HWND hwnd);
     void ShowHandles(bool anew);
     void ShowIcons();
+    vcl::TPoint IconPlace(std::size_t index, const vcl::TComponent& c) const;
     void ClearHandles();
     win::HWND MakeMark(int index, vcl::TRect r);
     void ShowBand(vcl::TRect r);
@@ -96,6 +98,8 @@ private:
     int handle_ = -1;
     std::vector<std::pair<vcl::TControl*, vcl::TRect>> original_;
     vcl::TWinControl* bandIn_ = nullptr;
+    vcl::TComponent* iconDrag_ = nullptr;  // the icon being dragged
+    vcl::TPoint iconFrom_{}, iconAt_{};
 };
 
 }  // namespace designer

@@ -2,6 +2,7 @@
 #include "apps/designer/FormDesign.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -381,6 +382,25 @@ void FormDesign::SetBounds(vcl::TControl& control, vcl::TRect b) {
     } else {
         control.SetBounds(b.Left, b.Top, std::max(1, b.Right - b.Left), std::max(1, b.Bottom - b.Top));
     }
+    Touch(false);
+}
+
+bool FormDesign::HasPlace(const vcl::TComponent& c) { return c.GetDesignInfo() != 0; }
+
+vcl::TPoint FormDesign::PlaceOf(const vcl::TComponent& c) {
+    const auto packed = static_cast<std::uint32_t>(c.GetDesignInfo());
+    return vcl::TPoint{static_cast<std::int16_t>(packed & 0xFFFF), static_cast<std::int16_t>(packed >> 16)};
+}
+
+void FormDesign::SetPlace(vcl::TComponent& c, vcl::TPoint at) {
+    // The packing holds 16 bits each way; (0, 0) would read as no place.
+    at.x = std::clamp(at.x, 0, 0x7FFF);
+    at.y = std::clamp(at.y, 0, 0x7FFF);
+    if (at.x == 0 && at.y == 0) at.x = 1;
+    const auto info = static_cast<std::int32_t>(static_cast<std::uint32_t>(at.x) | static_cast<std::uint32_t>(at.y) << 16);
+    if (c.GetDesignInfo() == info) return;
+    Checkpoint();
+    c.SetDesignInfo(info);
     Touch(false);
 }
 

@@ -712,4 +712,44 @@ TEST_F(Designer, ComponentsThatAreNoControlsAreIconsToSelect) {
     EXPECT_GE(window->Inspector().Find("Interval"), 0);
 }
 
+// An icon dragged lands on the grid; its place is one edit, kept in the
+// form file as the component's Left and Top, and there again when the file
+// is opened. An icon never moved writes no place.
+TEST_F(Designer, AnIconsPlaceIsKeptInTheFormFile) {
+    auto* timer = Put("TTimer", 100, 100);
+    ASSERT_NE(timer, nullptr);
+    const std::string unplaced = D().Text();
+    EXPECT_EQ(unplaced.find("    Left = "), std::string::npos) << unplaced;
+    auto iconRect = [&] {
+        win::RECT r{};
+        win::GetWindowRect(window->Surface().Icons().at(0).first, &r);
+        return r;
+    };
+    const win::RECT from = iconRect();
+    const int x = (from.left + from.right) / 2, y = (from.top + from.bottom) / 2;
+    // To (43, 150) from the icon's corner, which the grid makes (40, 152).
+    const int dx = 43 - from.left, dy = 150 - from.top;
+    Press(x, y);
+    MoveTo(x + dx / 2, y + dy / 2);
+    MoveTo(x + dx, y + dy);
+    Release(x + dx, y + dy);
+    EXPECT_EQ(iconRect().left, 40);
+    EXPECT_EQ(iconRect().top, 152);
+    const std::string placed = D().Text();
+    EXPECT_NE(placed.find("  object Timer1: TTimer\n    Left = 40\n    Top = 152\n  end\n"), std::string::npos)
+        << placed;
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), unplaced);
+    EXPECT_EQ(iconRect().left, from.left);
+    Key('Y', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), placed);
+
+    const std::string path = dir.File("icons.txt");
+    ASSERT_TRUE(window->SaveAs(path)) << window->Status();
+    ASSERT_TRUE(window->OpenFile(path)) << window->Status();
+    EXPECT_EQ(iconRect().left, 40);
+    EXPECT_EQ(iconRect().top, 152);
+    EXPECT_EQ(D().Text(), placed);
+}
+
 }  // namespace
