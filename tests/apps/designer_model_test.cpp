@@ -19,6 +19,9 @@
 #include "apps/designer/Inspector.h"
 #include "apps/designer/PaletteBar.h"
 #include "apps/designer/Standard.h"
+#include "apps/designer/StringsDialog.h"
+#include "platform/vcl/Button.h"
+#include "platform/vcl/ListBox.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -449,6 +452,87 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
 }
 
 // Every edit undoes and redoes, a drag as one edit; Ctrl+Z and Ctrl+Y.
+// A list of lines is edited in its dialog: OK sets the lines as one edit,
+// written as the form file writes lists; Cancel changes nothing.
+TEST_F(Designer, AListOfLinesIsEditedInItsDialog) {
+    vcl::TComponent* list = Put("TListBox", 16, 16);
+    ASSERT_NE(list, nullptr);
+    designer::TInspector& in = window->Inspector();
+    const int row = in.Find("Items");
+    ASSERT_GE(row, 0);
+    const std::string before = D().Text();
+    std::string title;
+    std::vector<std::string> given;
+    bool ok = false;
+    std::vector<std::string> typed{"one", "it's two"};
+    in.EditLines = [&](const std::string& t, std::vector<std::string>& lines) {
+        title = t;
+        given = lines;
+        if (ok) lines = typed;
+        return ok;
+    };
+    in.Edit(row);
+    EXPECT_EQ(title, "ListBox1.Items");
+    EXPECT_TRUE(given.empty());
+    EXPECT_EQ(D().Text(), before) << "cancelled";
+    ok = true;
+    in.Edit(row);
+    const std::string after = D().Text();
+    EXPECT_NE(after.find("    Items.Strings = (\n      'one'\n      'it''s two')\n"), std::string::npos) << after;
+    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("Items"))].value, "(2 lines)");
+    // Opened again with those lines; emptied, it writes none.
+    typed.clear();
+    in.Edit(in.Find("Items"));
+    EXPECT_EQ(given, (std::vector<std::string>{"one", "it's two"}));
+    EXPECT_EQ(D().Text(), before);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), after);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), before);
+}
+
+// The dialog itself, through the pointer and the keys: a click on a line
+// puts it in the text, Replace and Remove work on the selected line, Enter
+// in the text adds it after the selected one.
+TEST_F(Designer, TheLinesDialogAddsReplacesAndRemoves) {
+    designer::TStringsDialog dialog("Lines", {"a", "b"});
+    dialog.Show();
+    Pump();
+    const win::HWND h = dialog.GetHandle();
+    auto click = [&](vcl::TControl& c, int x, int y) {
+        win::POINT p{x, y};
+        win::ClientToTop(static_cast<vcl::TWinControl&>(c).GetHandle(), &p);
+        win::input::Click(h, Button::Left, p.x, p.y);
+        Pump();
+    };
+    auto clickLine = [&](int i) {
+        const vcl::TRect r = dialog.List().ItemRect(i);
+        click(dialog.List(), r.Left + 10, (r.Top + r.Bottom) / 2);
+    };
+    auto press = [&](vcl::TButton& b) { click(b, b.GetWidth() / 2, b.GetHeight() / 2); };
+    clickLine(0);
+    EXPECT_EQ(dialog.Text().GetText(), "a");
+    dialog.Text().SetText("A");
+    press(dialog.ReplaceButton());
+    EXPECT_EQ(dialog.Lines(), (std::vector<std::string>{"A", "b"}));
+    clickLine(1);
+    press(dialog.RemoveButton());
+    EXPECT_EQ(dialog.Lines(), (std::vector<std::string>{"A"}));
+    // Removed the last: the one before it is selected, and the new line
+    // goes after it.
+    dialog.Text().SetText("c");
+    dialog.Text().SetFocus();
+    Key(win::VK_RETURN);
+    EXPECT_EQ(dialog.Lines(), (std::vector<std::string>{"A", "c"}));
+    EXPECT_EQ(dialog.Text().GetText(), "");
+    clickLine(0);
+    dialog.Text().SetText("between");
+    press(dialog.AddButton());
+    EXPECT_EQ(dialog.Lines(), (std::vector<std::string>{"A", "between", "c"}));
+    press(dialog.OkButton());
+    EXPECT_EQ(dialog.GetModalResult(), vcl::mrOk);
+}
+
 TEST_F(Designer, UndoAndRedoEveryEdit) {
     const std::string empty = D().Text();
     Put("TPanel", 16, 16);

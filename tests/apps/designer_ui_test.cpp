@@ -463,4 +463,46 @@ TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
     EXPECT_LT(redY / red, blueY / blue) << "red above blue";
 }
 
+// A list box's lines typed into their dialog, which the Items row of the
+// inspector opens over the designer: Enter adds each line, OK sets them.
+TEST_F(DesignerUi, AListBoxsLinesAreTypedIntoTheirDialog) {
+    const int itemsRow = RowOf("TListBox", "Items");
+    ASSERT_GE(itemsRow, 0);
+    const std::string form = dir_.File("lines.txt");
+    {
+        std::ofstream(form) << "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n"
+                               "  Caption = 'Form1'\nend\n";
+    }
+    Start(form);
+    ASSERT_NE(Find("lines.txt - Designer"), 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    // The Standard page's sixth button: the list box.
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(4 + 5 * 32 + 15, kMenuHeight + 38);
+    ClickAt(kInspectorWidth + 17, kFormTop + 17);
+    const int notches = itemsRow / 3;
+    Xdo("mousemove " + std::to_string(geometry_.left + 60) + " " + std::to_string(geometry_.top + kFirstRow + 40));
+    for (int i = 0; i < notches; ++i) Xdo("click 5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ClickAt(kValueX + 40, kFirstRow + (itemsRow - 3 * notches) * kRow + kRow / 2);
+    const unsigned long dialog = server_->FindWindow("ListBox1.Items", std::chrono::seconds(8));
+    ASSERT_NE(dialog, 0u) << Output() << Picture();
+    Xdo("windowactivate --sync " + std::to_string(dialog));
+    Xdo("type --delay 30 first");
+    Xdo("key --clearmodifiers Return");
+    Xdo("type --delay 30 \"it's second\"");
+    Xdo("key --clearmodifiers Return");
+    const win::RECT at = server_->Geometry(dialog);
+    Xdo("mousemove " + std::to_string(at.left + 208 + 44) + " " + std::to_string(at.top + 284 + 14) + " click 1");
+    ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("ListBox1.Items"); })) << "the dialog closes on OK";
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    Xdo("key --clearmodifiers ctrl+s");
+    std::string saved;
+    ASSERT_TRUE(PollFor([&] {
+        saved = Slurp(form);
+        return saved.find("ListBox1") != std::string::npos;
+    })) << saved << Output() << Picture();
+    EXPECT_NE(saved.find("    Items.Strings = (\n      'first'\n      'it''s second')\n"), std::string::npos) << saved;
+}
+
 }  // namespace
