@@ -405,32 +405,10 @@ void FormDesign::SetPlace(vcl::TComponent& c, vcl::TPoint at) {
 }
 
 void FormDesign::FollowName() {
-    const vcl::TClassInfo* info = vcl::classes::Of(*form_);
-    const std::string wanted = "T" + form_->GetName();
-    if (!info || !IsDesignClass(*info) || form_->ClassName() == wanted) return;
-    const vcl::TClassInfo* known = vcl::classes::Find(wanted);
-    // A class of the library's own (a form called Form is a TForm) has
-    // none of the form's methods: the form keeps its class then.
-    if (known && !IsDesignClass(*known)) return;
-    const vcl::TClassInfo& next = FormClass(wanted);
-    // The new class gets every method of the old one, each for the events
-    // of its type (found on a published event of the form or a component).
-    for (const vcl::TMethodInfo* m : info->Methods()) {
-        const vcl::TPropInfo* event = nullptr;
-        auto look = [&](const vcl::TComponent& owner) {
-            if (const vcl::TClassInfo* ci = vcl::classes::Of(owner))
-                for (const vcl::TPropInfo* p : ci->Properties())
-                    if (!event && p->kind == vcl::TPropKind::Method && p->eventType == m->eventType && p->namedEvent)
-                        event = p;
-        };
-        look(*form_);
-        for (vcl::TComponent* c : form_->Components()) look(*c);
-        if (event) AddMethod(next, m->name, *event);
-    }
+    const std::string text = TextFollowingName(*form_);
+    if (text.empty()) return;
     State s = Capture();
-    const std::string head = "object " + form_->GetName() + ": ";
-    if (s.text.rfind(head, 0) != 0) return;
-    s.text = head + wanted + s.text.substr(s.text.find('\n'));
+    s.text = text;
     Restore(s);
 }
 
