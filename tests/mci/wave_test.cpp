@@ -237,12 +237,18 @@ protected:
         const DWORD at = 0x80000000u + 44100 * 4;
         ASSERT_EQ(SeekTo(id, at), 0u);
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), at);
+        // Each play of a tenth of a second ends when it is over, not once
+        // the parser has read on through the rest of the file.
+        auto start = Clock::now();
         EXPECT_EQ(Play(id, MCI_WAIT | MCI_TO, 0, 0, at + 4410 * 4), 0u);
+        EXPECT_LT(MsSince(start), 100 + support::Slack(400));
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), at + 4410 * 4);
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
         const DWORD lengthMs = static_cast<DWORD>(Status(id, MCI_STATUS_LENGTH));
         ASSERT_EQ(SeekTo(id, lengthMs - 100), 0u);
+        start = Clock::now();
         EXPECT_EQ(Play(id, MCI_WAIT), 0u);
+        EXPECT_LT(MsSince(start), 100 + support::Slack(400));
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), lengthMs);
         if (bytes > 0xFFFFFFFFu) {
             const std::string out = dir.File("saved.wav");
@@ -257,10 +263,7 @@ protected:
 
 TEST_F(WaveLargeFile, LengthsAndPositionsPast2GiB) { CheckPast2GiB("RIFF, 2.5 GiB", 5ull << 29, false); }
 
-// Disabled, an open finding: now and then the play to the end of this
-// sparse RF64 file does not end within the device's wait (MCIERR_HARDWARE
-// at the last Play), in every build; its length and seeks are right.
-TEST_F(WaveLargeFile, DISABLED_LengthsAndPositionsPast4GiBInRf64) { CheckPast2GiB("RF64, 5 GiB", 5ull << 30, true); }
+TEST_F(WaveLargeFile, LengthsAndPositionsPast4GiBInRf64) { CheckPast2GiB("RF64, 5 GiB", 5ull << 30, true); }
 
 // The end of stream reaches the UI thread through a wake-up that must come
 // after the message is there to be taken: a wake that comes first lets the

@@ -47,7 +47,8 @@ MCIERROR WaveAudioDriver::Open(const OpenRequest& request) {
         if (ReadWavHeader(element_, header) && header.dataBytes > 0x7FFFFFFFu) {
             large_ = true;
             largeFrames_ = static_cast<std::int64_t>(header.Frames());
-            session->ReadWavToTheEnd();
+            session->ReadWavToTheEnd(
+                static_cast<std::int64_t>(gst_util_uint64_scale_round(header.Frames(), GST_SECOND, header.rate)));
         }
         if (const MCIERROR err = session->Open(element_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
         if (!session->GetInfo().hasAudio) return MCIERR_INVALID_FILE;

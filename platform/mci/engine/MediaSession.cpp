@@ -275,8 +275,21 @@ void MediaSession::FindTimeline(const std::string& path, const std::string& uri,
                                 Kind kind) {
     // A WAVE file read to its end: it starts at 0 and its length is the
     // header's, which the caller has (a scan would read it without the
-    // parser's read-to-the-end and stop at the header's false size).
-    if (wavToTheEnd_) return;
+    // parser's read-to-the-end and stop at the header's false size). That
+    // end is the stop of every seek to the end, as the parser needs one.
+    // Its own first segment has none, so it has begun a frame before the
+    // data: it starts again at the data, in time for the first play.
+    if (wavToTheEnd_) {
+        info_.duration = wavLength_;
+        endStop_ = wavLength_;
+        exactLength_ = true;
+        if (Seek(0, -1)) {
+            GstState state, pending;
+            gst_element_get_state(pipeline_.get(), &state, &pending,
+                                  std::chrono::duration_cast<std::chrono::nanoseconds>(kStallTimeout).count());
+        }
+        return;
+    }
     if (info_.duration >= 0 && !NeedsExtentScan(type)) {
         // The container states its duration and starts at 0.
         endStop_ = info_.duration;
