@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/mci/engine/Pcm.h"
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
 
@@ -264,6 +265,24 @@ protected:
 TEST_F(WaveLargeFile, LengthsAndPositionsPast2GiB) { CheckPast2GiB("RIFF, 2.5 GiB", 5ull << 29, false); }
 
 TEST_F(WaveLargeFile, LengthsAndPositionsPast4GiBInRf64) { CheckPast2GiB("RF64, 5 GiB", 5ull << 30, true); }
+
+// A WAV read to the end of its file, as one past 2 GiB is, decodes to
+// exactly its data: from the first frame to the last that the header gives.
+TEST(WaveReadToTheEnd, DecodesExactlyTheDataOfTheFile) {
+    TempDir dir;
+    const std::string wav = dir.File("tone.wav");
+    ASSERT_TRUE(support::WriteToneWav(wav, kRate / 2, 440.0, kRate, 2));
+    support::WavData expected;
+    ASSERT_TRUE(support::ReadWav(wav, expected));
+    mci::PcmAudio decoded;
+    ASSERT_EQ(mci::DecodeAudioFile(wav, decoded, std::chrono::seconds(10), 500'000'000), 0u);
+    EXPECT_EQ(decoded.rate, kRate);
+    EXPECT_EQ(decoded.channels, 2);
+    ASSERT_EQ(decoded.samples.size(), expected.samples.size());
+    const auto differ = std::mismatch(decoded.samples.begin(), decoded.samples.end(), expected.samples.begin());
+    EXPECT_TRUE(differ.first == decoded.samples.end())
+        << "first differing sample: " << (differ.first - decoded.samples.begin());
+}
 
 // The end of stream reaches the UI thread through a wake-up that must come
 // after the message is there to be taken: a wake that comes first lets the
