@@ -9,6 +9,7 @@
 #include "platform/mci/Statistics.h"
 #include "platform/win/Gdi.h"
 #include "tests/mci/MciHelpers.h"
+#include "tests/support/EngineLog.h"
 #include "tests/support/Timing.h"
 #include "tests/support/MediaFiles.h"
 
@@ -314,6 +315,20 @@ TEST_F(VideoTest, FramesReachTheWindowWhileAWaitingPlayBlocks) {
     EXPECT_GE(counter.flushes, 6);
     EXPECT_TRUE(Near(screen.At(support::BarX(kFrames - 1, kW) + 8, 100), 255, 255, 255));
     EXPECT_TRUE(Near(screen.At(80, 30), 255, 0, 0));
+}
+
+// The device keeps the frames it has shown while the pipeline goes on:
+// each play again from a flushing seek (the kept run of frames stays, as
+// the new ones join it) must leave the video sink free to give its frames
+// their format again, with no warning from the engine.
+TEST_F(VideoTest, PlaysAgainFromASeekKeepTheEngineQuiet) {
+    Screen screen;
+    ASSERT_EQ(Open(gClips->avi, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    support::EngineCriticals criticals;
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 10, 15), 0u) << "play " << i;
+    EXPECT_EQ(criticals.Count(), 0);
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 15u);
 }
 
 TEST_F(VideoTest, WithoutAWindowTheDeviceShowsItsOwn) {

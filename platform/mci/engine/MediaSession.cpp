@@ -99,11 +99,19 @@ GstFlowReturn MediaSession::OnSample(GstAppSink* sink, gpointer self) {
     return GST_FLOW_OK;
 }
 
-void MediaSession::HandOver(GstSample* sample) {
+void MediaSession::HandOver(GstSample* pulled) {
     // Streaming thread: read the frame's geometry and time, then leave it in
     // the slot (replacing one the UI thread has not taken: it is stale).
+    // appsink hands out the one sample that it reuses for every frame, and
+    // after a flush sets the caps on it again without a copy when it is
+    // shared (GStreamer 1.22: a critical warning, and the caps stay old):
+    // the frame keeps a sample of its own, of the same buffer, caps and
+    // segment, and appsink's goes back to it at once.
+    SampleRef appsinks(pulled);
     VideoFrame f;
-    f.sample.reset(sample);
+    f.sample.reset(gst_sample_new(gst_sample_get_buffer(pulled), gst_sample_get_caps(pulled),
+                                  gst_sample_get_segment(pulled), nullptr));
+    GstSample* sample = f.sample.get();
     GstVideoInfo vi;
     GstCaps* caps = gst_sample_get_caps(sample);
     if (!caps || !gst_video_info_from_caps(&vi, caps)) return;

@@ -113,7 +113,7 @@ private:
     static void Merge(Events& into, const Events& more);
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
-    void HandOver(GstSample* sample);
+    void HandOver(GstSample* pulled);
     void CountLate(GstMessage* qos);
     static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     ElementRef MakeVideoOutput();
