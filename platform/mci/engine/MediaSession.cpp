@@ -107,7 +107,7 @@ void MediaSession::HandOver(GstSample* pulled) {
     // shared (GStreamer 1.22: a critical warning, and the caps stay old):
     // the frame keeps a sample of its own, of the same buffer, caps and
     // segment, and appsink's goes back to it at once.
-    SampleRef appsinks(pulled);
+    SampleRef reused(pulled);  // appsink's, released on return
     VideoFrame f;
     f.sample.reset(gst_sample_new(gst_sample_get_buffer(pulled), gst_sample_get_caps(pulled),
                                   gst_sample_get_segment(pulled), nullptr));
