@@ -53,10 +53,6 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadloc
 # Instrumented decoding runs several times slower than real time on a
 # small machine: the tests' upper time bounds and timeouts widen by this
 # factor (tests/support/Timing.h); what they check stays the same.
-# Left out of the instrumented runs, an open finding: the play to the end
-# of a sparse 5 GiB RF64 file does not end within the device's own wait
-# there (it does in the normal build, which runs it).
-slow=WaveLargeFile
 if [ "$kind" = thread ]; then
   export PELLAX_TIME_SLACK=${PELLAX_TIME_SLACK:-4}
   # GLib's slice allocator recycles its blocks (GStreamer's messages among
@@ -64,14 +60,14 @@ if [ "$kind" = thread ]; then
   # a message read on the UI thread looked raced with the last use of its
   # block on another; with plain malloc every hand-over is visible.
   export G_SLICE=always-malloc
-  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L integration -E "$slow" "$@"
+  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L integration "$@"
 else
   export PELLAX_TIME_SLACK=${PELLAX_TIME_SLACK:-2}
   # At the exit of a process that has decoded motion JPEG the leak
   # checker's walk of the threads' dynamic TLS meets a bogus range of a
   # decoder thread and its tracer dies ("Tracer caught signal 11") every
   # time: those cases run with the leak checker off, the rest with it.
-  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -E "mjpeg|$slow" "$@"
+  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -E mjpeg "$@"
   ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
     ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -R mjpeg "$@"
 fi

@@ -46,7 +46,8 @@ MCIERROR WaveAudioDriver::Open(const OpenRequest& request) {
         if (ReadWavHeader(element_, header) && header.dataBytes > 0x7FFFFFFFu) {
             large_ = true;
             largeFrames_ = static_cast<std::int64_t>(header.Frames());
-            session->ReadWavToTheEnd();
+            session->ReadWavToTheEnd(
+                static_cast<std::int64_t>(gst_util_uint64_scale_round(header.Frames(), GST_SECOND, header.rate)));
         }
         if (const MCIERROR err = session->Open(element_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
         if (!session->GetInfo().hasAudio) return MCIERR_INVALID_FILE;
@@ -107,7 +108,9 @@ MCIERROR WaveAudioDriver::Record(DWORD flags, MCI_RECORD_PARMS* p) {
     if (!inMemory_) {
         // Recording goes over the file's audio: take it into memory first.
         PcmAudio decoded;
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, large_)) return err;
+        // A file read to its end decodes for the length its header gives.
+        const std::int64_t wavLength = large_ ? FrameNs(largeFrames_) : -1;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, wavLength)) return err;
         content_ = std::move(decoded);
         inMemory_ = true;
         SetSampleUnits(content_.rate, content_.BytesPerFrame());
@@ -229,7 +232,9 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
     PcmAudio decoded;
     const PcmAudio* audio = &content_;
     if (!inMemory_) {
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, large_)) return err;
+        // A file read to its end decodes for the length its header gives.
+        const std::int64_t wavLength = large_ ? FrameNs(largeFrames_) : -1;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, wavLength)) return err;
         audio = &decoded;
         // A decoder that stops early must not leave a shorter file that
         // passes for the whole: 10 ms of slack for a compressed file's

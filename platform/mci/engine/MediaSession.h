@@ -67,8 +67,12 @@ public:
     void ReleaseFirstFrame();
     bool HoldsFirstFrame() const { return holdProbe_ != 0; }
     // Before Open: a WAVE file's data runs to the end of the file (see
-    // ReadWavDataToTheEnd); its duration is then not known to GStreamer.
-    void ReadWavToTheEnd() { wavToTheEnd_ = true; }
+    // ReadWavDataToTheEnd) and lasts `length` ns, as its header says;
+    // GStreamer does not know that duration then.
+    void ReadWavToTheEnd(std::int64_t length) {
+        wavToTheEnd_ = true;
+        wavLength_ = length;
+    }
 
     const Info& GetInfo() const { return info_; }
 
@@ -113,8 +117,7 @@ private:
     static void Merge(Events& into, const Events& more);
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
-    static GstSample* OwnSample(GstSample* pulled);
-    void HandOver(GstSample* sample);
+    void HandOver(GstSample* pulled);
     void CountLate(GstMessage* qos);
     static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     ElementRef MakeVideoOutput();
@@ -132,6 +135,7 @@ private:
 
     ElementRef pipeline_;
     bool wavToTheEnd_ = false;
+    std::int64_t wavLength_ = -1;  // ns, with wavToTheEnd_
     BusInbox inbox_;              // the pipeline's bus messages
     ElementRef appsink_;          // video only
     ElementRef capsfilter_;       // video only
