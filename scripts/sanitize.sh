@@ -42,14 +42,17 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The longest history, so that the earlier access of a report on memory
 # handed over inside GStreamer keeps its stack (and meets its suppression).
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0:history_size=7"  # see tsan.supp
+# The interceptors (malloc, free, memcpy, strlen, ...) called from the
+# uninstrumented libraries record no accesses: their plain loads and
+# stores are invisible anyway, so what the interceptors saw there could
+# only ever be a race with an access that was not seen, and tens of
+# thousands of such reports a minute (each one symbolised and matched
+# against the suppressions) made a short video play take three times its
+# length. Locks and waits taken there still order our own accesses.
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:detect_deadlocks=0:history_size=7:ignore_noninstrumented_modules=1"  # see tsan.supp
 # Instrumented decoding runs several times slower than real time on a
 # small machine: the tests' upper time bounds and timeouts widen by this
 # factor (tests/support/Timing.h); what they check stays the same.
-# Left out of the instrumented runs, an open finding: the play to the end
-# of a sparse 5 GiB RF64 file does not end within the device's own wait
-# there (it does in the normal build, which runs it).
-slow=WaveLargeFile
 if [ "$kind" = thread ]; then
   export PELLAX_TIME_SLACK=${PELLAX_TIME_SLACK:-4}
   # GLib's slice allocator recycles its blocks (GStreamer's messages among
@@ -57,14 +60,14 @@ if [ "$kind" = thread ]; then
   # a message read on the UI thread looked raced with the last use of its
   # block on another; with plain malloc every hand-over is visible.
   export G_SLICE=always-malloc
-  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L integration -E "$slow" "$@"
+  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L integration "$@"
 else
   export PELLAX_TIME_SLACK=${PELLAX_TIME_SLACK:-2}
   # At the exit of a process that has decoded motion JPEG the leak
   # checker's walk of the threads' dynamic TLS meets a bogus range of a
   # decoder thread and its tracer dies ("Tracer caught signal 11") every
   # time: those cases run with the leak checker off, the rest with it.
-  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -E "mjpeg|$slow" "$@"
+  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -E mjpeg "$@"
   ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
     ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -R mjpeg "$@"
 fi

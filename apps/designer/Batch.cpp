@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "apps/designer/DesignClass.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/FormWriter.h"
@@ -182,6 +183,37 @@ void SetStep(vcl::TComponent& form, const std::string& arg, const EditState& sta
     vcl::SetPropertyText(form, *c, target, arg.substr(eq + 1));
 }
 
+// An opened form file. A root of the class its name gives it (Form1:
+// TForm1) is of the form's own class, which is made up as the designer's
+// window makes it up when nothing registered it; any other class must be
+// known.
+vcl::TComponent* ReadOpened(const std::string& text) {
+    std::istringstream in(text);
+    std::string word, name, cls;
+    in >> word >> name >> cls;
+    if (word == "object" && name.size() > 1 && name.back() == ':' && cls == "T" + name.substr(0, name.size() - 1) &&
+        !vcl::classes::Find(cls))
+        return ReadFormForDesign(text);
+    return vcl::ReadFormText(text, nullptr, vcl::TReadOptions{true});
+}
+
+// A renamed form takes the class its name gives it, as in the designer's
+// window: the form is read again as one of that class, and the component
+// the next --set goes to is found again by its name.
+void FollowName(vcl::TComponent*& form, EditState& state) {
+    auto* f = dynamic_cast<vcl::TForm*>(form);
+    if (!f) return;
+    const std::string text = TextFollowingName(*f);
+    if (text.empty()) return;
+    const std::string current = state.current ? state.current->GetName() : std::string();
+    const bool wasForm = state.current == form;
+    vcl::TComponent* again = ReadFormForDesign(text);
+    delete form;
+    form = again;
+    state.current = wasForm ? form : current.empty() ? nullptr : FindNamed(*form, current);
+    std::printf("Renamed the form's class: %s\n", form->ClassName().c_str());
+}
+
 // The form file goes to --out (only when it reads back the same) or to
 // standard output. True when it reads back the same.
 bool WriteStep(const Options& o, vcl::TComponent& form) {
@@ -215,16 +247,19 @@ void PictureSteps(const Options& o, vcl::TComponent& form, const EditState& stat
     }
 }
 
-int Edit(const Options& o, vcl::TComponent& form) {
+int Edit(const Options& o, vcl::TComponent*& form) {
     EditState state;
     for (const auto& [kind, arg] : o.steps) {
-        if (kind == "add")
-            AddStep(form, arg, state);
-        else
-            SetStep(form, arg, state);
+        if (kind == "add") {
+            AddStep(*form, arg, state);
+            continue;
+        }
+        const std::string before = form->GetName();
+        SetStep(*form, arg, state);
+        if (form->GetName() != before) FollowName(form, state);
     }
-    const bool same = WriteStep(o, form);
-    PictureSteps(o, form, state);
+    const bool same = WriteStep(o, *form);
+    PictureSteps(o, *form, state);
     return same ? 0 : 1;
 }
 
@@ -243,11 +278,11 @@ int Run(const Options& o) {
         if (o.formFile.empty()) {
             form = NewForm();
         } else {
-            form = vcl::ReadFormText(opened, nullptr, vcl::TReadOptions{true});
+            form = ReadOpened(opened);
             std::printf("Opened the form file %s: %s: %s\n", o.formFile.c_str(), form->GetName().c_str(),
                         form->ClassName().c_str());
         }
-        status = Edit(o, *form);
+        status = Edit(o, form);
     } catch (...) {
         delete form;
         vcl::UnloadPackage(pkg);
@@ -261,7 +296,7 @@ int Run(const Options& o) {
 }  // namespace
 
 vcl::TForm* NewForm() {
-    auto* form = new vcl::TForm(nullptr);
+    auto* form = dynamic_cast<vcl::TForm*>(FormClass("TForm1").Create(nullptr));
     form->SetDesigning(true);
     form->SetName("Form1");
     form->SetCaption("Form1");

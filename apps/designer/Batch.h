@@ -16,7 +16,8 @@ namespace designer {
 // program's exit status (0 done, 1 failed, 2 a wrong command line).
 int RunBatch(int argc, char** argv);
 
-// A new, empty form in design state: Form1, 400 x 300. The caller owns it.
+// A new, empty form in design state: Form1 of its own class TForm1, 400 x
+// 300, as the designer's window makes one. The caller owns it.
 vcl::TForm* NewForm();
 
 // Puts a new component of the registered class `className` on `form`,

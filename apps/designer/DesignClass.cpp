@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/vcl/FormReader.h"
+#include "platform/vcl/FormWriter.h"
 #include "platform/vcl/TypeInfo.h"
 
 namespace designer {
@@ -149,6 +150,35 @@ vcl::TComponent* ReadFormForDesign(const std::string& text) {
         }
     }
     return vcl::ReadFormText(text, nullptr, vcl::TReadOptions{true});
+}
+
+std::string TextFollowingName(vcl::TForm& form) {
+    const vcl::TClassInfo* info = vcl::classes::Of(form);
+    const std::string wanted = "T" + form.GetName();
+    if (!info || !IsDesignClass(*info) || form.ClassName() == wanted) return {};
+    const vcl::TClassInfo* known = vcl::classes::Find(wanted);
+    // A class of the library's own (a form called Form is a TForm) has
+    // none of the form's methods: the form keeps its class then.
+    if (known && !IsDesignClass(*known)) return {};
+    const vcl::TClassInfo& next = FormClass(wanted);
+    // The new class gets every method of the old one, each for the events
+    // of its type (found on a published event of the form or a component).
+    for (const vcl::TMethodInfo* m : info->Methods()) {
+        const vcl::TPropInfo* event = nullptr;
+        auto look = [&](const vcl::TComponent& owner) {
+            if (const vcl::TClassInfo* ci = vcl::classes::Of(owner))
+                for (const vcl::TPropInfo* p : ci->Properties())
+                    if (!event && p->kind == vcl::TPropKind::Method && p->eventType == m->eventType && p->namedEvent)
+                        event = p;
+        };
+        look(form);
+        for (vcl::TComponent* c : form.Components()) look(*c);
+        if (event) AddMethod(next, m->name, *event);
+    }
+    const std::string text = vcl::WriteFormText(form);
+    const std::string head = "object " + form.GetName() + ": ";
+    if (text.rfind(head, 0) != 0) return {};
+    return head + wanted + text.substr(text.find('\n'));
 }
 
 }  // namespace designer

@@ -43,6 +43,13 @@ void AddMethod(const vcl::TClassInfo& info, const std::string& method, const vcl
 // The published method names of the form's class, in the order they came.
 std::vector<std::string> MethodNames(const vcl::TComponent& form);
 
+// The form file of `form` with the class its name gives it (Form1:
+// TForm1, SceneForm: TSceneForm), the new class given every method of the
+// old one; empty when the form keeps its class: it is not of a class the
+// designer made up, has that class already, or its name is that of a
+// library class.
+std::string TextFollowingName(vcl::TForm& form);
+
 // Reads a form file for designing: its root class is made up when nobody
 // registered it, and gets every method the file's events name.
 vcl::TComponent* ReadFormForDesign(const std::string& text);

@@ -200,9 +200,14 @@ void TDesignSurface::ShowHandles(bool anew) {
     for (std::size_t i = 0; i < marks.size(); ++i) handles_.push_back(MakeMark(grab ? static_cast<int>(i) : -1, marks[i]));
 }
 
+vcl::TPoint TDesignSurface::IconPlace(std::size_t index, const vcl::TComponent& c) const {
+    if (FormDesign::HasPlace(c)) return FormDesign::PlaceOf(c);
+    return vcl::TPoint{design_.Form().ClientWidth() - static_cast<int>(index + 1) * (kIcon + 4), 4};
+}
+
 void TDesignSurface::ShowIcons() {
-    // The components that are no controls, as icons along the form's top,
-    // from its right.
+    // The components that are no controls, as icons where the designer
+    // put them, or else along the form's top from its right.
     std::vector<vcl::TComponent*> shown;
     for (vcl::TComponent* c : design_.Form().Components())
         if (!dynamic_cast<vcl::TControl*>(c) && !c->GetParentComponent()) shown.push_back(c);
@@ -210,18 +215,22 @@ void TDesignSurface::ShowIcons() {
     for (std::size_t i = 0; same && i < shown.size(); ++i)
         same = icons_[i].second == shown[i] && win::IsWindow(icons_[i].first);
     if (same) {
-        for (auto& [h, c] : icons_) win::InvalidateRect(h, nullptr);
+        for (std::size_t i = 0; i < icons_.size(); ++i) {
+            const vcl::TPoint at = IconPlace(i, *icons_[i].second);
+            win::MoveWindow(icons_[i].first, at.x, at.y, kIcon, kIcon);
+            win::InvalidateRect(icons_[i].first, nullptr);
+        }
         return;
     }
     for (auto& [h, c] : icons_) win::DestroyWindow(h);
     icons_.clear();
-    const int right = design_.Form().ClientWidth();
     for (std::size_t i = 0; i < shown.size(); ++i) {
         vcl::TComponent* c = shown[i];
+        const vcl::TPoint at = IconPlace(i, *c);
         win::CreateParams p;
         p.parent = attached_;
-        p.x = right - static_cast<int>(i + 1) * (kIcon + 4);
-        p.y = 4;
+        p.x = at.x;
+        p.y = at.y;
         p.width = p.height = kIcon;
         p.className = "TDesignIcon";
         p.proc = [this, c](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
@@ -240,10 +249,36 @@ void TDesignSurface::ShowIcons() {
             }
             if (msg == win::WM_LBUTTONDOWN) {
                 SetFocus();
-                if (wp & win::MK_SHIFT)
+                if (wp & win::MK_SHIFT) {
                     design_.ToggleSelected(c);
-                else
-                    design_.Select(c);
+                    return 0;
+                }
+                design_.Select(c);
+                // A drag moves the icon (to the grid, or with Ctrl anywhere);
+                // its place is set when the button comes up.
+                iconDrag_ = c;
+                start_ = ToForm(h, attached_, lp);
+                win::RECT r{};
+                win::GetWindowRect(h, &r);  // on the form
+                iconFrom_ = vcl::TPoint{r.left, r.top};
+                iconAt_ = iconFrom_;
+                win::SetCapture(h);
+                return 0;
+            }
+            if (msg == win::WM_MOUSEMOVE && iconDrag_ == c) {
+                const vcl::TPoint now = ToForm(h, attached_, lp);
+                vcl::TPoint to{iconFrom_.x + now.x - start_.x, iconFrom_.y + now.y - start_.y};
+                if (!(wp & win::MK_CONTROL)) to = vcl::TPoint{Round(to.x), Round(to.y)};
+                if (to.x != iconAt_.x || to.y != iconAt_.y) {
+                    iconAt_ = to;
+                    win::MoveWindow(h, to.x, to.y, kIcon, kIcon);
+                }
+                return 0;
+            }
+            if (msg == win::WM_LBUTTONUP && iconDrag_ == c) {
+                iconDrag_ = nullptr;
+                win::ReleaseCapture();
+                if (iconAt_.x != iconFrom_.x || iconAt_.y != iconFrom_.y) design_.SetPlace(*c, iconAt_);
                 return 0;
             }
             if (IsPointer(msg)) return 0;
@@ -383,17 +418,11 @@ void TDesignSurface::KeyDown(win::WORD& key, vcl::TShiftState shift) {
             return;
         case 'C':
         case 'V':
+        case 'X':
             if (!shift.Contains(vcl::ssCtrl)) return vcl::TCustomControl::KeyDown(key, shift);
-            // Copy and paste go through the form file's text.
-            try {
-                if (key == 'C') {
-                    if (const std::string text = design_.SelectionText(); !text.empty()) win::SetClipboardText(text);
-                } else if (win::ClipboardHasText()) {
-                    design_.Paste(win::GetClipboardText());
-                }
-            } catch (const std::exception& e) {
-                if (Failed) Failed(std::string("Cannot paste: ") + e.what());
-            }
+            if (key == 'C') Copy();
+            else if (key == 'X') Cut();
+            else Paste();
             key = 0;
             return;
         case win::VK_ESCAPE:
@@ -408,6 +437,27 @@ void TDesignSurface::KeyDown(win::WORD& key, vcl::TShiftState shift) {
     else
         design_.MoveSelection(dx, dy, !shift.Contains(vcl::ssCtrl));
     key = 0;
+}
+
+// Copy and paste go through the form file's text.
+void TDesignSurface::Copy() {
+    if (const std::string text = design_.SelectionText(); !text.empty()) win::SetClipboardText(text);
+}
+
+void TDesignSurface::Cut() {
+    const std::string text = design_.SelectionText();
+    if (text.empty()) return;
+    win::SetClipboardText(text);
+    design_.DeleteSelection();
+}
+
+void TDesignSurface::Paste() {
+    if (!win::ClipboardHasText()) return;
+    try {
+        design_.Paste(win::GetClipboardText());
+    } catch (const std::exception& e) {
+        if (Failed) Failed(std::string("Cannot paste: ") + e.what());
+    }
 }
 
 void TDesignSurface::Dispatch(vcl::TMessage& m) {

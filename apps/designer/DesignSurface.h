@@ -6,7 +6,8 @@
 // a frame round each of several, and the rubber band (dragged on the
 // form's empty face, or with Ctrl on a panel's, it selects what it
 // touches there); its keys move, resize and delete the selection, and
-// Ctrl+C / Ctrl+V copy and paste it through the form file's text.
+// Ctrl+X / Ctrl+C / Ctrl+V cut, copy and paste it through the form file's
+// text.
 #pragma once
 
 #include <cstdint>
@@ -44,13 +45,20 @@ public:
     void Refresh(bool structure);
 
     // The icons of the form's components that are no controls (timers,
-    // menus), along its top from the right: a click selects one.
+    // menus), where they were dragged to (kept in the form file) or else
+    // along its top from the right: a click selects one, a drag moves it.
     const std::vector<std::pair<win::HWND, vcl::TComponent*>>& Icons() const { return icons_; }
     // The handle windows shown, in the order top-left, top, top-right,
     // right, bottom-right, bottom, bottom-left, left (for tests).
     const std::vector<win::HWND>& Handles() const { return handles_; }
     // Where the form's client area lies on this control.
     vcl::TPoint FormOrigin() const;
+
+    // The selection to the clipboard as form-file text (Cut deletes it
+    // then, as one edit); the clipboard's objects onto the form.
+    void Copy();
+    void Cut();
+    void Paste();
 
 protected:
     void Dispatch(vcl::TMessage& m) override;
@@ -65,6 +73,7 @@ private:
     void Subclass(win::HWND hwnd);
     void ShowHandles(bool anew);
     void ShowIcons();
+    vcl::TPoint IconPlace(std::size_t index, const vcl::TComponent& c) const;
     void ClearHandles();
     win::HWND MakeMark(int index, vcl::TRect r);
     void ShowBand(vcl::TRect r);
@@ -89,6 +98,8 @@ private:
     int handle_ = -1;
     std::vector<std::pair<vcl::TControl*, vcl::TRect>> original_;
     vcl::TWinControl* bandIn_ = nullptr;
+    vcl::TComponent* iconDrag_ = nullptr;  // the icon being dragged
+    vcl::TPoint iconFrom_{}, iconAt_{};
 };
 
 }  // namespace designer

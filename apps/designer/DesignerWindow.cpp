@@ -12,7 +12,9 @@
 #include "apps/designer/Question.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/FormReader.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Package.h"
 #include "platform/vcl/Palette.h"
@@ -26,6 +28,42 @@ constexpr int kInspectorWidth = 260;
 TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     SetKeyPreview(true);
     SetBounds(0, 0, 760, 520);
+    // The menu bar first, along the top above the palette; its items hold
+    // the commands, their shortcuts are the keys.
+    menuBar_ = new vcl::TMainMenu(this);
+    menuBar_->SetForm(this);
+    const vcl::TShortCut ctrl = vcl::scCtrl;
+    vcl::TPopupMenu* file = menuBar_->AddMenu("&File");
+    AddCommand(file, "&New form", ctrl | 'N', [this] {
+        if (MayDiscard()) NewForm();
+    });
+    AddCommand(file, "&Open...", ctrl | 'O', [this] {
+        if (!MayDiscard()) return;
+        if (const std::string path = AskFile(true); !path.empty()) OpenFile(path);
+    });
+    AddCommand(file, "&Save", ctrl | 'S', [this] { Save(); });
+    AddCommand(file, "Save &As...", ctrl | vcl::scShift | 'S', [this] {
+        if (const std::string path = AskFile(false); !path.empty()) SaveAs(path);
+    });
+    AddCommand(file, "-", 0, nullptr);
+    AddCommand(file, "E&xit", 0, [this] { Close(); });
+    vcl::TPopupMenu* edit = menuBar_->AddMenu("&Edit");
+    AddCommand(edit, "&Undo", ctrl | 'Z', [this] { design_.Undo(); });
+    AddCommand(edit, "&Redo", ctrl | 'Y', [this] { design_.Redo(); });
+    AddCommand(edit, "-", 0, nullptr);
+    AddCommand(edit, "Cu&t", ctrl | 'X', [this] { surface_->Cut(); });
+    AddCommand(edit, "&Copy", ctrl | 'C', [this] { surface_->Copy(); });
+    AddCommand(edit, "&Paste", ctrl | 'V', [this] { surface_->Paste(); });
+    AddCommand(edit, "&Delete", win::VK_DELETE, [this] { design_.DeleteSelection(); });
+    vcl::TPopupMenu* component = menuBar_->AddMenu("&Component");
+    AddCommand(component, "Install &Package...", ctrl | 'P', [this] {
+        vcl::TOpenDialog dialog(nullptr);
+        dialog.SetTitle("Install a package");
+        dialog.SetFilter("Packages|*.so|All files|*");
+        if (dialog.Execute()) InstallPackage(dialog.GetFileName());
+    });
+    vcl::TPopupMenu* run = menuBar_->AddMenu("&Run");
+    AddCommand(run, "&Run", win::VK_F1 + 8, [this] { Run(); });
     palette_ = new TPaletteBar(this);
     palette_->SetParent(this);
     palette_->SetHeight(TPaletteBar::kTabHeight + TPaletteBar::kButton + 8);
@@ -65,46 +103,29 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     HandleNeeded();
     design_.New();
 
-    // One table of commands: the menu's items, whose shortcuts are the keys.
-    menu_ = new vcl::TPopupMenu(this);
-    const vcl::TShortCut ctrl = vcl::scCtrl;
-    AddCommand("&New form", ctrl | 'N', [this] {
-        if (MayDiscard()) NewForm();
-    });
-    AddCommand("&Open...", ctrl | 'O', [this] {
-        if (!MayDiscard()) return;
-        if (const std::string path = AskFile(true); !path.empty()) OpenFile(path);
-    });
-    AddCommand("&Save", ctrl | 'S', [this] { Save(); });
-    AddCommand("Save &As...", ctrl | vcl::scShift | 'S', [this] {
-        if (const std::string path = AskFile(false); !path.empty()) SaveAs(path);
-    });
-    AddCommand("-", 0, nullptr);
-    AddCommand("&Undo", ctrl | 'Z', [this] { design_.Undo(); });
-    AddCommand("&Redo", ctrl | 'Y', [this] { design_.Redo(); });
-    AddCommand("-", 0, nullptr);
-    AddCommand("&Run", win::VK_F1 + 8, [this] { Run(); });
-    AddCommand("Install &Package...", ctrl | 'P', [this] {
-        vcl::TOpenDialog dialog(nullptr);
-        dialog.SetTitle("Install a package");
-        dialog.SetFilter("Packages|*.so|All files|*");
-        if (dialog.Execute()) InstallPackage(dialog.GetFileName());
-    });
-    SetPopupMenu(menu_);
-    palette_->SetPopupMenu(menu_);
-    surface_->SetPopupMenu(menu_);
     Ask = [](const std::string& question) { return AskYesNoCancel("Designer", question); };
     OnClose = vcl::TCloseEvent::FromFunction([this](vcl::TObject*, vcl::TCloseAction& action) {
         if (!MayDiscard()) action = vcl::caNone;
     });
 }
 
-void TDesignerWindow::AddCommand(const std::string& caption, vcl::TShortCut shortCut, std::function<void()> run) {
-    auto* item = new vcl::TMenuItem(menu_);
+void TDesignerWindow::AddCommand(vcl::TPopupMenu* menu, const std::string& caption, vcl::TShortCut shortCut,
+                                 std::function<void()> run) {
+    auto* item = new vcl::TMenuItem(this);
     item->SetCaption(caption);
     item->SetShortCut(shortCut);
     if (run) item->OnClick = vcl::TNotifyEvent::FromFunction([run](vcl::TObject*) { run(); });
-    menu_->Add(item);
+    menu->Add(item);
+}
+
+bool TDesignerWindow::IsShortCut(win::WORD key, vcl::TShiftState shift) {
+    // In a line of text (the inspector's editor) the keys that cut, copy,
+    // paste and delete are the line's own.
+    const vcl::TShortCut s = vcl::ShortCut(key, shift);
+    const bool textKey = s == (vcl::scCtrl | 'X') || s == (vcl::scCtrl | 'C') || s == (vcl::scCtrl | 'V') ||
+                         s == win::VK_DELETE;
+    if (textKey && inspector_->Editor() && inspector_->Editor()->Focused()) return false;
+    return vcl::TForm::IsShortCut(key, shift);
 }
 
 bool TDesignerWindow::MayDiscard() {
@@ -132,7 +153,7 @@ void TDesignerWindow::DesignChanged(bool structure) {
     // Room for the whole form beside the inspector.
     const vcl::TForm& f = design_.Form();
     const int width = kInspectorWidth + f.GetLeft() + f.GetWidth() + 16;
-    const int height = palette_->GetHeight() + status_->GetHeight() + f.GetTop() + f.GetHeight() + 16;
+    const int height = menuBar_->GetHeight() + palette_->GetHeight() + status_->GetHeight() + f.GetTop() + f.GetHeight() + 16;
     if (ClientWidth() < width || ClientHeight() < height)
         SetClientSize(std::max(ClientWidth(), width), std::max(ClientHeight(), height));
     surface_->Refresh(structure);

@@ -1,11 +1,11 @@
-// The designer's main window: the palette above, the object inspector on
-// the left and the form surface beside it,
-// a status line at the bottom; its keys are the designer's commands:
-// Its commands are the items of its menu (the right button on the palette
-// or beside the form), whose shortcuts are the designer's keys: Ctrl+N new
-// form, Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, Ctrl+Z undo,
-// Ctrl+Y redo, F9 run, Ctrl+P install a package. The title names the file,
-// marked while unsaved; closing with unsaved changes asks first.
+// The designer's main window: the menu bar and the palette above, the
+// object inspector on the left and the form surface beside it, a status
+// line at the bottom. Its commands are the items of the menu bar, whose
+// shortcuts are the designer's keys: File (Ctrl+N new form, Ctrl+O open,
+// Ctrl+S save, Ctrl+Shift+S save as, Exit), Edit (Ctrl+Z undo, Ctrl+Y
+// redo, Ctrl+X cut, Ctrl+C copy, Ctrl+V paste, Delete), Component (Ctrl+P
+// install a package), Run (F9). The title names the file, marked while
+// unsaved; closing with unsaved changes asks first.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,7 @@
 
 namespace vcl {
 class TLabel;
+class TMainMenu;
 }
 
 namespace designer {
@@ -55,7 +56,8 @@ public:
     // Answers the question MayDiscard asks (a dialog unless replaced):
     // mrYes, mrNo or mrCancel.
     std::function<vcl::TModalResult(const std::string&)> Ask;
-    vcl::TPopupMenu& Menu() { return *menu_; }
+    vcl::TMainMenu& MenuBar() { return *menuBar_; }
+    bool IsShortCut(win::WORD key, vcl::TShiftState shift) override;
 
 protected:
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
@@ -63,7 +65,8 @@ protected:
 private:
     void DesignChanged(bool structure);
     std::string AskFile(bool mustExist);
-    void AddCommand(const std::string& caption, vcl::TShortCut shortCut, std::function<void()> run);
+    void AddCommand(vcl::TPopupMenu* menu, const std::string& caption, vcl::TShortCut shortCut,
+                    std::function<void()> run);
 
     FormDesign design_;
     TPaletteBar* palette_ = nullptr;
@@ -71,7 +74,7 @@ private:
     TInspector* inspector_ = nullptr;
     vcl::TLabel* status_ = nullptr;
     vcl::TForm* run_ = nullptr;
-    vcl::TPopupMenu* menu_ = nullptr;
+    vcl::TMainMenu* menuBar_ = nullptr;
 };
 
 }  // namespace designer

@@ -2,6 +2,7 @@
 #include "apps/designer/FormDesign.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -281,21 +282,24 @@ bool Touches(const vcl::TRect& a, const vcl::TRect& b) {
 
 }  // namespace
 
+bool FormDesign::OfTheForm(const vcl::TControl& c) const {
+    // A control that a component made for itself (the panel a player puts
+    // on its display) belongs to that component, not to the design.
+    return c.GetOwner() == form_;
+}
+
 vcl::TControl* FormDesign::ControlAt(vcl::TPoint at) const {
     vcl::TWinControl* parent = form_;
     for (;;) {
         vcl::TControl* hit = nullptr;
         // The last child lies on top.
         for (vcl::TControl* c : parent->Controls())
-            if (c->GetVisible() || c->HasState(vcl::csDesigning))
+            if (OfTheForm(*c) && (c->GetVisible() || c->HasState(vcl::csDesigning)))
                 if (Inside(BoundsOnForm(*c), at)) hit = c;
         if (!hit) return parent;
         auto* w = dynamic_cast<vcl::TWinControl*>(hit);
-        if (!w || w->Controls().empty()) return hit;
+        if (!w) return hit;
         parent = w;
-        if (std::none_of(w->Controls().begin(), w->Controls().end(),
-                         [&](vcl::TControl* c) { return Inside(BoundsOnForm(*c), at); }))
-            return w;
     }
 }
 
@@ -330,7 +334,7 @@ void FormDesign::ToggleSelected(vcl::TComponent* c) {
 void FormDesign::SelectInRect(vcl::TWinControl& container, vcl::TRect band) {
     selection_.clear();
     for (vcl::TControl* c : container.Controls())
-        if (Touches(BoundsOnForm(*c), band)) selection_.push_back(c);
+        if (OfTheForm(*c) && Touches(BoundsOnForm(*c), band)) selection_.push_back(c);
     if (selection_.empty()) selection_.push_back(&container);
     if (Changed) Changed(false);
 }
@@ -381,33 +385,30 @@ void FormDesign::SetBounds(vcl::TControl& control, vcl::TRect b) {
     Touch(false);
 }
 
+bool FormDesign::HasPlace(const vcl::TComponent& c) { return c.GetDesignInfo() != 0; }
+
+vcl::TPoint FormDesign::PlaceOf(const vcl::TComponent& c) {
+    const auto packed = static_cast<std::uint32_t>(c.GetDesignInfo());
+    return vcl::TPoint{static_cast<std::int16_t>(packed & 0xFFFF), static_cast<std::int16_t>(packed >> 16)};
+}
+
+void FormDesign::SetPlace(vcl::TComponent& c, vcl::TPoint at) {
+    // The packing holds 16 bits each way; (0, 0) would read as no place.
+    at.x = std::clamp(at.x, 0, 0x7FFF);
+    at.y = std::clamp(at.y, 0, 0x7FFF);
+    if (at.x == 0 && at.y == 0) at.x = 1;
+    const auto info = static_cast<std::int32_t>(static_cast<std::uint32_t>(at.x) | static_cast<std::uint32_t>(at.y) << 16);
+    if (c.GetDesignInfo() == info) return;
+    Checkpoint();
+    c.SetDesignInfo(info);
+    Touch(false);
+}
+
 void FormDesign::FollowName() {
-    const vcl::TClassInfo* info = vcl::classes::Of(*form_);
-    const std::string wanted = "T" + form_->GetName();
-    if (!info || !IsDesignClass(*info) || form_->ClassName() == wanted) return;
-    const vcl::TClassInfo* known = vcl::classes::Find(wanted);
-    // A class of the library's own (a form called Form is a TForm) has
-    // none of the form's methods: the form keeps its class then.
-    if (known && !IsDesignClass(*known)) return;
-    const vcl::TClassInfo& next = FormClass(wanted);
-    // The new class gets every method of the old one, each for the events
-    // of its type (found on a published event of the form or a component).
-    for (const vcl::TMethodInfo* m : info->Methods()) {
-        const vcl::TPropInfo* event = nullptr;
-        auto look = [&](const vcl::TComponent& owner) {
-            if (const vcl::TClassInfo* ci = vcl::classes::Of(owner))
-                for (const vcl::TPropInfo* p : ci->Properties())
-                    if (!event && p->kind == vcl::TPropKind::Method && p->eventType == m->eventType && p->namedEvent)
-                        event = p;
-        };
-        look(*form_);
-        for (vcl::TComponent* c : form_->Components()) look(*c);
-        if (event) AddMethod(next, m->name, *event);
-    }
+    const std::string text = TextFollowingName(*form_);
+    if (text.empty()) return;
     State s = Capture();
-    const std::string head = "object " + form_->GetName() + ": ";
-    if (s.text.rfind(head, 0) != 0) return;
-    s.text = head + wanted + s.text.substr(s.text.find('\n'));
+    s.text = text;
     Restore(s);
 }
 

@@ -79,6 +79,12 @@ public:
     void ResizeSelection(int dw, int dh);
     // New bounds of one control (parent coordinates).
     void SetBounds(vcl::TControl& control, vcl::TRect bounds);
+    // Where the icon of a component that is no control lies on the form
+    // (its DesignInfo, which the form file keeps as Left and Top); one
+    // never placed has none, and the surface lines it up along the top.
+    static bool HasPlace(const vcl::TComponent& c);
+    static vcl::TPoint PlaceOf(const vcl::TComponent& c);
+    void SetPlace(vcl::TComponent& c, vcl::TPoint at);
     // Removes the selected components (never the form).
     void DeleteSelection();
     // Sets a published property from its form-file text (as the inspector
@@ -116,6 +122,9 @@ public:
     std::function<void(bool structure)> Changed;
 
 private:
+    // Whether a control is one of the form's components (not a part that
+    // a component made for itself).
+    bool OfTheForm(const vcl::TControl& c) const;
     void Replace(vcl::TForm* form, const std::string& path);
     void Touch(bool structure);
     // A form of a class the designer made up takes the class its name

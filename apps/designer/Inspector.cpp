@@ -5,6 +5,7 @@
 
 #include "apps/designer/DesignClass.h"
 #include "apps/designer/FormDesign.h"
+#include "apps/designer/StringsDialog.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -19,7 +20,30 @@ std::string Quoted(const std::string& text) {
     return out + "'";
 }
 
+std::string ListText(const std::vector<std::string>& lines) {
+    std::string out = "(";
+    for (const std::string& line : lines) out += (out.size() > 1 ? " " : "") + Quoted(line);
+    return out + ")";
+}
+
 namespace {
+
+// The lines of a list property given by its dotted name ("Items.Strings").
+std::vector<std::string> LinesOf(vcl::TObject& object, const std::string& name) {
+    vcl::TObject* target = &object;
+    std::size_t start = 0;
+    for (;;) {
+        const vcl::TClassInfo* info = vcl::classes::Of(*target);
+        const std::size_t dot = name.find('.', start);
+        const vcl::TPropInfo* p = info ? info->FindProperty(name.substr(start, dot - start)) : nullptr;
+        if (!p) return {};
+        if (dot == std::string::npos) return p->kind == vcl::TPropKind::StringList ? p->getStrings(*target) : std::vector<std::string>{};
+        if (p->kind != vcl::TPropKind::Persistent || !(target = p->getPersistent(*target))) return {};
+        start = dot + 1;
+    }
+}
+
+std::string LinesText(std::size_t n) { return "(" + std::to_string(n) + (n == 1 ? " line)" : " lines)"); }
 
 // The components of the form that a reference property can name: the
 // form itself and everything it owns, those whose class fits.
@@ -35,6 +59,7 @@ std::vector<vcl::TComponent*> Candidates(vcl::TForm& form, const vcl::TPropInfo&
 
 TInspector::TInspector(vcl::TComponent* owner, FormDesign& design) : vcl::TCustomControl(owner), design_(design) {
     SetTabStop(false);
+    EditLines = designer::EditLines;
 }
 
 vcl::TComponent* TInspector::Target() const {
@@ -63,6 +88,14 @@ void TInspector::AddRows(vcl::TObject& object, const std::string& prefix, int de
             r.opens = true;
             r.open = openRows_.count(r.name) > 0;
             r.value = "(" + p->typeName + ")";
+            // A list of lines (TStrings) shows its count and opens the
+            // lines' dialog.
+            const vcl::TPropInfo* strings = p->persistentClass ? p->persistentClass->FindProperty("Strings") : nullptr;
+            if (vcl::TPersistent* inner = p->getPersistent(object);
+                inner && strings && strings->kind == vcl::TPropKind::StringList) {
+                r.lines = r.name + ".Strings";
+                r.value = LinesText(strings->getStrings(*inner).size());
+            }
             rows_.push_back(r);
             if (r.open)
                 if (vcl::TPersistent* inner = p->getPersistent(object)) AddRows(*inner, r.name + ".", depth + 1);
@@ -70,8 +103,10 @@ void TInspector::AddRows(vcl::TObject& object, const std::string& prefix, int de
         }
         if (p->kind == vcl::TPropKind::String)
             r.value = p->getString(object);
-        else if (p->kind == vcl::TPropKind::StringList)
-            r.value = "(" + std::to_string(p->getStrings(object).size()) + " lines)";
+        else if (p->kind == vcl::TPropKind::StringList) {
+            r.value = LinesText(p->getStrings(object).size());
+            r.lines = r.name;
+        }
         else
             r.value = p->ValueText(object);
         if (p->kind == vcl::TPropKind::Set) {
@@ -166,7 +201,7 @@ bool TInspector::Commit(int row, const std::string& text) {
                 break;
             default: break;
         }
-        design_.SetProperty(*c, r.name, value);
+        design_.SetProperty(*c, r.lines.empty() ? r.name : r.lines, value);
     } catch (const std::exception& e) {
         error_ = r.name + ": " + e.what();
         if (Failed) Failed(error_);
@@ -227,6 +262,15 @@ void TInspector::Edit(int row) {
     retired_.clear();
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
     const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (!r.lines.empty()) {
+        // A list of lines is edited in a dialog of its own.
+        vcl::TComponent* c = Target();
+        if (!c) return;
+        std::vector<std::string> lines = LinesOf(*c, r.lines);
+        if (EditLines && EditLines(c->GetName() + "." + r.name, lines)) Commit(row, ListText(lines));
+        else if (Done) Done();
+        return;
+    }
     if (r.opens && r.prop && r.prop->kind == vcl::TPropKind::Persistent) return Toggle(row);
     const vcl::TRect rr = RowRect(row);
     const std::vector<std::string> choices = Choices(row);
@@ -245,8 +289,6 @@ void TInspector::Edit(int row) {
         return;
     }
     if (r.opens) return Toggle(row);
-    // A list of lines has no editor of its own yet.
-    if (r.prop && r.prop->kind == vcl::TPropKind::StringList) return;
     editor_ = new vcl::TEdit(nullptr);
     editor_->SetParent(this);
     editor_->SetBounds(ValueLeft(), rr.Top, GetWidth() - ValueLeft(), kRow);

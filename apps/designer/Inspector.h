@@ -5,7 +5,8 @@
 // (Enter sets it, Escape leaves it); a menu of member names for booleans
 // and enumerations; a menu of the form's components whose class fits for
 // references; a set opens into one row per member, each True or False;
-// an owned object (Constraints) opens into its own properties. A value the
+// an owned object (Constraints) opens into its own properties; a list of
+// lines opens the lines' dialog (StringsDialog.h). A value the
 // component refuses shows its error in the inspector and the old value
 // stays.
 #pragma once
@@ -45,6 +46,9 @@ public:
         int member = -1;    // a set's member
         bool opens = false; // a set or an owned object
         bool open = false;
+        // The list of lines that the row edits in the lines' dialog, as
+        // SetPropertyText takes it ("Items.Strings" for a TStrings row).
+        std::string lines;
     };
     // Shows the selection's rows again (after any change of the model).
     void Refresh();
@@ -70,6 +74,10 @@ public:
     int TopRow() const { return top_; }
     void SetTopRow(int row);
     vcl::TRect TabRect(bool events) const;
+
+    // Edits a list of lines (a TStrings property) under a title: true with
+    // the new lines for OK. The dialog unless replaced.
+    std::function<bool(const std::string& title, std::vector<std::string>& lines)> EditLines;
 
     std::function<void(const std::string&)> Failed;
     // Told when an edit ended (set or left with Escape).
@@ -101,5 +109,7 @@ private:
 
 // A string as a form file writes it: quoted, quotes doubled.
 std::string Quoted(const std::string& text);
+// A list of lines as a form file's value: ('one' 'two').
+std::string ListText(const std::vector<std::string>& lines);
 
 }  // namespace designer

@@ -31,6 +31,11 @@ vcl::TModalResult AskYesNoCancel(const std::string& title, const std::string& qu
         button->SetCancel(b.result == vcl::mrCancel);
         x += 96;
     }
+    return ShowModal(form);
+}
+
+vcl::TModalResult ShowModal(vcl::TForm& form) {
+    form.SetModalResult(vcl::mrNone);
     form.OnClose = vcl::TCloseEvent::FromFunction([&form](vcl::TObject*, vcl::TCloseAction& action) {
         if (form.GetModalResult() == vcl::mrNone) form.SetModalResult(vcl::mrCancel);
         action = vcl::caNone;

@@ -6,6 +6,7 @@
 // leaves its owner's list, so nothing is ever deleted twice.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ public:
     // A number for the application's own use; stored with the form.
     int GetTag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
+
+    // Where a designer shows a component that is no control (an icon on
+    // the form): its left in the low 16 bits, its top in the high 16; 0
+    // when no designer placed it. A component whose class has no Left
+    // property of its own has it written in its form file as Left and Top
+    // after its published properties, and read back from there.
+    std::int32_t GetDesignInfo() const { return designInfo_; }
+    void SetDesignInfo(std::int32_t info) { designInfo_ = info; }
 
     TComponentState ComponentState() const { return state_; }
     bool HasState(TComponentStateFlag f) const { return state_.Contains(f); }
@@ -84,6 +93,7 @@ private:
     std::vector<TComponent*> freeNotifies_;
     std::string name_;
     int tag_ = 0;
+    std::int32_t designInfo_ = 0;
     TComponentState state_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -455,6 +457,7 @@ private:
             const std::size_t dot = line.name.find('.', start);
             const std::string part = line.name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
             prop = cls->FindProperty(part);
+            if (!prop && start == 0 && dot == std::string::npos && ReadDesignPlace(object, line)) return;
             if (!prop)
                 throw EReadError(line.line, line.name, "unknown property " + part + " of class " + cls->Name());
             if (dot == std::string::npos) break;
@@ -465,6 +468,23 @@ private:
             start = dot + 1;
         }
         Guard(line.line, line.name, [&] { Apply(*target, *prop, line); });
+    }
+
+    // Left and Top of a component that has no such properties: where a
+    // designer showed it, kept in its DesignInfo. False for any other line.
+    static bool ReadDesignPlace(TObject& object, const PropLine& line) {
+        auto* c = dynamic_cast<TComponent*>(&object);
+        const bool left = line.name == "Left";
+        if (!c || (!left && line.name != "Top")) return false;
+        if (line.value.kind != Value::Kind::Integer) Expected(line, "an integer");
+        if (line.value.integer < INT16_MIN || line.value.integer > INT16_MAX)
+            throw EReadError(line.line, line.name,
+                             "value " + std::to_string(line.value.integer) + " is out of range for a designer's place (" +
+                                 std::to_string(INT16_MIN) + ".." + std::to_string(INT16_MAX) + ")");
+        const auto packed = static_cast<std::uint32_t>(c->GetDesignInfo());
+        const auto v = static_cast<std::uint32_t>(static_cast<std::uint16_t>(line.value.integer));
+        c->SetDesignInfo(static_cast<std::int32_t>(left ? (packed & 0xFFFF0000u) | v : (packed & 0xFFFFu) | (v << 16)));
+        return true;
     }
 
     [[noreturn]] static void Expected(const PropLine& line, const std::string& what) {

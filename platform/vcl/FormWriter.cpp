@@ -2,6 +2,7 @@
 #include "platform/vcl/FormWriter.h"
 
 #include <any>
+#include <cstdint>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/TypeInfo.h"
@@ -35,6 +36,12 @@ private:
         const TClassInfo& info = ClassOf(c);
         Line(indent, "object " + (c.GetName().empty() ? info.Name() : c.GetName() + ": " + info.Name()));
         WriteProperties(c, info, "", indent + 2);
+        // Where a designer put a component that has no place of its own.
+        if (c.GetDesignInfo() != 0 && !info.FindProperty("Left")) {
+            const auto packed = static_cast<std::uint32_t>(c.GetDesignInfo());
+            Line(indent + 2, "Left = " + std::to_string(static_cast<std::int16_t>(packed & 0xFFFF)));
+            Line(indent + 2, "Top = " + std::to_string(static_cast<std::int16_t>(packed >> 16)));
+        }
         for (TComponent* child : Children(c)) WriteObject(*child, indent + 2);
         Line(indent, "end");
     }

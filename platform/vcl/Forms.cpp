@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/vcl/MainMenu.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/Window.h"
 
@@ -62,6 +63,7 @@ void TForm::SetActiveControl(TWinControl* c) {
 void TForm::Notification(TComponent* component, TOperation operation) {
     TCustomControl::Notification(component, operation);
     if (operation == opRemove && component == activeControl_) activeControl_ = nullptr;
+    if (operation == opRemove && component == menu_) menu_ = nullptr;
 }
 
 namespace {
@@ -114,8 +116,15 @@ void TForm::DropFiles(const std::vector<std::string>& files) {
 }
 
 bool TForm::IsShortCut(win::WORD key, TShiftState shift) {
-    TPopupMenu* menu = GetPopupMenu();
-    return menu && menu->IsShortCut(key, shift);
+    if (TPopupMenu* menu = GetPopupMenu(); menu && menu->IsShortCut(key, shift)) return true;
+    return menu_ && menu_->IsShortCut(key, shift);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+    if (menu == menu_) return;
+    if (menu_) menu_->RemoveFreeNotification(this);
+    menu_ = menu;
+    if (menu_) menu_->FreeNotification(this);
 }
 
 void TForm::Paint() {

@@ -28,6 +28,8 @@ using TModalResult = int;
 inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
                               mrYes = 6, mrNo = 7;
 
+class TMainMenu;
+
 // A top-level window. It is created hidden; Show puts it on screen.
 class TForm : public TCustomControl {
 public:
@@ -55,9 +57,13 @@ public:
     TWindowState GetWindowState() const { return windowState_; }
     void SetWindowState(TWindowState state);
 
-    // Runs the item of the form's PopupMenu that has this shortcut; false
-    // when there is none.
+    // Runs the item of the form's PopupMenu or menu bar that has this
+    // shortcut (or opens the bar's menu of an Alt+letter); false when
+    // there is none.
     virtual bool IsShortCut(win::WORD key, TShiftState shift);
+    // The menu bar along the form's top (TMainMenu::SetForm puts it there).
+    TMainMenu* GetMenu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
 
     TCloseEvent OnClose;
     TNotifyEvent OnShow;
@@ -81,6 +87,7 @@ private:
     void PreviewKeyDown(win::WORD& key, TShiftState shift) { KeyDown(key, shift); }
 
     TWinControl* activeControl_ = nullptr;
+    TMainMenu* menu_ = nullptr;
     bool keyPreview_ = false;
     TWindowState windowState_ = wsNormal;
     TModalResult modalResult_ = mrNone;

@@ -19,9 +19,13 @@
 #include "apps/designer/Inspector.h"
 #include "apps/designer/PaletteBar.h"
 #include "apps/designer/Standard.h"
+#include "apps/designer/StringsDialog.h"
+#include "platform/vcl/Button.h"
+#include "platform/vcl/ListBox.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Package.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/Input.h"
@@ -294,6 +298,29 @@ TEST_F(Designer, ARubberBandInsideAPanelSelectsItsChildren) {
     EXPECT_EQ(panel->GetLeft(), 40);
 }
 
+// A panel that shows a player holds the player's own panel, which is no
+// part of the design: a click there selects the panel, a drag moves it, a
+// band on it finds nothing to select.
+TEST_F(Designer, APlayersDisplayPanelIsNoPartOfTheDesign) {
+    auto* panel = dynamic_cast<vcl::TWinControl*>(Put("TPanel", 16, 16));
+    ASSERT_NE(panel, nullptr);
+    D().SetBounds(*panel, vcl::TRect{16, 16, 216, 136});
+    vcl::TComponent* player = Put("TKorvelMediaPlayer", 16, 200);
+    ASSERT_NE(player, nullptr);
+    D().SetProperty(*player, "Display", "Panel1");
+    ASSERT_EQ(panel->Controls().size(), 1u) << "the player's panel on the display";
+    Click(100, 60);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel});
+    // Apart from the click, so that the press is no double click.
+    Drag(140, 90, 164, 106);
+    EXPECT_EQ(panel->BoundsRect(), (vcl::TRect{40, 32, 240, 152}));
+    const win::input::Modifiers ctrl{.control = true};
+    Press(60, 60, ctrl);
+    MoveTo(120, 100, ctrl);
+    Release(120, 100, ctrl);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel});
+}
+
 TEST_F(Designer, MovesAndResizesByPointerAndKeysOnTheGrid) {
     auto* p = dynamic_cast<vcl::TControl*>(Put("TPanel", 16, 16));
     ASSERT_NE(p, nullptr);
@@ -425,6 +452,87 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
 }
 
 // Every edit undoes and redoes, a drag as one edit; Ctrl+Z and Ctrl+Y.
+// A list of lines is edited in its dialog: OK sets the lines as one edit,
+// written as the form file writes lists; Cancel changes nothing.
+TEST_F(Designer, AListOfLinesIsEditedInItsDialog) {
+    vcl::TComponent* list = Put("TListBox", 16, 16);
+    ASSERT_NE(list, nullptr);
+    designer::TInspector& in = window->Inspector();
+    const int row = in.Find("Items");
+    ASSERT_GE(row, 0);
+    const std::string before = D().Text();
+    std::string title;
+    std::vector<std::string> given;
+    bool ok = false;
+    std::vector<std::string> typed{"one", "it's two"};
+    in.EditLines = [&](const std::string& t, std::vector<std::string>& lines) {
+        title = t;
+        given = lines;
+        if (ok) lines = typed;
+        return ok;
+    };
+    in.Edit(row);
+    EXPECT_EQ(title, "ListBox1.Items");
+    EXPECT_TRUE(given.empty());
+    EXPECT_EQ(D().Text(), before) << "cancelled";
+    ok = true;
+    in.Edit(row);
+    const std::string after = D().Text();
+    EXPECT_NE(after.find("    Items.Strings = (\n      'one'\n      'it''s two')\n"), std::string::npos) << after;
+    EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("Items"))].value, "(2 lines)");
+    // Opened again with those lines; emptied, it writes none.
+    typed.clear();
+    in.Edit(in.Find("Items"));
+    EXPECT_EQ(given, (std::vector<std::string>{"one", "it's two"}));
+    EXPECT_EQ(D().Text(), before);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), after);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), before);
+}
+
+// The dialog itself, through the pointer and the keys: a click on a line
+// puts it in the text, Replace and Remove work on the selected line, Enter
+// in the text adds it after the selected one.
+TEST_F(Designer, TheLinesDialogAddsReplacesAndRemoves) {
+    designer::TStringsDialog dialog("Lines", {"a", "b"});
+    dialog.Show();
+    Pump();
+    const win::HWND h = dialog.GetHandle();
+    auto click = [&](vcl::TControl& c, int x, int y) {
+        win::POINT p{x, y};
+        win::ClientToTop(static_cast<vcl::TWinControl&>(c).GetHandle(), &p);
+        win::input::Click(h, Button::Left, p.x, p.y);
+        Pump();
+    };
+    auto clickLine = [&](int i) {
+        const vcl::TRect r = dialog.List().ItemRect(i);
+        click(dialog.List(), r.Left + 10, (r.Top + r.Bottom) / 2);
+    };
+    auto press = [&](vcl::TButton& b) { click(b, b.GetWidth() / 2, b.GetHeight() / 2); };
+    clickLine(0);
+    EXPECT_EQ(dialog.Text().GetText(), "a");
+    dialog.Text().SetText("A");
+    press(dialog.ReplaceButton());
+    EXPECT_EQ(dialog.Lines(), (std::vector<std::string>{"A", "b"}));
+    clickLine(1);
+    press(dialog.RemoveButton());
+    EXPECT_EQ(dialog.Lines(), (std::vector<std::string>{"A"}));
+    // Removed the last: the one before it is selected, and the new line
+    // goes after it.
+    dialog.Text().SetText("c");
+    dialog.Text().SetFocus();
+    Key(win::VK_RETURN);
+    EXPECT_EQ(dialog.Lines(), (std::vector<std::string>{"A", "c"}));
+    EXPECT_EQ(dialog.Text().GetText(), "");
+    clickLine(0);
+    dialog.Text().SetText("between");
+    press(dialog.AddButton());
+    EXPECT_EQ(dialog.Lines(), (std::vector<std::string>{"A", "between", "c"}));
+    press(dialog.OkButton());
+    EXPECT_EQ(dialog.GetModalResult(), vcl::mrOk);
+}
+
 TEST_F(Designer, UndoAndRedoEveryEdit) {
     const std::string empty = D().Text();
     Put("TPanel", 16, 16);
@@ -628,6 +736,53 @@ TEST_F(Designer, CopyAndPasteThroughTheFormText) {
 
 // Components that are no controls show as icons on the form; a click on
 // one selects it for the inspector.
+// The menu bar's Edit items: Cut takes the selection away onto the
+// clipboard as one edit and Paste brings it back; a title's click opens
+// its menu. In the inspector's editor the keys that cut, copy, paste and
+// delete are the editor's, not the menu's.
+TEST_F(Designer, TheMenuBarCutsAndPastesAndLeavesTheEditorsKeysToIt) {
+    vcl::TMainMenu& bar = window->MenuBar();
+    EXPECT_EQ(bar.GetTop(), 0);
+    EXPECT_EQ(window->Palette().GetTop(), bar.GetHeight()) << "the bar above the palette";
+    vcl::TComponent* panel = Put("TPanel", 16, 16);
+    ASSERT_NE(panel, nullptr);
+    const std::string with = D().Text();
+    Key('X', win::VK_CONTROL);
+    EXPECT_EQ(Named("Panel1"), nullptr);
+    const std::string without = D().Text();
+    Key('V', win::VK_CONTROL);
+    ASSERT_NE(Named("Panel1"), nullptr);
+    EXPECT_EQ(D().Text(), with);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), without);
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), with) << "the cut is one edit";
+
+    D().Select(Named("Panel1"));
+    designer::TInspector& in = window->Inspector();
+    in.Edit(in.Find("Caption"));
+    ASSERT_NE(in.Editor(), nullptr);
+    in.Editor()->SetText("abc");
+    Key(win::VK_HOME);
+    Key(win::VK_DELETE);
+    EXPECT_NE(Named("Panel1"), nullptr);
+    ASSERT_NE(in.Editor(), nullptr);
+    EXPECT_EQ(in.Editor()->GetText(), "bc");
+    Key(win::VK_ESCAPE);
+
+    // The Run title's menu under it: its one item runs the form.
+    const vcl::TRect title = bar.TitleRect(3);
+    win::POINT p{(title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2};
+    win::ClientToTop(bar.GetHandle(), &p);
+    win::input::Click(Top(), Button::Left, p.x, p.y);
+    Pump();
+    ASSERT_EQ(bar.OpenIndex(), 3);
+    Key(win::VK_DOWN);
+    Key(win::VK_RETURN);
+    ASSERT_NE(window->RunWindow(), nullptr) << window->Status();
+    EXPECT_FALSE(window->RunWindow()->HasState(vcl::csDesigning));
+}
+
 TEST_F(Designer, ComponentsThatAreNoControlsAreIconsToSelect) {
     auto* timer = Put("TTimer", 100, 100);
     Put("TPanel", 16, 16);
@@ -639,6 +794,46 @@ TEST_F(Designer, ComponentsThatAreNoControlsAreIconsToSelect) {
     Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{timer});
     EXPECT_GE(window->Inspector().Find("Interval"), 0);
+}
+
+// An icon dragged lands on the grid; its place is one edit, kept in the
+// form file as the component's Left and Top, and there again when the file
+// is opened. An icon never moved writes no place.
+TEST_F(Designer, AnIconsPlaceIsKeptInTheFormFile) {
+    auto* timer = Put("TTimer", 100, 100);
+    ASSERT_NE(timer, nullptr);
+    const std::string unplaced = D().Text();
+    EXPECT_EQ(unplaced.find("    Left = "), std::string::npos) << unplaced;
+    auto iconRect = [&] {
+        win::RECT r{};
+        win::GetWindowRect(window->Surface().Icons().at(0).first, &r);
+        return r;
+    };
+    const win::RECT from = iconRect();
+    const int x = (from.left + from.right) / 2, y = (from.top + from.bottom) / 2;
+    // To (43, 150) from the icon's corner, which the grid makes (40, 152).
+    const int dx = 43 - from.left, dy = 150 - from.top;
+    Press(x, y);
+    MoveTo(x + dx / 2, y + dy / 2);
+    MoveTo(x + dx, y + dy);
+    Release(x + dx, y + dy);
+    EXPECT_EQ(iconRect().left, 40);
+    EXPECT_EQ(iconRect().top, 152);
+    const std::string placed = D().Text();
+    EXPECT_NE(placed.find("  object Timer1: TTimer\n    Left = 40\n    Top = 152\n  end\n"), std::string::npos)
+        << placed;
+    Key('Z', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), unplaced);
+    EXPECT_EQ(iconRect().left, from.left);
+    Key('Y', win::VK_CONTROL);
+    EXPECT_EQ(D().Text(), placed);
+
+    const std::string path = dir.File("icons.txt");
+    ASSERT_TRUE(window->SaveAs(path)) << window->Status();
+    ASSERT_TRUE(window->OpenFile(path)) << window->Status();
+    EXPECT_EQ(iconRect().left, 40);
+    EXPECT_EQ(iconRect().top, 152);
+    EXPECT_EQ(D().Text(), placed);
 }
 
 }  // namespace

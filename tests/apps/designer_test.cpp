@@ -1,7 +1,8 @@
 // The design host's batch mode run as a user runs it, on the built package:
 // opening a form file to edit, writing only where it may, its usage text,
-// the classes it refuses, the errors of values given on its command line,
-// and bars whose widths survive its write and read.
+// the classes it refuses, a renamed form's class, the errors of values
+// given on its command line, and bars whose widths survive its write and
+// read.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -145,6 +146,42 @@ TEST_F(DesignerBatch, TheAccessClassIsRefusedLikeAnUnknownClass) {
     Result opened = Designer({"--form", form});
     EXPECT_EQ(opened.status, 1) << opened.out;
     EXPECT_TRUE(Has(opened.out, "designer: Form file line 2: unknown class TOrvWinControl\n")) << opened.out;
+}
+
+// --set of the form's Name renames its class too, as the designer's window
+// does: the methods its events name go along, the next --set still finds
+// its component, and the file opens again as that class. A form of a
+// library class keeps its class.
+TEST_F(DesignerBatch, RenamingTheFormRenamesItsClass) {
+    const std::string form = dir.File("scene.txt");
+    Result r = Designer({"--add", "TKorvelMediaPlayer:Player", "--set", "Form1:Name='SceneForm'", "--set",
+                         "DisplayZoom=50", "--out", form});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string written = Slurp(form);
+    EXPECT_EQ(written.rfind("object SceneForm: TSceneForm\n", 0), 0u) << written;
+    EXPECT_TRUE(Has(written, "  object Player: TKorvelMediaPlayer\n")) << written;
+    EXPECT_TRUE(Has(written, "    DisplayZoom = 50\n")) << written;
+
+    // Opened (its class made up from the file) with an event bound to a
+    // method of the form, and renamed again.
+    const std::string bound = dir.File("bound.txt");
+    {
+        std::string text = written;
+        text.insert(text.find("    DisplayZoom = 50\n"), "    OnClick = PlayerClick\n");
+        std::ofstream(bound) << text;
+    }
+    r = Designer({"--form", bound, "--set", "SceneForm:Name='StageForm'", "--set", "Player:DisplayZoom=60"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "object StageForm: TStageForm\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "    OnClick = PlayerClick\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "    DisplayZoom = 60\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Read back: the same form")) << r.out;
+
+    const std::string library = dir.File("library.txt");
+    { std::ofstream(library) << "object Form1: TForm\nend\n"; }
+    r = Designer({"--form", library, "--set", "Form1:Name='Scene'"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "object Scene: TForm\n")) << r.out;
 }
 
 TEST_F(DesignerBatch, ValuesFromTheCommandLineHaveNoLine) {

@@ -2,13 +2,16 @@
 // manager, worked with xdotool only: a player taken from the palette onto
 // the form, a property typed into the inspector, the form saved with
 // Ctrl+S and run with F9 in a window of its own, and the saved file opened
-// again and saved unchanged.
+// again and saved unchanged; and a whole form built with the mouse and the
+// keys, from an empty one to a clip playing in its run window.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -30,14 +33,16 @@ using present::test::RunCommand;
 using apptest::PollFor;
 using Clock = std::chrono::steady_clock;
 
-// The designer's layout in its client area: the palette's tabs and one row
-// of 30-pixel buttons (58 pixels in all) above the inspector (260 pixels
-// wide, its values from x = 130, 18-pixel rows under a 20-pixel tab row)
-// and the form beside it.
+// The designer's layout in its client area: the menu bar (25 pixels), the
+// palette's tabs and one row of 30-pixel buttons (58 pixels in all) above
+// the inspector (260 pixels wide, its values from x = 130, 18-pixel rows
+// under a 20-pixel tab row) and the form beside it.
+constexpr int kMenuHeight = 25;
 constexpr int kPaletteHeight = 58;
+constexpr int kFormTop = kMenuHeight + kPaletteHeight;
 constexpr int kInspectorWidth = 260;
 constexpr int kValueX = 130;
-constexpr int kFirstRow = kPaletteHeight + 22;
+constexpr int kFirstRow = kFormTop + 22;
 constexpr int kRow = 18;
 
 std::string Slurp(const std::string& path) {
@@ -83,9 +88,11 @@ protected:
             " click 1");
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    // A picture of the window beside the test's files, for the failure.
+    // A picture of the window beside the test's files (or in
+    // PELLAX_UI_KEEP, which outlives them), for the failure.
     std::string Picture() const {
-        const std::string path = dir_.File("designer.png");
+        const char* keep = std::getenv("PELLAX_UI_KEEP");
+        const std::string path = keep ? std::string(keep) + "/designer.png" : dir_.File("designer.png");
         const win::Surface shot = server_->Capture(geometry_);
         return win::SavePng(shot, path) ? " (picture " + path + ")" : "";
     }
@@ -137,8 +144,8 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
     Xdo("windowactivate --sync " + std::to_string(window_));
 
     // The package's page comes first: its first button is the player.
-    ClickAt(19, 38);
-    ClickAt(kInspectorWidth + 44, kPaletteHeight + 44);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(kInspectorWidth + 44, kFormTop + 44);
     ASSERT_NE(server_->FindWindow("*form.txt - Designer", std::chrono::seconds(5)), 0u) << Output();
 
     // The new player is selected: the inspector scrolled by the wheel (three
@@ -164,8 +171,8 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
     EXPECT_NE(saved.find("    DisplayZoom = 50\n"), std::string::npos) << saved;
 
     // On the form the bar has its design look: the Play glyph coloured.
-    EXPECT_GT(GreenIn(win::RECT{geometry_.left + kInspectorWidth + 40, geometry_.top + kPaletteHeight + 40,
-                                geometry_.left + kInspectorWidth + 68, geometry_.top + kPaletteHeight + 70}),
+    EXPECT_GT(GreenIn(win::RECT{geometry_.left + kInspectorWidth + 40, geometry_.top + kFormTop + 40,
+                                geometry_.left + kInspectorWidth + 68, geometry_.top + kFormTop + 70}),
               0)
         << Picture();
 
@@ -227,7 +234,7 @@ TEST_F(DesignerUi, TheDeleteKeyIsUndoneAndRedone) {
         });
         return text;
     };
-    ClickAt(kInspectorWidth + 4 + 60, kPaletteHeight + 4 + 30);
+    ClickAt(kInspectorWidth + 4 + 60, kFormTop + 4 + 30);
     Xdo("key --clearmodifiers Delete");
     ASSERT_NE(server_->FindWindow("*del.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
     const std::string deleted = saveAndRead();
@@ -237,6 +244,265 @@ TEST_F(DesignerUi, TheDeleteKeyIsUndoneAndRedone) {
     EXPECT_EQ(saveAndRead(), original) << Picture();
     Xdo("key --clearmodifiers ctrl+y");
     EXPECT_EQ(saveAndRead(), deleted);
+}
+
+// The Left, Top, Width and Height written for the object `name` of a form
+// text (the first of each after its line; -1 where missing).
+std::array<int, 4> Bounds(const std::string& text, const std::string& name) {
+    std::array<int, 4> out{-1, -1, -1, -1};
+    const std::size_t at = text.find("object " + name + ": ");
+    if (at == std::string::npos) return out;
+    const char* keys[4] = {"Left = ", "Top = ", "Width = ", "Height = "};
+    for (int i = 0; i < 4; ++i)
+        if (const std::size_t k = text.find(keys[i], at); k != std::string::npos)
+            out[static_cast<std::size_t>(i)] = std::atoi(text.c_str() + k + std::string(keys[i]).size());
+    return out;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A person's whole way through: a panel and a player put on an empty form
+// from the palette, the player shown on the panel and given a clip in the
+// inspector, both moved and resized with the mouse and with the keys (each
+// edit undone and redone), the form saved, opened again and compared with
+// the file it must be, then run: Play on the run window's bar shows the
+// clip on the panel.
+TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
+    const std::string clip = dir_.File("clip.avi");
+    ASSERT_TRUE(support::MakeTestVideo(clip, support::Container::Avi, 250, 160, 120, 25, false));
+    const std::string form = dir_.File("scenario.txt");
+    {
+        std::ofstream(form) << "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n"
+                               "  Caption = 'Form1'\nend\n";
+    }
+    Start(form);
+    ASSERT_NE(Find("scenario.txt - Designer"), 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    // A point of the designed form's client area, in the window's.
+    const int fx = kInspectorWidth, fy = kFormTop;
+    auto key = [&](const std::string& keys) {
+        Xdo("key --clearmodifiers " + keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    auto saveAndRead = [&] {
+        std::remove(form.c_str());
+        Xdo("key --clearmodifiers ctrl+s");
+        std::string text;
+        PollFor([&] {
+            text = Slurp(form);
+            return !text.empty();
+        });
+        return text;
+    };
+    // A press at one point of the window, the pointer moved in steps and
+    // let go at another.
+    auto drag = [&](int x0, int y0, int x1, int y1) {
+        Xdo("mousemove " + std::to_string(geometry_.left + x0) + " " + std::to_string(geometry_.top + y0) +
+            " mousedown 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 1; i <= 4; ++i) {
+            Xdo("mousemove " + std::to_string(geometry_.left + x0 + (x1 - x0) * i / 4) + " " +
+                std::to_string(geometry_.top + y0 + (y1 - y0) * i / 4));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        Xdo("mouseup 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    // The value of one of the player's properties clicked: the inspector
+    // scrolled to its top, then down by the wheel to the row.
+    auto clickValue = [&](const std::string& property) {
+        const int row = RowOf("TKorvelMediaPlayer", property);
+        ASSERT_GE(row, 0) << property;
+        Xdo("mousemove " + std::to_string(geometry_.left + 60) + " " + std::to_string(geometry_.top + kFirstRow + 40));
+        Xdo("click --repeat 20 --delay 20 4");
+        const int notches = row / 3;
+        for (int i = 0; i < notches; ++i) Xdo("click 5");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ClickAt(kValueX + 40, kFirstRow + (row - 3 * notches) * kRow + kRow / 2);
+    };
+
+    // The panel from the Standard page (the second tab, its first button),
+    // the player from the package's page (the first tab's first button).
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 17);
+    ClickAt(20, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 201);
+    std::string text = saveAndRead();
+    ASSERT_EQ(Bounds(text, "Panel1"), (std::array<int, 4>{16, 16, 185, 41})) << text << Output() << Picture();
+    ASSERT_EQ(Bounds(text, "KorvelMediaPlayer1"), (std::array<int, 4>{16, 200, 253, 30})) << text << Picture();
+
+    // The player (selected, the last made) shows on the panel and opens the
+    // clip by itself at run time: Display from the form's windowed controls
+    // ((none), Form1, Panel1, ...), AutoOpen from False and True.
+    clickValue("Display");
+    key("Home Down Down Return");
+    clickValue("AutoOpen");
+    key("Home Down Return");
+    clickValue("FileName");
+    Xdo("type --delay 20 '" + clip + "'");
+    key("Return");
+    text = saveAndRead();
+    EXPECT_NE(text.find("    Display = Panel1\n"), std::string::npos) << text << Picture();
+    EXPECT_NE(text.find("    AutoOpen = True\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    FileName = '" + clip + "'\n"), std::string::npos) << text;
+
+    // Each edit of the geometry: what it does, checked in the saved file,
+    // then undone and redone.
+    struct Step {
+        const char* what;
+        std::string component;
+        std::function<void()> edit;
+        std::array<int, 4> after;
+    };
+    auto bottomRight = [&](const std::array<int, 4>& b) { return std::array<int, 2>{fx + b[0] + b[2], fy + b[1] + b[3]}; };
+    std::array<int, 4> panel{16, 16, 185, 41}, player{16, 200, 253, 30};
+    const std::vector<Step> steps = {
+        // Handles on the panel once it is clicked; the bottom-right one
+        // dragged: its edges land on the grid.
+        {"the panel resized by its handle", "Panel1",
+         [&] {
+             ClickAt(fx + 100, fy + 30);
+             const auto br = bottomRight(panel);
+             drag(br[0], br[1], br[0] + 56, br[1] + 80);
+         },
+         {16, 16, 240, 120}},
+        {"the panel dragged", "Panel1", [&] { drag(fx + 100, fy + 60, fx + 124, fy + 76); }, {40, 32, 240, 120}},
+        {"the panel moved to the next grid step", "Panel1", [&] { key("Right"); }, {48, 32, 240, 120}},
+        {"the panel moved a pixel", "Panel1", [&] { key("ctrl+Down"); }, {48, 33, 240, 120}},
+        {"the panel made a pixel wider", "Panel1", [&] { key("shift+Right"); }, {48, 33, 241, 120}},
+        {"the player dragged", "KorvelMediaPlayer1",
+         [&] { drag(fx + 120, fy + 215, fx + 152, fy + 223); }, {48, 208, 253, 30}},
+        {"the player resized by its right handle", "KorvelMediaPlayer1",
+         [&] {
+             const int x = fx + player[0] + player[2], y = fy + player[1] + player[3] / 2;
+             drag(x, y, x + 48, y);
+         },
+         // The bar takes the width of whole buttons nearest the edge's.
+         {48, 208, 298, 30}},
+        {"the player moved a pixel", "KorvelMediaPlayer1", [&] { key("ctrl+Left"); }, {47, 208, 298, 30}},
+        {"the player moved to the next grid step", "KorvelMediaPlayer1", [&] { key("Down"); }, {47, 216, 298, 30}},
+        {"the player made a pixel taller", "KorvelMediaPlayer1", [&] { key("shift+Down"); }, {47, 216, 298, 31}},
+    };
+    for (const Step& s : steps) {
+        std::array<int, 4>& now = s.component == "Panel1" ? panel : player;
+        const std::array<int, 4> before = now;
+        s.edit();
+        text = saveAndRead();
+        ASSERT_EQ(Bounds(text, s.component), s.after) << s.what << "\n" << text << Picture();
+        key("ctrl+z");
+        text = saveAndRead();
+        ASSERT_EQ(Bounds(text, s.component), before) << s.what << " undone\n" << text << Picture();
+        key("ctrl+y");
+        text = saveAndRead();
+        ASSERT_EQ(Bounds(text, s.component), s.after) << s.what << " redone\n" << text << Picture();
+        now = s.after;
+    }
+    // Saved the last time from the menu bar: File clicked, then its
+    // Save item's letter.
+    std::remove(form.c_str());
+    ClickAt(20, kMenuHeight / 2);
+    key("s");
+    std::string saved;
+    ASSERT_TRUE(PollFor([&] {
+        saved = Slurp(form);
+        return !saved.empty();
+    })) << Output() << Picture();
+    Stop();
+
+    // Opened again and saved: the file the form must be, the clip's path
+    // being the test's own.
+    Start(form);
+    ASSERT_NE(Find("scenario.txt - Designer"), 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    const std::string again = saveAndRead();
+    EXPECT_EQ(again, saved);
+    EXPECT_EQ(Replaced(again, clip, "$(CLIP)"), Slurp(PELLAX_DESIGNER_GOLDEN)) << again;
+
+    // Run: the player opens the clip on its first resize (Play enabled, its
+    // glyph green); Play shows the clip on the panel, red above blue.
+    Xdo("key --clearmodifiers F9");
+    // The clip is opened before the window shows: on a busy machine that
+    // takes a while (and a search that meets a window going away while it
+    // looks is tried again).
+    unsigned long run = 0;
+    PollFor([&] { return (run = server_->FindWindow("Form1", std::chrono::seconds(2))) != 0; },
+            std::chrono::seconds(20));
+    ASSERT_NE(run, 0u) << Output() << Picture() << (waitpid(pid_, nullptr, WNOHANG) == pid_ ? " (the designer ended)" : "");
+    const win::RECT at = server_->Geometry(run);
+    const win::RECT play{at.left + player[0], at.top + player[1], at.left + player[0] + 28, at.top + player[1] + 30};
+    ASSERT_TRUE(PollFor([&] { return GreenIn(play) > 0; })) << Output();
+    Xdo("mousemove " + std::to_string(play.left + 14) + " " + std::to_string(play.top + 15) + " click 1");
+    const win::RECT screen{at.left + panel[0], at.top + panel[1], at.left + panel[0] + panel[2],
+                           at.top + panel[1] + panel[3]};
+    int red = 0, blue = 0;
+    long redY = 0, blueY = 0;
+    const bool shown = PollFor([&] {
+        const win::Surface shot = server_->Capture(screen);
+        red = blue = 0;
+        redY = blueY = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) {
+                const win::COLORREF c = win::ColorFromPixel(shot.At(x, y));
+                if (win::GetRValue(c) > 200 && win::GetGValue(c) < 60 && win::GetBValue(c) < 60) {
+                    ++red;
+                    redY += y;
+                } else if (win::GetBValue(c) > 200 && win::GetRValue(c) < 60 && win::GetGValue(c) < 60) {
+                    ++blue;
+                    blueY += y;
+                }
+            }
+        return red > 1000 && blue > 1000;
+    });
+    ASSERT_TRUE(shown) << red << " red, " << blue << " blue pixels on the panel\n" << Output();
+    EXPECT_LT(redY / red, blueY / blue) << "red above blue";
+}
+
+// A list box's lines typed into their dialog, which the Items row of the
+// inspector opens over the designer: Enter adds each line, OK sets them.
+TEST_F(DesignerUi, AListBoxsLinesAreTypedIntoTheirDialog) {
+    const int itemsRow = RowOf("TListBox", "Items");
+    ASSERT_GE(itemsRow, 0);
+    const std::string form = dir_.File("lines.txt");
+    {
+        std::ofstream(form) << "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n"
+                               "  Caption = 'Form1'\nend\n";
+    }
+    Start(form);
+    ASSERT_NE(Find("lines.txt - Designer"), 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    // The Standard page's sixth button: the list box.
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(4 + 5 * 32 + 15, kMenuHeight + 38);
+    ClickAt(kInspectorWidth + 17, kFormTop + 17);
+    const int notches = itemsRow / 3;
+    Xdo("mousemove " + std::to_string(geometry_.left + 60) + " " + std::to_string(geometry_.top + kFirstRow + 40));
+    for (int i = 0; i < notches; ++i) Xdo("click 5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ClickAt(kValueX + 40, kFirstRow + (itemsRow - 3 * notches) * kRow + kRow / 2);
+    const unsigned long dialog = server_->FindWindow("ListBox1.Items", std::chrono::seconds(8));
+    ASSERT_NE(dialog, 0u) << Output() << Picture();
+    Xdo("windowactivate --sync " + std::to_string(dialog));
+    Xdo("type --delay 30 first");
+    Xdo("key --clearmodifiers Return");
+    Xdo("type --delay 30 \"it's second\"");
+    Xdo("key --clearmodifiers Return");
+    const win::RECT at = server_->Geometry(dialog);
+    Xdo("mousemove " + std::to_string(at.left + 208 + 44) + " " + std::to_string(at.top + 284 + 14) + " click 1");
+    ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("ListBox1.Items"); })) << "the dialog closes on OK";
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    Xdo("key --clearmodifiers ctrl+s");
+    std::string saved;
+    ASSERT_TRUE(PollFor([&] {
+        saved = Slurp(form);
+        return saved.find("ListBox1") != std::string::npos;
+    })) << saved << Output() << Picture();
+    EXPECT_NE(saved.find("    Items.Strings = (\n      'first'\n      'it''s second')\n"), std::string::npos) << saved;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "mplayer2/mci/Mci.h"
 #include "platform/mci/Service.h"
 #include "platform/win/Window.h"
+#include "tests/support/GstLog.h"
 #include "tests/support/Loop.h"
 
 namespace mcitest {
@@ -130,8 +131,12 @@ protected:
     void TearDown() override {
         for (MCIDEVICEID id : OpenDevices()) Simple(id, MCI_CLOSE);
         SetServiceSettings(saved_);
+        // A call GStreamer refused is a fault of ours even when the test's
+        // own checks passed.
+        EXPECT_EQ(criticals_.Messages(), std::vector<std::string>{}) << "GStreamer criticals";
     }
     ServiceSettings saved_;
+    support::GstCriticals criticals_;
 };
 
 }  // namespace mcitest

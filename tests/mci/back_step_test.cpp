@@ -147,7 +147,9 @@ TEST_F(BackStepTest, ThirtyBackStepsShowEachFrameBeforeAcrossAKeyFrame) {
             ExpectAt(f);
             const std::uint64_t kept = GetPlaybackStatistics().frameRingBytes;
             EXPECT_LE(kept, c.cap);
-            if (f == 270) EXPECT_GE(kept, 3u * kFrameBytes) << "the first step back kept the frames before";
+            if (f == 270) {
+                EXPECT_GE(kept, 3u * kFrameBytes) << "the first step back kept the frames before";
+            }
         }
         ASSERT_EQ(Simple(id_, MCI_CLOSE), 0u);
         EXPECT_EQ(GetPlaybackStatistics().frameRingBytes, 0u) << "a closed device keeps no frames";

@@ -34,9 +34,11 @@ struct Clip {
     Source source;
     const char* encoding;  // ffmpeg's options for the output
     const char* type;     // the device auto-select gives it
-    // A seek lands on the frame asked for. Not so where GStreamer 1.22's
-    // demuxer seeks by byte estimates (mpegpsdemux, asfdemux on files of a
-    // few key frames) or cannot seek at all (y4mdec).
+    // A seek lands on the frame asked for. Not so in MPEG program streams
+    // under GStreamer 1.22: mpegpsdemux seeks by a byte estimate, and where
+    // a frame ends in the packet that carries the next one's time stamp,
+    // mpegvideoparse gives it that stamp, so that from there on time stamps
+    // run a frame ahead of the pictures and the timeline is a frame longer.
     bool seeksToFrames = true;
 };
 
@@ -76,10 +78,10 @@ const Clip kCorpus[] = {
     {"theora.ogv", Source::PictureWithTone, "-c:v libtheora -q:v 9 -c:a libvorbis", "digitalvideo"},
     {"h263.3gp", Source::LargePicture, "-c:v h263 -q:v 2 -f 3gp", "digitalvideo"},
     {"flash.flv", Source::Picture, "-c:v flv1 -q:v 2", "digitalvideo"},
-    {"wmv2.wmv", Source::Picture, "-c:v wmv2 -q:v 2 -f asf", "digitalvideo", false},
-    {"msmpeg4.asf", Source::Picture, "-c:v msmpeg4 -q:v 2 -f asf", "digitalvideo", false},
+    {"wmv2.wmv", Source::Picture, "-c:v wmv2 -q:v 2 -f asf", "digitalvideo"},
+    {"msmpeg4.asf", Source::Picture, "-c:v msmpeg4 -q:v 2 -f asf", "digitalvideo"},
     {"mpeg2.mxf", Source::Picture, "-c:v mpeg2video -q:v 2 -f mxf", "digitalvideo"},
-    {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo", false},
+    {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo"},
 };
 
 bool IsVideo(Source s) { return s != Source::Tone; }
@@ -349,6 +351,29 @@ TEST_F(ContentTest, EveryKindOfDeviceAnswersTheSharedChecksAlike) {
         }
         ASSERT_EQ(Simple(id, MCI_CLOSE), 0u);
     }
+}
+
+TEST_F(ContentTest, AWaitingSeekPastTheLastPictureWhereTheSoundRunsOnReturnsAtOnce) {
+    // Half a second of pictures over a second and a half of sound.
+    const std::string path = dir_.File("short pictures.mp4");
+    ASSERT_TRUE(support::RunTool("ffmpeg -nostdin -v error -y -f lavfi -i color=c=black:s=64x48:r=25:d=0.5,"
+                                 "geq=lum=16+8*N:cb=128:cr=128 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1.5"
+                                 " -c:v libx264 -pix_fmt yuv420p -c:a aac " + support::ShellQuote(path)));
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(path, &id), 0u);
+    Screen screen;
+    MCI_ANIM_WINDOW_PARMS w;
+    w.hWnd = screen.hwnd;
+    ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
+    ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+    ASSERT_GE(Status(id, MCI_STATUS_LENGTH), 30u);
+    // No picture comes from there on: the seek does not wait for one.
+    const auto start = Clock::now();
+    ASSERT_EQ(SeekTo(id, 30), 0u);
+    EXPECT_LT(MsSince(start), support::Slack(2000));
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 30u);
+    ASSERT_EQ(SeekTo(id, 7), 0u);
+    EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 7);
 }
 
 TEST_F(ContentTest, ContentThatIsNoMediaIsRefusedAsAnUnknownName) {

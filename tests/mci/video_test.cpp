@@ -316,6 +316,19 @@ TEST_F(VideoTest, FramesReachTheWindowWhileAWaitingPlayBlocks) {
     EXPECT_TRUE(Near(screen.At(80, 30), 255, 0, 0));
 }
 
+// The device keeps the frames it has shown while the pipeline goes on:
+// each play again from a flushing seek (the kept run of frames stays, as
+// the new ones join it) must leave the video sink free to give its frames
+// their format again, with no warning from the engine (the fixture fails
+// on any).
+TEST_F(VideoTest, PlaysAgainFromASeekKeepTheEngineQuiet) {
+    Screen screen;
+    ASSERT_EQ(Open(gClips->avi, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 10, 15), 0u) << "play " << i;
+    EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), 15u);
+}
+
 TEST_F(VideoTest, WithoutAWindowTheDeviceShowsItsOwn) {
     const auto before = win::GetTopLevelWindows();
     ASSERT_EQ(Open(gClips->avi, &id_), 0u);

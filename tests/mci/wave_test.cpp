@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/mci/engine/Pcm.h"
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
 
@@ -237,12 +238,18 @@ protected:
         const DWORD at = 0x80000000u + 44100 * 4;
         ASSERT_EQ(SeekTo(id, at), 0u);
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), at);
+        // Each play of a tenth of a second ends when it is over, not once
+        // the parser has read on through the rest of the file.
+        auto start = Clock::now();
         EXPECT_EQ(Play(id, MCI_WAIT | MCI_TO, 0, 0, at + 4410 * 4), 0u);
+        EXPECT_LT(MsSince(start), 100 + support::Slack(400));
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), at + 4410 * 4);
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
         const DWORD lengthMs = static_cast<DWORD>(Status(id, MCI_STATUS_LENGTH));
         ASSERT_EQ(SeekTo(id, lengthMs - 100), 0u);
+        start = Clock::now();
         EXPECT_EQ(Play(id, MCI_WAIT), 0u);
+        EXPECT_LT(MsSince(start), 100 + support::Slack(400));
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), lengthMs);
         if (bytes > 0xFFFFFFFFu) {
             const std::string out = dir.File("saved.wav");
@@ -257,10 +264,25 @@ protected:
 
 TEST_F(WaveLargeFile, LengthsAndPositionsPast2GiB) { CheckPast2GiB("RIFF, 2.5 GiB", 5ull << 29, false); }
 
-// Disabled, an open finding: now and then the play to the end of this
-// sparse RF64 file does not end within the device's wait (MCIERR_HARDWARE
-// at the last Play), in every build; its length and seeks are right.
-TEST_F(WaveLargeFile, DISABLED_LengthsAndPositionsPast4GiBInRf64) { CheckPast2GiB("RF64, 5 GiB", 5ull << 30, true); }
+TEST_F(WaveLargeFile, LengthsAndPositionsPast4GiBInRf64) { CheckPast2GiB("RF64, 5 GiB", 5ull << 30, true); }
+
+// A WAV read to the end of its file, as one past 2 GiB is, decodes to
+// exactly its data: from the first frame to the last that the header gives.
+TEST(WaveReadToTheEnd, DecodesExactlyTheDataOfTheFile) {
+    TempDir dir;
+    const std::string wav = dir.File("tone.wav");
+    ASSERT_TRUE(support::WriteToneWav(wav, kRate / 2, 440.0, kRate, 2));
+    support::WavData expected;
+    ASSERT_TRUE(support::ReadWav(wav, expected));
+    mci::PcmAudio decoded;
+    ASSERT_EQ(mci::DecodeAudioFile(wav, decoded, std::chrono::seconds(10), 500'000'000), 0u);
+    EXPECT_EQ(decoded.rate, kRate);
+    EXPECT_EQ(decoded.channels, 2);
+    ASSERT_EQ(decoded.samples.size(), expected.samples.size());
+    const auto differ = std::mismatch(decoded.samples.begin(), decoded.samples.end(), expected.samples.begin());
+    EXPECT_TRUE(differ.first == decoded.samples.end())
+        << "first differing sample: " << (differ.first - decoded.samples.begin());
+}
 
 // The end of stream reaches the UI thread through a wake-up that must come
 // after the message is there to be taken: a wake that comes first lets the

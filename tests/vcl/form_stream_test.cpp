@@ -2,6 +2,8 @@
 // events by method name, and the reader's errors.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -295,6 +297,13 @@ TEST_F(FormStream, BadInputNamesLinePropertyAndExpectation) {
          "expected a windowed control to hold TPanel"},
         {"object F: TTestForm\n  object P: TProbe\n  end\n  object P: TProbe\n  end\nend\n", 4, "",
          "already exists"},
+        // A menu's place on a designer's form: 16 bits each way.
+        {"object F: TTestForm\n  object M: TPopupMenu\n    Left = 'x'\n  end\nend\n", 3, "Left",
+         "expected an integer"},
+        {"object F: TTestForm\n  object M: TPopupMenu\n    Top = 40000\n  end\nend\n", 3, "Top",
+         "out of range"},
+        {"object F: TTestForm\n  object M: TPopupMenu\n    Width = 4\n  end\nend\n", 3, "Width",
+         "unknown property Width"},
     };
     for (const BadForm& c : cases) {
         SCOPED_TRACE(c.text);
@@ -310,6 +319,47 @@ TEST_F(FormStream, BadInputNamesLinePropertyAndExpectation) {
         // Nothing of the half-built form is left.
         EXPECT_EQ(g_liveProbes, 0);
     }
+}
+
+// A component that is no control keeps where a designer showed it as Left
+// and Top after its properties; one never placed writes neither, and a
+// control's Left is its own.
+TEST_F(FormStream, ADesignersPlaceOfAComponentThatIsNoControlRoundTrips) {
+    const std::string text =
+        "object F: TTestForm\n"
+        "  Left = 0\n"
+        "  Top = 0\n"
+        "  Width = 320\n"
+        "  Height = 240\n"
+        "  object M: TPopupMenu\n"
+        "    Left = 24\n"
+        "    Top = 312\n"
+        "    object I: TMenuItem\n"
+        "      Caption = 'x'\n"
+        "    end\n"
+        "  end\n"
+        "  object N: TPopupMenu\n"
+        "  end\n"
+        "  object P: TPanel\n"
+        "    Left = 5\n"
+        "    Top = 6\n"
+        "    Width = 20\n"
+        "    Height = 10\n"
+        "    TabOrder = 0\n"
+        "  end\n"
+        "end\n";
+    std::unique_ptr<TComponent> form(ReadFormText(text));
+    TComponent* m = form->FindComponent("M");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetDesignInfo(), 24 | 312 << 16);
+    EXPECT_EQ(form->FindComponent("N")->GetDesignInfo(), 0);
+    EXPECT_EQ(form->FindComponent("P")->GetDesignInfo(), 0);
+    EXPECT_EQ(WriteFormText(*form), text);
+    form->FindComponent("N")->SetDesignInfo(static_cast<std::int32_t>(0xFFFF0007u));  // above and right of the origin
+    const std::string moved = WriteFormText(*form);
+    EXPECT_NE(moved.find("  object N: TPopupMenu\n    Left = 7\n    Top = -1\n  end\n"), std::string::npos) << moved;
+    std::unique_ptr<TComponent> again(ReadFormText(moved));
+    EXPECT_EQ(again->FindComponent("N")->GetDesignInfo(), static_cast<std::int32_t>(0xFFFF0007u));
 }
 
 TEST_F(FormStream, DamagedFilesFailCleanly) {

@@ -1,8 +1,8 @@
 // Popup menus through real messages: the right button on a control opens
 // its own or its form's menu at the pointer as a popup window; pointer,
 // keys, accelerators and shortcuts choose items; a press elsewhere or
-// Escape closes; what the menu window shows; menus in form files; files
-// dropped on a form.
+// Escape closes; what the menu window shows; menus in form files; a form's
+// menu bar; files dropped on a form.
 #include <gtest/gtest.h>
 
 #include "platform/vcl/ExtCtrls.h"
@@ -10,6 +10,7 @@
 #include "platform/vcl/FormWriter.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/Input.h"
@@ -387,6 +388,123 @@ TEST_F(MenuTest, DeletingTheMenuOrAnItemWhileOpenIsSafe) {
     EXPECT_EQ(menu, nullptr);
     EXPECT_EQ(form->GetPopupMenu(), nullptr);
     RightClick(10, 10);  // nothing to open, nothing to crash
+}
+
+// A menu bar of two titles along a form's top, over a panel that has the
+// focus.
+class MenuBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = new TForm(nullptr);
+        form->SetBounds(40, 30, 400, 300);
+        bar = new TMainMenu(form);
+        bar->SetForm(form);
+        for (const char* title : {"&File", "&Edit"}) {
+            TPopupMenu* menu = bar->AddMenu(title);
+            for (const char* caption : {"&Open", "&Save"}) {
+                auto* item = new TMenuItem(form);
+                item->SetCaption(caption);
+                const std::string name = std::string(title) + ">" + caption;
+                item->OnClick = TNotifyEvent::FromFunction([this, name](TObject*) { clicked.push_back(name); });
+                menu->Add(item);
+            }
+        }
+        bar->Menu(0)->Items()[1]->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+        panel = new TPanel(form);
+        panel->SetParent(form);
+        panel->SetAlign(alClient);
+        panel->SetTabStop(true);
+        form->Show();
+        Application()->ProcessMessages();
+        panel->SetFocus();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        delete form;
+        Application()->ProcessMessages();
+        for (win::WORD vk : {win::VK_MENU, win::VK_CONTROL}) win::input::KeyUp(vk);
+        Application()->ProcessMessages();
+    }
+    void Chord(win::WORD modifier, win::WORD vk) {
+        win::input::KeyDown(modifier);
+        win::input::KeyDown(vk);
+        win::input::KeyUp(vk);
+        win::input::KeyUp(modifier);
+        Application()->ProcessMessages();
+    }
+    // Where the bar's title `i` is in the form's window.
+    win::POINT Title(int i) {
+        const TRect r = bar->TitleRect(i);
+        win::POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+        win::ClientToTop(bar->GetHandle(), &p);
+        return p;
+    }
+
+    TForm* form = nullptr;
+    TMainMenu* bar = nullptr;
+    TPanel* panel = nullptr;
+    std::vector<std::string> clicked;
+};
+
+TEST_F(MenuBarTest, ATitleOpensItsMenuUnderItAndItsItemsRun) {
+    EXPECT_EQ(form->GetMenu(), bar);
+    EXPECT_EQ(bar->GetTop(), 0);
+    EXPECT_EQ(bar->GetWidth(), form->ClientWidth());
+    EXPECT_EQ(panel->GetTop(), bar->GetHeight()) << "the bar takes its row off the form's client area";
+    // Side by side, the second after the first.
+    EXPECT_LE(bar->TitleRect(0).Right, bar->TitleRect(1).Left);
+    EXPECT_GT(bar->TitleRect(0).Width(), 10);
+
+    const win::POINT edit = Title(1);
+    win::input::Click(form->GetHandle(), Button::Left, edit.x, edit.y);
+    Application()->ProcessMessages();
+    ASSERT_EQ(bar->OpenIndex(), 1);
+    TPopupMenu* menu = bar->Menu(1);
+    win::RECT r;
+    win::GetWindowRect(menu->WindowHandle(), &r);
+    win::POINT under{bar->TitleRect(1).Left, bar->TitleRect(1).Bottom};
+    win::ClientToScreen(bar->GetHandle(), &under);
+    EXPECT_EQ(r.left, under.x);
+    EXPECT_EQ(r.top, under.y);
+    const TRect item = menu->ItemRect(1);
+    win::input::MouseMove(menu->WindowHandle(), item.Left + 10, item.Top + item.Height() / 2);
+    win::input::Click(menu->WindowHandle(), Button::Left, item.Left + 10, item.Top + item.Height() / 2);
+    Application()->ProcessMessages();
+    EXPECT_EQ(bar->OpenIndex(), -1);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"&Edit>&Save"}));
+    EXPECT_TRUE(panel->Focused()) << "the focus goes back where it was";
+}
+
+TEST_F(MenuBarTest, ShortCutsRunAndAltWithATitlesLetterOpensItFromAnywhereOnTheForm) {
+    Chord(win::VK_CONTROL, 'S');
+    EXPECT_EQ(clicked, (std::vector<std::string>{"&File>&Save"}));
+    EXPECT_EQ(bar->OpenIndex(), -1);
+    Chord(win::VK_MENU, 'E');
+    ASSERT_EQ(bar->OpenIndex(), 1);
+    // In the open menu its accelerators choose.
+    win::input::Char('o');
+    Application()->ProcessMessages();
+    EXPECT_EQ(clicked, (std::vector<std::string>{"&File>&Save", "&Edit>&Open"}));
+    // A letter no title has is no shortcut.
+    EXPECT_FALSE(bar->IsShortCut('Q', TShiftState{ssAlt}));
+    EXPECT_FALSE(bar->IsShortCut('E', TShiftState{}));
+}
+
+TEST_F(MenuBarTest, TheTitlesAreDrawnOnTheMenuFace) {
+    Application()->ProcessMessages();
+    const auto surface = win::GetWindowSurface(form->GetHandle());
+    int text = 0, face = 0;
+    const TRect r = bar->TitleRect(0);
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+            win::POINT p{x, y};
+            win::ClientToTop(bar->GetHandle(), &p);
+            const win::COLORREF c = win::ColorFromPixel(surface->At(p.x, p.y));
+            text += c == ColorToRGB(clMenuText);
+            face += c == ColorToRGB(clMenu);
+        }
+    EXPECT_GT(text, 10) << "the caption's letters";
+    EXPECT_GT(face, text);
 }
 
 TEST(MenuStream, MenuItemsLiveInsideTheirMenuInAFormFile) {

@@ -35,7 +35,7 @@ bool IsDeviceNode(const std::string& name) {
 }  // namespace
 
 CdAudioDriver::CdAudioDriver(DeviceContext& context)
-    : TimelineDevice(context, MCI_DEVTYPE_CD_AUDIO, MCI_FORMAT_MSF) {}
+    : TransportCore(context, MCI_DEVTYPE_CD_AUDIO, MCI_FORMAT_MSF, timeline_) {}
 
 CdAudioDriver::~CdAudioDriver() = default;
 
@@ -125,7 +125,7 @@ MCIERROR CdAudioDriver::LoadImage() {
     }
     const long base = toc_.Start();
     for (const CdImagePiece& p : layout) {
-        Piece piece;
+        PieceTimeline::Piece piece;
         if (const MCIERROR err = openFile(sheet.files[p.file], piece.pipeline)) {
             DebugLog("disc image " + image_ + ": cannot play " + sheet.files[p.file].path);
             return err;
@@ -133,7 +133,7 @@ MCIERROR CdAudioDriver::LoadImage() {
         piece.start = FramesToNs(p.first - base);
         piece.length = FramesToNs(p.first + p.count - base) - piece.start;
         piece.source = FramesToNs(p.offset);
-        pieces_.push_back(std::move(piece));
+        timeline_.Add(std::move(piece));
     }
     return 0;
 }
@@ -141,12 +141,12 @@ MCIERROR CdAudioDriver::LoadImage() {
 MCIERROR CdAudioDriver::LoadDrive() {
     const CdDrive drive(device_);
     if (const MCIERROR err = drive.ReadToc(toc_)) return err;
-    Piece piece;
+    PieceTimeline::Piece piece;
     piece.pipeline = std::make_unique<AudioPipeline>();
     if (const MCIERROR err = piece.pipeline->OpenDrive(device_, kOpenTimeout)) return err;
     // The drive streams its audio tracks from the start of track 1.
     piece.length = FramesToNs(toc_.leadOut - toc_.Start());
-    pieces_.push_back(std::move(piece));
+    timeline_.Add(std::move(piece));
     return 0;
 }
 
@@ -161,27 +161,27 @@ MCIERROR CdAudioDriver::Command(UINT command, DWORD flags, void* params) {
         }
         if (!allowed) return MCIERR_CDA_NO_DISC;
     }
-    return TimelineDevice::Command(command, flags, params);
+    return TransportCore::Command(command, flags, params);
 }
 
 MCIERROR CdAudioDriver::DecodePosition(DWORD value, std::int64_t& ns) const {
     long address = 0;
-    if (const MCIERROR err = toc_.Decode(timeFormat_, value, address)) return err;
+    if (const MCIERROR err = toc_.Decode(TimeFormat(), value, address)) return err;
     ns = FramesToNs(address - toc_.Start());
     return 0;
 }
 
 DWORD CdAudioDriver::EncodePosition(std::int64_t ns) const {
-    return toc_.EncodePosition(timeFormat_, std::min(toc_.leadOut, toc_.Start() + NsToFrames(ns)));
+    return toc_.EncodePosition(TimeFormat(), std::min(toc_.leadOut, toc_.Start() + NsToFrames(ns)));
 }
 
-DWORD CdAudioDriver::EncodeLength(std::int64_t ns) const { return CdToc::EncodeLength(timeFormat_, NsToFrames(ns)); }
+DWORD CdAudioDriver::EncodeLength(std::int64_t ns) const { return CdToc::EncodeLength(TimeFormat(), NsToFrames(ns)); }
 
 MCIERROR CdAudioDriver::TrackStatus(DWORD item, DWORD track, DWORD_PTR& answer) const {
     if (track < 1 || track > static_cast<DWORD>(toc_.Tracks())) return MCIERR_OUTOFRANGE;
     const int t = static_cast<int>(track);
-    answer = item == MCI_STATUS_LENGTH ? CdToc::EncodeLength(timeFormat_, toc_.TrackLength(t))
-                                       : toc_.EncodePosition(timeFormat_, toc_.TrackStart(t));
+    answer = item == MCI_STATUS_LENGTH ? CdToc::EncodeLength(TimeFormat(), toc_.TrackLength(t))
+                                       : toc_.EncodePosition(TimeFormat(), toc_.TrackStart(t));
     return 0;
 }
 
@@ -200,7 +200,7 @@ MCIERROR CdAudioDriver::ExtraStatus(DWORD item, DWORD_PTR& answer) const {
 }
 
 bool CdAudioDriver::Capability(DWORD item, DWORD& answer) const {
-    if (item != MCI_GETDEVCAPS_CAN_EJECT) return TimelineDevice::Capability(item, answer);
+    if (item != MCI_GETDEVCAPS_CAN_EJECT) return TransportCore::Capability(item, answer);
     // An image's door is the device's own; a drive's is the drive's.
     answer = image_.empty() && !device_.empty() ? (CdDrive(device_).CanEject() ? 1 : 0) : 1;
     return true;

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "platform/mci/formats/CdToc.h"
-#include "platform/mci/TimelineDevice.h"
+#include "platform/mci/DeviceConstants.h"
+#include "platform/mci/transport/PieceTimeline.h"
+#include "platform/mci/transport/TransportCore.h"
 
 namespace mci {
 
-class CdAudioDriver : public TimelineDevice {
+class CdAudioDriver : public TransportCore {
 public:
     explicit CdAudioDriver(DeviceContext& context);
     ~CdAudioDriver() override;
@@ -37,8 +39,9 @@ private:
     MCIERROR Load();
     MCIERROR LoadImage();
     MCIERROR LoadDrive();
-    bool Loaded() const { return !pieces_.empty(); }
+    bool Loaded() const { return timeline_.Present(); }
 
+    PieceTimeline timeline_;     // the pipelines that play the medium
     bool fromSettings_ = false;  // the disc is the one the service settings name
     std::string image_;          // cue sheet, or empty for a drive
     std::string device_;         // the drive's node, for a drive

@@ -34,7 +34,7 @@ DWORD ToWord(std::int64_t v) { return static_cast<DWORD>(std::clamp<std::int64_t
 }  // namespace
 
 SequencerDriver::SequencerDriver(DeviceContext& context)
-    : TimelineDevice(context, MCI_DEVTYPE_SEQUENCER, MCI_FORMAT_MILLISECONDS) {}
+    : TransportCore(context, MCI_DEVTYPE_SEQUENCER, MCI_FORMAT_MILLISECONDS, timeline_) {}
 
 SequencerDriver::~SequencerDriver() { RemoveCopy(); }
 
@@ -119,7 +119,7 @@ MCIERROR SequencerDriver::Open(const OpenRequest& request) {
         RemoveCopy();
         return MCIERR_OUT_OF_MEMORY;
     }
-    Piece piece;
+    PieceTimeline::Piece piece;
     piece.pipeline = std::make_unique<AudioPipeline>();
     const MCIERROR err = piece.pipeline->OpenMidi(copy, soundFont, kOpenTimeout);
     // The pipeline holds the copy open from its preroll on, and the parser
@@ -127,7 +127,7 @@ MCIERROR SequencerDriver::Open(const OpenRequest& request) {
     RemoveCopy();
     if (err) return err == MCIERR_FILE_NOT_FOUND ? MCIERR_INVALID_FILE : err;
     piece.length = song_.DurationNs();
-    pieces_.push_back(std::move(piece));
+    timeline_.Add(std::move(piece));
     notifier_.Immediate(request.flags, request.callback);
     return 0;
 }
@@ -138,7 +138,7 @@ bool SequencerDriver::SupportsFormat(DWORD format) const {
 
 MCIERROR SequencerDriver::DecodePosition(DWORD value, std::int64_t& ns) const {
     std::int64_t at;
-    if (timeFormat_ == kFormatSongPointer) {
+    if (TimeFormat() == kFormatSongPointer) {
         // The first tick of that sixteenth note.
         const std::int64_t q = song_.TicksPerQuarter();
         at = song_.TicksToNs((static_cast<std::int64_t>(value) * q + 3) / 4);
@@ -151,7 +151,7 @@ MCIERROR SequencerDriver::DecodePosition(DWORD value, std::int64_t& ns) const {
 }
 
 DWORD SequencerDriver::EncodePosition(std::int64_t ns) const {
-    if (timeFormat_ == kFormatSongPointer) return ToWord(song_.NsToTicks(ns) * 4 / song_.TicksPerQuarter());
+    if (TimeFormat() == kFormatSongPointer) return ToWord(song_.NsToTicks(ns) * 4 / song_.TicksPerQuarter());
     return ToWord((ns + 500000) / 1000000);
 }
 

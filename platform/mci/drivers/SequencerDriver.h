@@ -6,11 +6,13 @@
 #include <string>
 
 #include "platform/mci/formats/MidiFile.h"
-#include "platform/mci/TimelineDevice.h"
+#include "platform/mci/DeviceConstants.h"
+#include "platform/mci/transport/PieceTimeline.h"
+#include "platform/mci/transport/TransportCore.h"
 
 namespace mci {
 
-class SequencerDriver : public TimelineDevice {
+class SequencerDriver : public TransportCore {
 public:
     explicit SequencerDriver(DeviceContext& context);
     ~SequencerDriver() override;
@@ -31,6 +33,7 @@ protected:
 private:
     void RemoveCopy();
 
+    PieceTimeline timeline_;  // one piece: the song's pipeline
     MidiFile song_;
     // The steady-tempo copy of the song that is played, in the temporary
     // folder; its name goes as soon as the pipeline has the file open.

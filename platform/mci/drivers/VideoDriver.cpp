@@ -29,7 +29,7 @@ constexpr std::int64_t kMinSinkStepFrames = 8;
 }  // namespace
 
 VideoDriver::VideoDriver(DeviceContext& context)
-    : PlaybackDevice(context, MCI_DEVTYPE_DIGITAL_VIDEO, MCI_FORMAT_FRAMES) {}
+    : TransportCore(context, MCI_DEVTYPE_DIGITAL_VIDEO, MCI_FORMAT_FRAMES, media_) {}
 
 VideoDriver::~VideoDriver() {
     Detach();
@@ -48,14 +48,13 @@ MCIERROR VideoDriver::Open(const OpenRequest& request) {
     const MediaSession::Info& info = session->GetInfo();
     naturalWidth_ = info.width;
     naturalHeight_ = info.height;
-    fpsN_ = info.fpsN > 0 ? info.fpsN : kNominalFps;
-    fpsD_ = info.fpsN > 0 ? info.fpsD : 1;
-    rate_ = info.rate;
-    bytesPerFrame_ = info.bytesPerFrame;
+    SetFrameRate(info.fpsN > 0 ? info.fpsN : kNominalFps, info.fpsN > 0 ? info.fpsD : 1);
+    SetSampleUnits(info.rate, info.bytesPerFrame);
     dest_ = win::RECT{0, 0, naturalWidth_, naturalHeight_};
-    ring_.SetBounds((fpsN_ + fpsD_ - 1) / fpsD_, GetServiceSettings().frameRingBytes);
+    ring_.SetBounds((FpsN() + FpsD() - 1) / FpsD(), GetServiceSettings().frameRingBytes);
     title_ = std::filesystem::path(request.element).filename().string();
-    AdoptSession(std::move(session));
+    media_.Adopt(std::move(session));
+    ApplyVolume();
     notifier_.Immediate(request.flags, request.callback);
     return 0;
 }
@@ -68,23 +67,23 @@ bool VideoDriver::Capability(DWORD item, DWORD& answer) const {
     switch (item) {
     case MCI_GETDEVCAPS_CAN_RECORD: answer = 0; return true;
     case MCI_GETDEVCAPS_HAS_VIDEO: answer = 1; return true;
-    default: return PlaybackDevice::Capability(item, answer);
+    default: return TransportCore::Capability(item, answer);
     }
 }
 
-MCIERROR VideoDriver::PrepareSession() {
-    session_->ReleaseFirstFrame();
+MCIERROR VideoDriver::PrepareMedium() {
+    media_.Session()->ReleaseFirstFrame();
     return 0;
 }
 
 MCIERROR VideoDriver::Extra(UINT command, DWORD flags, void* params) {
-    if (command != MCI_PUT && command != MCI_WHERE && command != MCI_WINDOW) session_->ReleaseFirstFrame();
+    if (command != MCI_PUT && command != MCI_WHERE && command != MCI_WINDOW) media_.Session()->ReleaseFirstFrame();
     switch (command) {
     case MCI_STEP: return Step(flags, static_cast<MCI_ANIM_STEP_PARMS*>(params));
     case MCI_WINDOW: return Window(flags, static_cast<MCI_ANIM_WINDOW_PARMS*>(params));
     case MCI_PUT: return Put(flags, static_cast<MCI_ANIM_RECT_PARMS*>(params));
     case MCI_WHERE: return Where(flags, static_cast<MCI_ANIM_RECT_PARMS*>(params));
-    default: return PlaybackDevice::Extra(command, flags, params);
+    default: return TransportCore::Extra(command, flags, params);
     }
 }
 
@@ -101,17 +100,17 @@ std::int64_t VideoDriver::SeekPoint(std::int64_t ns) const {
 MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     if (!OnlyFlags(flags, MCI_ANIM_STEP_FRAMES | MCI_ANIM_STEP_REVERSE)) return MCIERR_UNSUPPORTED_FLAG;
     if (!p && (flags & (MCI_ANIM_STEP_FRAMES | MCI_NOTIFY))) return MCIERR_NULL_PARAMETER_BLOCK;
-    if (!session_->GetInfo().hasVideo) return MCIERR_NONAPPLICABLE_FUNCTION;
+    if (!media_.Session()->GetInfo().hasVideo) return MCIERR_NONAPPLICABLE_FUNCTION;
     const std::int64_t n = (flags & MCI_ANIM_STEP_FRAMES) ? p->dwFrames : 1;
     const std::int64_t lastFrame = std::max<std::int64_t>(0, FrameOf(LengthNs()) - 1);
     const std::int64_t here = std::min(FrameOf(CurrentNs()), lastFrame);
     // Stepping stops at the first and the last frame rather than failing.
     const std::int64_t target =
         (flags & MCI_ANIM_STEP_REVERSE) ? std::max<std::int64_t>(0, here - n) : std::min(lastFrame, here + n);
-    const bool running = mode_ == Mode::Playing || mode_ == Mode::Paused;
+    const bool running = Running();
     notifier_.Abort();
     if (target != here && ShowFromRing(target)) {
-        if (running) mode_ = Mode::Paused;
+        if (running) HoldPaused();
         EnsureWindow();
         if (flags & MCI_WAIT) DrawDirect();
         notifier_.Immediate(flags, CallbackOf(p));
@@ -120,7 +119,7 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     // Past the kept frames, a step back fills them again on its way, so
     // that the next steps back need no pipeline.
     if ((flags & MCI_ANIM_STEP_REVERSE) && (flags & MCI_WAIT) && target < here && RefillTo(target)) {
-        if (running) mode_ = Mode::Paused;
+        if (running) HoldPaused();
         EnsureWindow();
         DrawDirect();
         notifier_.Immediate(flags, CallbackOf(p));
@@ -128,36 +127,35 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     }
     // A picture shown from the kept frames may stand before the pipeline's.
     const std::int64_t from = heldTime_ >= 0 && last_.time != heldTime_ ? FrameOf(heldTime_) : here;
-    const std::int64_t sinkStepLimit = std::max<std::int64_t>(kMinSinkStepFrames, fpsN_ / std::max(1, fpsD_));
+    const std::int64_t sinkStepLimit = std::max<std::int64_t>(kMinSinkStepFrames, FpsN() / std::max(1, FpsD()));
     const bool bySink = target > from && target - from <= sinkStepLimit && ShowsSettledFrame(from);
     if (bySink) {
         // The pipeline stands on `from`: the sink steps on from it.
-        session_->StepVideo(static_cast<int>(target - from));
-        position_ = FrameStart(target);
-        reseekBeforePlay_ = true;
+        media_.Session()->StepVideo(static_cast<int>(target - from));
+        StandAt(FrameStart(target));
     } else {
         SeekStopped(FrameStart(target));
     }
-    if (running) mode_ = Mode::Paused;
+    if (running) HoldPaused();
     EnsureWindow();
     if (flags & MCI_WAIT) {
         // A step of the sink is done when its frame is the one held.
-        if (!bySink || !WaitUntil([this, target] { return ShowsSettledFrame(target); }, std::chrono::seconds(10)))
+        if (!bySink) LandSeek(FrameStart(target));
+        else if (!WaitUntil([this, target] { return ShowsSettledFrame(target); }, std::chrono::seconds(10)))
             WaitSettled();
         notifier_.Immediate(flags, CallbackOf(p));
     } else {
-        seeking_ = true;
-        notifier_.Begin(flags, CallbackOf(p));
+        BeginSettling(flags, CallbackOf(p));
     }
     return 0;
 }
 
 bool VideoDriver::ShowsSettledFrame(std::int64_t frame) {
-    if (mode_ == Mode::Playing || seeking_ || needSeek_ || !session_->Settled()) return false;
+    if (Playing() || Seeking() || PastPosition() || !media_.Session()->Settled()) return false;
     // A paused pipeline can stand a frame past the position read when it
     // paused; only the frame it holds tells.
     VideoFrame newer;
-    if (session_->TakeFrame(newer)) {
+    if (media_.Session()->TakeFrame(newer)) {
         Took(std::move(newer));
         InvalidateDest();
     }
@@ -166,6 +164,7 @@ bool VideoDriver::ShowsSettledFrame(std::int64_t frame) {
 
 void VideoDriver::Took(VideoFrame frame) {
     heldTime_ = frame.time;
+    ++framesTaken_;
     // Only frames made at the destination size are worth showing again.
     if (frame.time >= 0 && frame.width == dest_.right && frame.height == dest_.bottom)
         ring_.Keep(FrameOf(frame.time), frame);
@@ -183,21 +182,79 @@ bool VideoDriver::RefillTo(std::int64_t frame) {
     SeekStopped(FrameStart(first));
     bool ok = WaitSettled() && ShowsSettledFrame(first);
     for (std::int64_t next = first + 1; ok && next <= frame; ++next) {
-        ok = session_->StepVideo(1) &&
+        ok = media_.Session()->StepVideo(1) &&
              WaitUntil([this, next] { return ShowsSettledFrame(next); }, std::chrono::seconds(10));
     }
     refilling_ = false;
     if (ok && ShowFromRing(frame)) return true;
     // The run could not be made: the plain way, a seek to the frame.
     SeekStopped(FrameStart(frame));
-    WaitSettled();
+    LandSeek(FrameStart(frame));
     return true;
 }
 
+void VideoDriver::LandSeek(std::int64_t ns) {
+    WaitSettled();
+    LandOn(FrameOf(ns));
+}
+
+void VideoDriver::LandOn(std::int64_t frame) {
+    MediaSession* session = media_.Session();
+    if (!session || !session->GetInfo().hasVideo || frame < 0 || frame >= FrameOf(LengthNs())) return;
+    // Where time stamps do not tell which frame is there, nothing here can
+    // tell a landing from a miss.
+    if (session->SeeksByEstimate() || ShowsSettledFrame(frame)) return;
+    // The sink steps on to `frame` only where a frame at or after it is
+    // known to come: a step past the last frame never ends.
+    bool framesAhead = false;
+    std::int64_t back = 0;  // frames before `frame` that the next seek aims at
+    for (;;) {
+        const std::int64_t aim = std::max<std::int64_t>(0, frame - back);
+        // What the pipeline hands over from now on is the new seek's.
+        VideoFrame before;
+        if (session->TakeFrame(before)) Took(std::move(before));
+        heldTime_ = -1;
+        // At the frame's start, not its middle: a last frame without a
+        // duration is dropped by a seek into it.
+        if (!session->Seek(FrameStart(aim), -1)) {
+            if (aim == 0) return;
+            // A stream that cannot seek only starts over; it is all video,
+            // to its length.
+            framesAhead = true;
+            back = frame;
+            continue;
+        }
+        if (!WaitSettled()) return;
+        const std::int64_t landed = heldTime_ >= 0 ? FrameOf(heldTime_) : -1;
+        if (landed == frame) return;
+        // No frame from the frame's own start on: the pictures end before it.
+        if (landed < 0 && aim == frame) return;
+        if (landed >= 0 && landed < frame) {
+            if (landed < 0 && aim == frame) return;
+            session->StepVideo(static_cast<int>(frame - landed));
+            // The sound stays where the seek left it.
+            StandAt(FrameStart(frame));
+            // Each frame stepped over is decoded. The step is over when the
+            // sink holds a frame again.
+            const auto budget = std::chrono::seconds(10) + std::chrono::milliseconds(10) * (frame - landed);
+            const std::uint64_t seen = framesTaken_;
+            if (!WaitUntil([this, frame, seen, session] {
+                    return ShowsSettledFrame(frame) || (framesTaken_ != seen && session->Settled());
+                }, budget))
+                WaitSettled();
+            return;
+        }
+        // Landed past it (or nowhere): further back.
+        framesAhead = framesAhead || landed > frame;
+        if (aim == 0) return;
+        back = back == 0 ? std::max(1, FpsN() / std::max(1, FpsD())) : back * 2;
+    }
+}
+
 bool VideoDriver::ShowFromRing(std::int64_t frame) {
-    if (mode_ == Mode::Playing || seeking_ || ring_.Empty() || !session_->Settled()) return false;
+    if (Playing() || Seeking() || ring_.Empty() || !media_.Session()->Settled()) return false;
     VideoFrame newer;
-    if (session_->TakeFrame(newer)) Took(std::move(newer));
+    if (media_.Session()->TakeFrame(newer)) Took(std::move(newer));
     const VideoFrame* kept = ring_.Find(frame);
     if (!kept || kept->width != dest_.right || kept->height != dest_.bottom) return false;
     last_.sample = SampleRef(gst_sample_ref(kept->sample.get()));
@@ -205,9 +262,8 @@ bool VideoDriver::ShowFromRing(std::int64_t frame) {
     last_.width = kept->width;
     last_.height = kept->height;
     last_.stride = kept->stride;
-    position_ = FrameStart(frame);
     // The pipeline still stands where it was: a play starts from here.
-    reseekBeforePlay_ = true;
+    StandAt(FrameStart(frame));
     InvalidateDest();
     return true;
 }
@@ -250,9 +306,9 @@ MCIERROR VideoDriver::Put(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
         // flushing seek, which waits for the decoder to finish the frames
         // it is working on and decodes from the last key frame, at every
         // resize of a paused picture.
-        session_->SetVideoSize(dest_.right, dest_.bottom);
-        if (session_->HoldsFirstFrame()) session_->ReleaseFirstFrame();  // prerolls at this size
-        else if (mode_ != Mode::Playing) reseekBeforePlay_ = true;
+        media_.Session()->SetVideoSize(dest_.right, dest_.bottom);
+        if (media_.Session()->HoldsFirstFrame()) media_.Session()->ReleaseFirstFrame();  // prerolls at this size
+        else ReseekBeforePlay();
     }
     notifier_.Immediate(flags, p->dwCallback);
     return 0;
@@ -272,9 +328,9 @@ MCIERROR VideoDriver::Where(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
 void VideoDriver::StartedPlaying() { EnsureWindow(); }
 
 void VideoDriver::AfterPump(bool direct) {
-    if (session_) session_->ReleaseFirstFrame();
+    if (media_.Session()) media_.Session()->ReleaseFirstFrame();
     VideoFrame frame;
-    if (!session_ || !session_->TakeFrame(frame)) return;
+    if (!media_.Session() || !media_.Session()->TakeFrame(frame)) return;
     Took(std::move(frame));
     if (refilling_) return;
     if (!win::IsWindow(target_)) return;

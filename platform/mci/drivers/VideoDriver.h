@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/mci/PlaybackDevice.h"
 #include "platform/mci/engine/FrameRing.h"
+#include "platform/mci/transport/SessionMedium.h"
+#include "platform/mci/transport/TransportCore.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Types.h"
 
 namespace mci {
 
-class VideoDriver : public PlaybackDevice {
+class VideoDriver : public TransportCore {
 public:
     explicit VideoDriver(DeviceContext& context);
     ~VideoDriver() override;
@@ -25,7 +26,7 @@ protected:
     MCIERROR Extra(UINT command, DWORD flags, void* params) override;
     bool SupportsFormat(DWORD format) const override;
     bool Capability(DWORD item, DWORD& answer) const override;
-    MCIERROR PrepareSession() override;
+    MCIERROR PrepareMedium() override;
     void AfterPump(bool direct) override;
     void StartedPlaying() override;
     std::int64_t SeekPoint(std::int64_t ns) const override;
@@ -60,9 +61,19 @@ private:
     // the sink through the run keeping each frame unseen, and shows
     // `frame` (MCI_WAIT only); false when no run of two frames fits.
     bool RefillTo(std::int64_t frame);
+    void LandSeek(std::int64_t ns) override;
+    // After a waiting seek to `frame`, when the pipeline holds another
+    // frame or none: seeks to the frame's start (a last frame without a
+    // duration is dropped by a seek into its middle), then, while seeks
+    // land past it, further back down to the first frame, and steps the
+    // sink on to `frame`; a stream that cannot seek starts over and steps.
+    // Nothing where the pictures end before `frame`, or where time stamps
+    // do not tell frames apart (MediaSession::SeeksByEstimate).
+    void LandOn(std::int64_t frame);
     std::int64_t FrameOf(std::int64_t ns) const;
     std::int64_t FrameStart(std::int64_t frame) const;
 
+    SessionMedium media_;        // the file's pipeline, from the open to the close
     win::HWND target_;           // where frames go; null before MCI_WINDOW or a play
     win::HWND own_;              // the device's own top-level window, once made
     std::uint64_t overlay_ = 0;  // paint overlay on target_
@@ -70,6 +81,7 @@ private:
     int naturalWidth_ = 0, naturalHeight_ = 0;
     VideoFrame last_;            // the frame shown, kept for repaints
     std::int64_t heldTime_ = -1; // media time of the newest frame the pipeline made (it holds it when paused)
+    std::uint64_t framesTaken_ = 0;  // frames the pipeline handed over, ever
     FrameRing ring_;             // frames shown lately, for steps that need no pipeline
     bool refilling_ = false;     // frames the pipeline makes are kept, not shown
     mutable std::int64_t lastCountedTime_ = -2;  // media time of the frame last counted as drawn

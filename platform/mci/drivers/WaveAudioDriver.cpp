@@ -23,11 +23,11 @@ constexpr std::chrono::seconds kDecodeTimeout{30};
 }  // namespace
 
 WaveAudioDriver::WaveAudioDriver(DeviceContext& context)
-    : PlaybackDevice(context, MCI_DEVTYPE_WAVEFORM_AUDIO, MCI_FORMAT_MILLISECONDS) {}
+    : TransportCore(context, MCI_DEVTYPE_WAVEFORM_AUDIO, MCI_FORMAT_MILLISECONDS, media_) {}
 
 WaveAudioDriver::~WaveAudioDriver() {
     recorder_.reset();
-    session_.reset();
+    media_.Drop();
     RemoveTempFile();
 }
 
@@ -39,21 +39,21 @@ MCIERROR WaveAudioDriver::Open(const OpenRequest& request) {
         content_.rate = kNewRate;
         content_.channels = kNewChannels;
         inMemory_ = true;
-        rate_ = content_.rate;
-        bytesPerFrame_ = content_.BytesPerFrame();
+        SetSampleUnits(content_.rate, content_.BytesPerFrame());
     } else {
         auto session = std::make_unique<MediaSession>();
         WavHeader header;
         if (ReadWavHeader(element_, header) && header.dataBytes > 0x7FFFFFFFu) {
             large_ = true;
             largeFrames_ = static_cast<std::int64_t>(header.Frames());
-            session->ReadWavToTheEnd();
+            session->ReadWavToTheEnd(
+                static_cast<std::int64_t>(gst_util_uint64_scale_round(header.Frames(), GST_SECOND, header.rate)));
         }
         if (const MCIERROR err = session->Open(element_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
         if (!session->GetInfo().hasAudio) return MCIERR_INVALID_FILE;
-        rate_ = session->GetInfo().rate;
-        bytesPerFrame_ = session->GetInfo().bytesPerFrame;
-        AdoptSession(std::move(session));
+        SetSampleUnits(session->GetInfo().rate, session->GetInfo().bytesPerFrame);
+        media_.Adopt(std::move(session));
+        ApplyVolume();
     }
     notifier_.Immediate(request.flags, request.callback);
     return 0;
@@ -67,7 +67,7 @@ bool WaveAudioDriver::Capability(DWORD item, DWORD& answer) const {
     switch (item) {
     case MCI_GETDEVCAPS_CAN_RECORD: answer = 1; return true;
     case MCI_GETDEVCAPS_HAS_VIDEO: answer = 0; return true;
-    default: return PlaybackDevice::Capability(item, answer);
+    default: return TransportCore::Capability(item, answer);
     }
 }
 
@@ -75,18 +75,18 @@ MCIERROR WaveAudioDriver::Extra(UINT command, DWORD flags, void* params) {
     switch (command) {
     case MCI_RECORD: return Record(flags, static_cast<MCI_RECORD_PARMS*>(params));
     case MCI_SAVE: return Save(flags, static_cast<MCI_SAVE_PARMS*>(params));
-    default: return PlaybackDevice::Extra(command, flags, params);
+    default: return TransportCore::Extra(command, flags, params);
     }
 }
 
 std::int64_t WaveAudioDriver::FrameNs(std::int64_t frame) const {
     return static_cast<std::int64_t>(
-        gst_util_uint64_scale_round(static_cast<guint64>(std::max<std::int64_t>(0, frame)), GST_SECOND, rate_));
+        gst_util_uint64_scale_round(static_cast<guint64>(std::max<std::int64_t>(0, frame)), GST_SECOND, SampleRate()));
 }
 
 std::int64_t WaveAudioDriver::LengthNs() const {
     if (!inMemory_ && large_) return FrameNs(largeFrames_);
-    if (!inMemory_) return PlaybackDevice::LengthNs();
+    if (!inMemory_) return TransportCore::LengthNs();
     std::int64_t frames = content_.Frames();
     if (recorder_) frames = std::max(frames, recordAt_);
     return FrameNs(frames);
@@ -108,32 +108,30 @@ MCIERROR WaveAudioDriver::Record(DWORD flags, MCI_RECORD_PARMS* p) {
     if (!inMemory_) {
         // Recording goes over the file's audio: take it into memory first.
         PcmAudio decoded;
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, large_)) return err;
+        // A file read to its end decodes for the length its header gives.
+        const std::int64_t wavLength = large_ ? FrameNs(largeFrames_) : -1;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, wavLength)) return err;
         content_ = std::move(decoded);
         inMemory_ = true;
-        rate_ = content_.rate;
-        bytesPerFrame_ = content_.BytesPerFrame();
+        SetSampleUnits(content_.rate, content_.BytesPerFrame());
     }
     auto recorder = std::make_unique<Recorder>();
     if (const MCIERROR err = recorder->Start(GetServiceSettings(), content_.rate, content_.channels)) return err;
-    if (mode_ == Mode::Playing) session_->Pause();
     recorder_ = std::move(recorder);
     recordAt_ = ToUnitsIn(ToNs(from), MCI_FORMAT_SAMPLES);
     recordEnd_ = (flags & MCI_TO) ? ToUnitsIn(ToNs(p->dwTo), MCI_FORMAT_SAMPLES) : -1;
     recordPaused_ = false;
-    position_ = FrameNs(recordAt_);
-    mode_ = Mode::Recording;
-    seeking_ = false;
+    StartRecording(FrameNs(recordAt_));
     dirty_ = true;
     notifier_.Begin(flags, CallbackOf(p));
     if (!(flags & MCI_WAIT)) return 0;
     const auto budget = std::chrono::nanoseconds(FrameNs(recordEnd_ - recordAt_)) + std::chrono::seconds(10);
-    if (!WaitUntil([this] { return mode_ != Mode::Recording; }, budget)) {
+    if (!WaitUntil([this] { return !Recording(); }, budget)) {
         FinishRecording();
         notifier_.Fail();
         return MCIERR_HARDWARE;
     }
-    return failed_ ? MCIERR_HARDWARE : 0;
+    return Failed() ? MCIERR_HARDWARE : 0;
 }
 
 bool WaveAudioDriver::TakeCaptured() {
@@ -147,7 +145,7 @@ bool WaveAudioDriver::TakeCaptured() {
     if (content_.samples.size() < at + frames * ch) content_.samples.resize(at + frames * ch);
     std::copy_n(captured.begin(), frames * ch, content_.samples.begin() + static_cast<std::ptrdiff_t>(at));
     recordAt_ += static_cast<std::int64_t>(frames);
-    position_ = FrameNs(recordAt_);
+    RecordedTo(FrameNs(recordAt_));
     return recordEnd_ >= 0 && recordAt_ >= recordEnd_;
 }
 
@@ -156,8 +154,7 @@ void WaveAudioDriver::FinishRecording() {
     TakeCaptured();
     recorder_.reset();
     recordPaused_ = false;
-    mode_ = Mode::Stopped;
-    position_ = FrameNs(recordAt_);
+    StopRecording(FrameNs(recordAt_));
     dirty_ = true;
 }
 
@@ -177,14 +174,12 @@ void WaveAudioDriver::AfterPump(bool) {
 void WaveAudioDriver::PauseRecording() {
     TakeCaptured();
     recordPaused_ = true;
-    mode_ = Mode::Paused;
 }
 
 bool WaveAudioDriver::ResumeRecording() {
     if (!recorder_ || !recordPaused_) return false;
     recorder_->Take();  // what came in while paused is not part of the recording
     recordPaused_ = false;
-    mode_ = Mode::Recording;
     return true;
 }
 
@@ -193,14 +188,13 @@ void WaveAudioDriver::RemoveTempFile() {
     tempFile_.clear();
 }
 
-MCIERROR WaveAudioDriver::PrepareSession() {
+MCIERROR WaveAudioDriver::PrepareMedium() {
     if (!inMemory_ || !dirty_) return 0;
     // The pipeline plays the recording from a private WAV of it.
-    session_.reset();
+    media_.Drop();
     RemoveTempFile();
     dirty_ = false;
-    needSeek_ = true;
-    playStop_ = -1;
+    MediumReloaded();
     if (content_.Frames() == 0) return 0;
     std::string name = (std::filesystem::temp_directory_path() / "pellax-recording-XXXXXX").string();
     const int fd = ::mkstemp(name.data());
@@ -214,7 +208,8 @@ MCIERROR WaveAudioDriver::PrepareSession() {
     // the name is not needed any more.
     RemoveTempFile();
     if (err) return err;
-    AdoptSession(std::move(session));
+    media_.Adopt(std::move(session));
+    ApplyVolume();
     return 0;
 }
 
@@ -229,7 +224,7 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
     // What the file must hold: all of the device's audio, as 16-bit
     // samples within the 4 GiB that a RIFF size can count.
     const std::int64_t frames = inMemory_ ? content_.Frames() : ToUnitsIn(LengthNs(), MCI_FORMAT_SAMPLES);
-    const int channels = inMemory_ ? content_.channels : std::max(1, session_ ? session_->GetInfo().channels : 1);
+    const int channels = inMemory_ ? content_.channels : std::max(1, media_.Session() ? media_.Session()->GetInfo().channels : 1);
     if (static_cast<std::uint64_t>(frames) * 2 * static_cast<std::uint64_t>(channels) > 0xFFFFFFFFull - 36) {
         DebugLog("not saved: " + std::to_string(frames) + " sample frames are more than a WAV file holds");
         return MCIERR_FILE_NOT_SAVED;
@@ -237,7 +232,9 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
     PcmAudio decoded;
     const PcmAudio* audio = &content_;
     if (!inMemory_) {
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, large_)) return err;
+        // A file read to its end decodes for the length its header gives.
+        const std::int64_t wavLength = large_ ? FrameNs(largeFrames_) : -1;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, wavLength)) return err;
         audio = &decoded;
         // A decoder that stops early must not leave a shorter file that
         // passes for the whole: 10 ms of slack for a compressed file's

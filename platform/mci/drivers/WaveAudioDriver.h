@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/mci/engine/Pcm.h"
-#include "platform/mci/PlaybackDevice.h"
 #include "platform/mci/engine/Recorder.h"
+#include "platform/mci/transport/SessionMedium.h"
+#include "platform/mci/transport/TransportCore.h"
 
 namespace mci {
 
-class WaveAudioDriver : public PlaybackDevice {
+class WaveAudioDriver : public TransportCore {
 public:
     explicit WaveAudioDriver(DeviceContext& context);
     ~WaveAudioDriver() override;
@@ -26,7 +27,7 @@ protected:
     bool Capability(DWORD item, DWORD& answer) const override;
     std::int64_t LengthNs() const override;
     void BeforeTransport() override;
-    MCIERROR PrepareSession() override;
+    MCIERROR PrepareMedium() override;
     void AfterPump(bool direct) override;
     void PauseRecording() override;
     bool ResumeRecording() override;
@@ -43,15 +44,16 @@ private:
     std::int64_t FrameNs(std::int64_t frame) const;
     void RemoveTempFile();
 
+    SessionMedium media_;        // the file's, or the recording's, pipeline
     std::string element_;
     // A file whose data runs past 2^31 bytes: GStreamer's parser reads it
     // to the end of the file, and its length comes from its header.
     bool large_ = false;
     std::int64_t largeFrames_ = 0;
     bool inMemory_ = false;      // content_ holds the device's audio (after a recording)
-    bool dirty_ = false;         // session_ does not play content_ yet
+    bool dirty_ = false;         // media_ does not play content_ yet
     PcmAudio content_;
-    std::string tempFile_;       // the WAV that session_ plays content_ from
+    std::string tempFile_;       // the WAV that media_ plays content_ from
     std::unique_ptr<Recorder> recorder_;
     std::int64_t recordAt_ = 0;  // sample frame the next captured sample goes to
     std::int64_t recordEnd_ = -1;  // frame the recording stops at; -1 none

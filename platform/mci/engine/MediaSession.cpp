@@ -99,11 +99,19 @@ GstFlowReturn MediaSession::OnSample(GstAppSink* sink, gpointer self) {
     return GST_FLOW_OK;
 }
 
-void MediaSession::HandOver(GstSample* sample) {
+void MediaSession::HandOver(GstSample* pulled) {
     // Streaming thread: read the frame's geometry and time, then leave it in
     // the slot (replacing one the UI thread has not taken: it is stale).
+    // appsink hands out the one sample that it reuses for every frame, and
+    // after a flush sets the caps on it again without a copy when it is
+    // shared (GStreamer 1.22: a critical warning, and the caps stay old):
+    // the frame keeps a sample of its own, of the same buffer, caps and
+    // segment, and appsink's goes back to it at once.
+    SampleRef reused(pulled);  // appsink's, released on return
     VideoFrame f;
-    f.sample.reset(sample);
+    f.sample.reset(gst_sample_new(gst_sample_get_buffer(pulled), gst_sample_get_caps(pulled),
+                                  gst_sample_get_segment(pulled), nullptr));
+    GstSample* sample = f.sample.get();
     GstVideoInfo vi;
     GstCaps* caps = gst_sample_get_caps(sample);
     if (!caps || !gst_video_info_from_caps(&vi, caps)) return;
@@ -236,6 +244,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     const std::string type = FindContentType(path);
     // y4mdec's seeks land between frames and fail the stream.
     canSeek_ = type.rfind("application/x-yuv4mpeg", 0) != 0;
+    seeksByEstimate_ = type.rfind("video/mpeg,", 0) == 0 && type.find("systemstream=(boolean)true") != std::string::npos;
     FindTimeline(path, uri, type, kind);
     return 0;
 }
@@ -275,8 +284,21 @@ void MediaSession::FindTimeline(const std::string& path, const std::string& uri,
                                 Kind kind) {
     // A WAVE file read to its end: it starts at 0 and its length is the
     // header's, which the caller has (a scan would read it without the
-    // parser's read-to-the-end and stop at the header's false size).
-    if (wavToTheEnd_) return;
+    // parser's read-to-the-end and stop at the header's false size). That
+    // end is the stop of every seek to the end, as the parser needs one.
+    // Its own first segment has none, so it has begun a frame before the
+    // data: it starts again at the data, in time for the first play.
+    if (wavToTheEnd_) {
+        info_.duration = wavLength_;
+        endStop_ = wavLength_;
+        exactLength_ = true;
+        if (Seek(0, -1)) {
+            GstState state, pending;
+            gst_element_get_state(pipeline_.get(), &state, &pending,
+                                  std::chrono::duration_cast<std::chrono::nanoseconds>(kStallTimeout).count());
+        }
+        return;
+    }
     if (info_.duration >= 0 && !NeedsExtentScan(type)) {
         // The container states its duration and starts at 0.
         endStop_ = info_.duration;

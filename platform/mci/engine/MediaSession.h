@@ -67,8 +67,12 @@ public:
     void ReleaseFirstFrame();
     bool HoldsFirstFrame() const { return holdProbe_ != 0; }
     // Before Open: a WAVE file's data runs to the end of the file (see
-    // ReadWavDataToTheEnd); its duration is then not known to GStreamer.
-    void ReadWavToTheEnd() { wavToTheEnd_ = true; }
+    // ReadWavDataToTheEnd) and lasts `length` ns, as its header says;
+    // GStreamer does not know that duration then.
+    void ReadWavToTheEnd(std::int64_t length) {
+        wavToTheEnd_ = true;
+        wavLength_ = length;
+    }
 
     const Info& GetInfo() const { return info_; }
 
@@ -77,6 +81,10 @@ public:
 
     // A flushing, frame-accurate seek; `stop` -1 plays to the end.
     bool Seek(std::int64_t start, std::int64_t stop);
+    // An MPEG program stream: mpegpsdemux lands a seek by a byte estimate,
+    // and the time stamps it gives the frames after it need not tell which
+    // frame is there.
+    bool SeeksByEstimate() const { return seeksByEstimate_; }
     // Video, prerolled and paused: moves the picture `frames` frames on by
     // a step of the video sink, which decodes only those frames. The audio
     // stays where it was, so a seek must bring both together before the
@@ -109,7 +117,7 @@ private:
     static void Merge(Events& into, const Events& more);
     static GstFlowReturn OnPreroll(GstAppSink* sink, gpointer self);
     static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
-    void HandOver(GstSample* sample);
+    void HandOver(GstSample* pulled);
     void CountLate(GstMessage* qos);
     static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     ElementRef MakeVideoOutput();
@@ -127,6 +135,7 @@ private:
 
     ElementRef pipeline_;
     bool wavToTheEnd_ = false;
+    std::int64_t wavLength_ = -1;  // ns, with wavToTheEnd_
     BusInbox inbox_;              // the pipeline's bus messages
     ElementRef appsink_;          // video only
     ElementRef capsfilter_;       // video only
@@ -146,6 +155,7 @@ private:
     std::int64_t endStop_ = -1;   // stream time of the end, where it is known
     bool exactLength_ = false;    // info_.duration was measured, not estimated
     bool canSeek_ = true;         // false: only a start over goes back to 0
+    bool seeksByEstimate_ = false;  // see SeeksByEstimate
 };
 
 // Maps a GStreamer error of an opening pipeline to the error code answered.

@@ -34,7 +34,9 @@ void Put32(std::FILE* f, std::uint32_t v) {
 
 }  // namespace
 
-MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout, bool wavToTheEnd) {
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout,
+                         std::int64_t wavLength) {
+    const bool wavToTheEnd = wavLength >= 0;
     EnsureGstInit();
     ElementRef pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("decode"))));
     ElementRef source = MakeElement("uridecodebin");
@@ -61,9 +63,26 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
                          if (!gst_pad_is_linked(sinkPad.get())) gst_pad_link(pad, sinkPad.get());
                      }),
                      convert.get());
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    if (wavToTheEnd) {
+        // The parser's first segment, with no duration known, starts a
+        // frame before the data and ends short of the file's end: the whole
+        // data, from its start to the end that the header gives, is sought.
+        gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
+        GstState state, pending;
+        if (gst_element_get_state(pipeline.get(), &state, &pending,
+                                  std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count()) !=
+                GST_STATE_CHANGE_SUCCESS ||
+            !gst_element_seek(pipeline.get(), 1.0, GST_FORMAT_TIME,
+                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                              GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, wavLength)) {
+            DebugLog("cannot decode " + path + ": it did not preroll or seek");
+            gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+            return MCIERR_INVALID_FILE;
+        }
+    }
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
 
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     BusRef bus(gst_element_get_bus(pipeline.get()));
     MCIERROR result = 0;
     bool formatKnown = false;

@@ -21,11 +21,11 @@ struct PcmAudio {
 };
 
 // Decodes the whole of `path` (any audio GStreamer reads) into `out`, at
-// the file's own rate and channels; gives up after `timeout`. With
-// `wavToTheEnd`, a WAVE file's data runs to the end of the file (see
-// ReadWavDataToTheEnd).
+// the file's own rate and channels; gives up after `timeout`. With a
+// `wavLength` (ns, its header's), a WAVE file's data runs to the end of the
+// file (see ReadWavDataToTheEnd).
 MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout,
-                         bool wavToTheEnd = false);
+                         std::int64_t wavLength = -1);
 
 // Writes `audio` as a PCM WAV file. The data goes to a temporary file
 // beside `path` that is renamed over it at the end, so a failure leaves no

@@ -1,0 +1,54 @@
+// What the transport core plays: one timeline in ns, 0 at the first frame
+// or sample, that the medium plays a stretch of, halts, resumes and stands
+// still at. A GStreamer session (SessionMedium) and a timeline of pieces
+// (PieceTimeline) implement it. UI thread only; the core makes every call.
+#pragma once
+
+#include <cstdint>
+
+namespace mci {
+
+class Medium {
+public:
+    struct Events {
+        bool ended = false;   // the stretch that plays reached its stop
+        bool failed = false;  // the engine failed under the medium
+    };
+
+    virtual ~Medium() = default;
+
+    // The medium has content to play (a device can be open without).
+    virtual bool Present() const = 0;
+    // The length in ns; 0 without content.
+    virtual std::int64_t Length() const = 0;
+    // While playing: where the medium is, in ns; -1 when it cannot say.
+    virtual std::int64_t Position() const = 0;
+
+    // Plays [from, stop) (stop -1: to the end). Without `seek` the medium
+    // goes on from where it stands, with the stop it had.
+    virtual bool Play(std::int64_t from, std::int64_t stop, bool seek) = 0;
+    // Stops where it is; Resume goes on from there.
+    virtual void Halt() = 0;
+    virtual bool Resume() = 0;
+    // Stands still at `ns` (to show what is there). True when the move
+    // completes in the background, until Settled.
+    virtual bool MoveTo(std::int64_t ns) = 0;
+    virtual bool Settled() const = 0;
+    // What happened since the last call.
+    virtual Events Drain() = 0;
+    // Lets go of the content (and of every pipeline).
+    virtual void Drop() = 0;
+
+    // A medium with a sound level keeps it for every content it gets.
+    virtual bool HasVolume() const { return false; }
+    // Sets the level (0 silent, 1 as decoded) and the mute. True when sound
+    // already made at another level waits to be heard (a preroll), so that
+    // a play from a standstill must take it again.
+    virtual bool SetVolume(double level, bool mute) {
+        (void)level;
+        (void)mute;
+        return false;
+    }
+};
+
+}  // namespace mci

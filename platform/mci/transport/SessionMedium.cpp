@@ -1,0 +1,65 @@
+// A medium on one playback session; see SessionMedium.h.
+#include "platform/mci/transport/SessionMedium.h"
+
+#include <algorithm>
+
+namespace mci {
+
+SessionMedium::SessionMedium() = default;
+
+SessionMedium::~SessionMedium() = default;
+
+void SessionMedium::Adopt(std::unique_ptr<MediaSession> session) {
+    session_ = std::move(session);
+    level_ = 1.0;
+    muted_ = false;
+}
+
+std::int64_t SessionMedium::Length() const {
+    return session_ ? std::max<std::int64_t>(0, session_->GetInfo().duration) : 0;
+}
+
+std::int64_t SessionMedium::Position() const { return session_ ? session_->Position() : -1; }
+
+bool SessionMedium::Play(std::int64_t from, std::int64_t stop, bool seek) {
+    if (!session_) return false;
+    if (seek) session_->Seek(from, stop);
+    return session_->Play();
+}
+
+void SessionMedium::Halt() {
+    if (session_) session_->Pause();
+}
+
+bool SessionMedium::Resume() { return session_ && session_->Play(); }
+
+bool SessionMedium::MoveTo(std::int64_t ns) {
+    if (!session_) return false;
+    // The seek completes in the background, with the frame at `ns`.
+    session_->Seek(ns, -1);
+    return true;
+}
+
+bool SessionMedium::Settled() const { return !session_ || session_->Settled(); }
+
+Medium::Events SessionMedium::Drain() {
+    if (!session_) return {};
+    const MediaSession::Events ev = session_->Drain();
+    Events out;
+    out.ended = ev.eos;
+    out.failed = ev.error;
+    return out;
+}
+
+void SessionMedium::Drop() { session_.reset(); }
+
+bool SessionMedium::SetVolume(double level, bool mute) {
+    if (!session_) return false;
+    session_->SetVolume(level, mute);
+    const bool stale = level != level_ || mute != muted_;
+    level_ = level;
+    muted_ = mute;
+    return stale;
+}
+
+}  // namespace mci

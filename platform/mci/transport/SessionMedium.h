@@ -1,0 +1,44 @@
+// A medium played by one GStreamer playback session (MediaSession): the
+// wave-audio and video devices' content. The session may change with the
+// content (a recording) or be absent (an empty recording device); the
+// sound level outlives every session.
+#pragma once
+
+#include <memory>
+
+#include "platform/mci/engine/MediaSession.h"
+#include "platform/mci/transport/Medium.h"
+
+namespace mci {
+
+class SessionMedium : public Medium {
+public:
+    SessionMedium();
+    ~SessionMedium() override;
+
+    // The session, null without content.
+    MediaSession* Session() const { return session_.get(); }
+    // Makes `session` the medium's content; it prerolled at full level,
+    // and the core sends its own level next (TransportCore::ApplyVolume).
+    void Adopt(std::unique_ptr<MediaSession> session);
+
+    bool Present() const override { return session_ != nullptr; }
+    std::int64_t Length() const override;
+    std::int64_t Position() const override;
+    bool Play(std::int64_t from, std::int64_t stop, bool seek) override;
+    void Halt() override;
+    bool Resume() override;
+    bool MoveTo(std::int64_t ns) override;
+    bool Settled() const override;
+    Events Drain() override;
+    void Drop() override;
+    bool HasVolume() const override { return true; }
+    bool SetVolume(double level, bool mute) override;
+
+private:
+    std::unique_ptr<MediaSession> session_;
+    double level_ = 1.0;  // the level and mute that the session's sound went through
+    bool muted_ = false;
+};
+
+}  // namespace mci
