@@ -19,10 +19,11 @@ SoundServer::SoundServer() {
     const std::string socket = dir_.File("native");
     // One null sink and the native protocol on a socket of its own; no
     // default script, no saved state, no session bus, no real-time
-    // scheduling (none of which a test machine offers).
+    // scheduling (none of which a test machine offers). It ends itself
+    // after 20 s without a client, should the test die before ending it.
     const std::string command =
         "exec env -u DISPLAY HOME=" + ShellQuote(dir_.Path()) + " XDG_RUNTIME_DIR=" + ShellQuote(dir_.Path()) +
-        " DBUS_SESSION_BUS_ADDRESS=disabled: pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no"
+        " DBUS_SESSION_BUS_ADDRESS=disabled: pulseaudio -n --daemonize=no --exit-idle-time=20 --use-pid-file=no"
         " --disable-shm=yes --realtime=no --high-priority=no --log-target=stderr --log-level=info"
         " --load='module-null-sink sink_name=out' --load=" +
         ShellQuote("module-native-protocol-unix auth-anonymous=1 socket=" + socket) + " > " +
