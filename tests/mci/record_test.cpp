@@ -190,7 +190,7 @@ TEST_F(RecordTest, WithoutAnInputDeviceARecordIsRefusedWithItsText) {
     s.recordingInput = ServiceSettings::RecordingInput::Default;
     SetServiceSettings(s);
 
-    for (const std::string element : {std::string(), wav}) {
+    for (const std::string& element : {std::string(), wav}) {
         SCOPED_TRACE(element.empty() ? "a new recording" : "over a file");
         MCIDEVICEID id = 0;
         ASSERT_EQ(Open(element, &id, "waveaudio"), 0u);
@@ -215,7 +215,9 @@ TEST_F(RecordTest, WithoutAnInputDeviceARecordIsRefusedWithItsText) {
             EXPECT_FALSE(notices.WaitFor(1, std::chrono::milliseconds(300))) << "a refused command has no notice";
             EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
             EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), length);
-            if (element.empty()) EXPECT_LE(ThreadCount(), threads) << "no capture left running";
+            if (element.empty()) {
+                EXPECT_LE(ThreadCount(), threads) << "no capture left running";
+            }
         }
 
         EXPECT_EQ(Play(id, MCI_WAIT | MCI_FROM, 0, 0), 0u);
