@@ -44,6 +44,8 @@ constexpr int kInspectorWidth = 260;
 constexpr int kValueX = 130;
 constexpr int kFirstRow = kFormTop + 22;
 constexpr int kRow = 18;
+constexpr const char* kEmptyForm =
+    "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n  Caption = 'Form1'\nend\n";
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,6 +58,16 @@ std::string Slurp(const std::string& path) {
 class DesignerUi : public apptest::WindowManagerTest {
 protected:
     void TearDown() override { Stop(); }
+
+    // Starts the designer on `form`, first written with `text` when one is
+    // given, and activates its window once it shows the file's name.
+    void OpenForm(const std::string& form, const std::string& text = {}) {
+        if (!text.empty()) std::ofstream(form) << text;
+        Start(form);
+        const std::string name = form.substr(form.find_last_of('/') + 1);
+        ASSERT_NE(Find(name + " - Designer"), 0u) << Output();
+        Xdo("windowactivate --sync " + std::to_string(window_));
+    }
 
     void Start(const std::string& form) {
         const std::string cmd = "exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "' '" + form + "' > '" +
@@ -135,13 +147,7 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
     const int zoomRow = RowOf("TKorvelMediaPlayer", "DisplayZoom");
     ASSERT_GE(zoomRow, 0);
     const std::string form = dir_.File("form.txt");
-    {
-        std::ofstream(form) << "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n"
-                               "  Caption = 'Form1'\nend\n";
-    }
-    Start(form);
-    ASSERT_NE(Find("form.txt - Designer"), 0u) << Output();
-    Xdo("windowactivate --sync " + std::to_string(window_));
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
 
     // The package's page comes first: its first button is the player.
     ClickAt(19, kMenuHeight + 38);
@@ -199,9 +205,7 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
 
     // Opened again and saved: the same text.
     { std::ofstream(dir_.File("marker")) << ""; }
-    Start(form);
-    ASSERT_NE(Find("form.txt - Designer"), 0u) << Output();
-    Xdo("windowactivate --sync " + std::to_string(window_));
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form));
     std::remove(form.c_str());
     Xdo("key --clearmodifiers ctrl+s");
     std::string again;
@@ -220,10 +224,7 @@ TEST_F(DesignerUi, TheDeleteKeyIsUndoneAndRedone) {
         "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n  Caption = 'Form1'\n"
         "  object Panel1: TPanel\n    Left = 16\n    Top = 16\n    Width = 185\n    Height = 41\n    TabOrder = 0\n"
         "  end\nend\n";
-    { std::ofstream(form) << original; }
-    Start(form);
-    ASSERT_NE(Find("del.txt - Designer"), 0u) << Output();
-    Xdo("windowactivate --sync " + std::to_string(window_));
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, original));
     auto saveAndRead = [&] {
         std::remove(form.c_str());
         Xdo("key --clearmodifiers ctrl+s");
@@ -275,13 +276,7 @@ TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
     const std::string clip = dir_.File("clip.avi");
     ASSERT_TRUE(support::MakeTestVideo(clip, support::Container::Avi, 250, 160, 120, 25, false));
     const std::string form = dir_.File("scenario.txt");
-    {
-        std::ofstream(form) << "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n"
-                               "  Caption = 'Form1'\nend\n";
-    }
-    Start(form);
-    ASSERT_NE(Find("scenario.txt - Designer"), 0u) << Output();
-    Xdo("windowactivate --sync " + std::to_string(window_));
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
     // A point of the designed form's client area, in the window's.
     const int fx = kInspectorWidth, fy = kFormTop;
     auto key = [&](const std::string& keys) {
@@ -417,9 +412,7 @@ TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
 
     // Opened again and saved: the file the form must be, the clip's path
     // being the test's own.
-    Start(form);
-    ASSERT_NE(Find("scenario.txt - Designer"), 0u) << Output();
-    Xdo("windowactivate --sync " + std::to_string(window_));
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form));
     const std::string again = saveAndRead();
     EXPECT_EQ(again, saved);
     EXPECT_EQ(Replaced(again, clip, "$(CLIP)"), Slurp(PELLAX_DESIGNER_GOLDEN)) << again;
@@ -469,13 +462,7 @@ TEST_F(DesignerUi, AListBoxsLinesAreTypedIntoTheirDialog) {
     const int itemsRow = RowOf("TListBox", "Items");
     ASSERT_GE(itemsRow, 0);
     const std::string form = dir_.File("lines.txt");
-    {
-        std::ofstream(form) << "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n"
-                               "  Caption = 'Form1'\nend\n";
-    }
-    Start(form);
-    ASSERT_NE(Find("lines.txt - Designer"), 0u) << Output();
-    Xdo("windowactivate --sync " + std::to_string(window_));
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
     // The Standard page's sixth button: the list box.
     ClickAt(115, kMenuHeight + 10);
     ClickAt(4 + 5 * 32 + 15, kMenuHeight + 38);

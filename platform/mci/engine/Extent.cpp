@@ -40,14 +40,10 @@ void Raise(std::atomic<std::int64_t>& v, std::int64_t t) {
 // Streaming thread.
 GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto* scan = static_cast<Scan*>(data);
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
-    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
-    if (!event) return GST_PAD_PROBE_OK;
-    const GstSegment* segment = nullptr;
-    gst_event_parse_segment(event, &segment);
-    const guint64 t = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-    gst_event_unref(event);
+    GstBuffer* buffer = nullptr;
+    GstSegment segment;
+    if (!TimedBuffer(pad, info, buffer, segment)) return GST_PAD_PROBE_OK;
+    const guint64 t = gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
     if (t == GST_CLOCK_TIME_NONE) return GST_PAD_PROBE_OK;
     const auto start = static_cast<std::int64_t>(t);
     const std::int64_t duration = GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0;

@@ -83,15 +83,11 @@ namespace {
 // or past the stop ends the stream instead, as the end of the data does:
 // the push answers EOS, and the parser pauses and sends the end of stream.
 GstPadProbeReturn EndAtSegmentStop(GstPad* pad, GstPadProbeInfo* info, gpointer) {
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
-    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
-    if (!event) return GST_PAD_PROBE_OK;
-    const GstSegment* segment = nullptr;
-    gst_event_parse_segment(event, &segment);
-    const bool past = segment->format == GST_FORMAT_TIME && segment->rate > 0 &&
-                      GST_CLOCK_TIME_IS_VALID(segment->stop) && GST_BUFFER_PTS(buffer) >= segment->stop;
-    gst_event_unref(event);
+    GstBuffer* buffer = nullptr;
+    GstSegment segment;
+    if (!TimedBuffer(pad, info, buffer, segment)) return GST_PAD_PROBE_OK;
+    const bool past = segment.format == GST_FORMAT_TIME && segment.rate > 0 &&
+                      GST_CLOCK_TIME_IS_VALID(segment.stop) && GST_BUFFER_PTS(buffer) >= segment.stop;
     if (!past) return GST_PAD_PROBE_OK;
     gst_buffer_unref(buffer);  // a handled buffer is the probe's to release
     GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_EOS;
@@ -104,6 +100,16 @@ void EndAtSegmentStopOn(GstPad* pad) {
 }
 
 }  // namespace
+
+bool TimedBuffer(GstPad* pad, GstPadProbeInfo* info, GstBuffer*& buffer, GstSegment& segment) {
+    buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer)) return false;
+    GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    if (!event) return false;
+    gst_event_copy_segment(event, &segment);
+    gst_event_unref(event);
+    return true;
+}
 
 void ReadWavDataToTheEnd(GstElement* bin) {
     g_signal_connect(bin, "deep-element-added", G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {

@@ -113,4 +113,9 @@ std::string FileUri(const std::string& path);
 // start of the file). A stream still ends at its segment's stop.
 void ReadWavDataToTheEnd(GstElement* bin);
 
+// In a buffer probe: the timed buffer the probe carries and a copy of the
+// segment it flows in; false when it carries none or the pad has no
+// segment yet.
+bool TimedBuffer(GstPad* pad, GstPadProbeInfo* info, GstBuffer*& buffer, GstSegment& segment);
+
 }  // namespace mci
