@@ -268,28 +268,26 @@ int Run(const Options& o) {
     const std::string opened = o.formFile.empty() ? std::string() : ReadFile(o.formFile);
     CheckOutput(o);
 
+    // The package stays loaded until the process ends, as in the window
+    // mode: the form classes made up for a file keep the events bound in
+    // it, values the package's code made, until the static pool of those
+    // classes goes at exit.
     const win::HINSTANCE pkg = vcl::LoadPackage(o.package);
-    vcl::TComponent* form = nullptr;
+    vcl::RegisterPackage(pkg);
+    PrintIdentity(pkg);
+    PrintPalette();
+    vcl::TComponent* form = o.formFile.empty() ? NewForm() : ReadOpened(opened);
+    if (!o.formFile.empty())
+        std::printf("Opened the form file %s: %s: %s\n", o.formFile.c_str(), form->GetName().c_str(),
+                    form->ClassName().c_str());
     int status = 0;
     try {
-        vcl::RegisterPackage(pkg);
-        PrintIdentity(pkg);
-        PrintPalette();
-        if (o.formFile.empty()) {
-            form = NewForm();
-        } else {
-            form = ReadOpened(opened);
-            std::printf("Opened the form file %s: %s: %s\n", o.formFile.c_str(), form->GetName().c_str(),
-                        form->ClassName().c_str());
-        }
-        status = Edit(o, form);
+        status = Edit(o, form);  // may replace the form
     } catch (...) {
         delete form;
-        vcl::UnloadPackage(pkg);
         throw;
     }
     delete form;
-    vcl::UnloadPackage(pkg);
     return status;
 }
 
