@@ -69,6 +69,18 @@ protected:
         Xdo("windowactivate --sync " + std::to_string(window_));
     }
 
+    // Ctrl+S, and the text the designer then writes to `form`.
+    std::string SaveAndRead(const std::string& form) {
+        std::remove(form.c_str());
+        Xdo("key --clearmodifiers ctrl+s");
+        std::string text;
+        PollFor([&] {
+            text = Slurp(form);
+            return !text.empty();
+        });
+        return text;
+    }
+
     void Start(const std::string& form) {
         const std::string cmd = "exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "' '" + form + "' > '" +
                                 dir_.File("designer.out") + "' 2>&1";
@@ -225,16 +237,7 @@ TEST_F(DesignerUi, TheDeleteKeyIsUndoneAndRedone) {
         "  object Panel1: TPanel\n    Left = 16\n    Top = 16\n    Width = 185\n    Height = 41\n    TabOrder = 0\n"
         "  end\nend\n";
     ASSERT_NO_FATAL_FAILURE(OpenForm(form, original));
-    auto saveAndRead = [&] {
-        std::remove(form.c_str());
-        Xdo("key --clearmodifiers ctrl+s");
-        std::string text;
-        PollFor([&] {
-            text = Slurp(form);
-            return !text.empty();
-        });
-        return text;
-    };
+    auto saveAndRead = [&] { return SaveAndRead(form); };
     ClickAt(kInspectorWidth + 4 + 60, kFormTop + 4 + 30);
     Xdo("key --clearmodifiers Delete");
     ASSERT_NE(server_->FindWindow("*del.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
@@ -283,16 +286,7 @@ TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
         Xdo("key --clearmodifiers " + keys);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     };
-    auto saveAndRead = [&] {
-        std::remove(form.c_str());
-        Xdo("key --clearmodifiers ctrl+s");
-        std::string text;
-        PollFor([&] {
-            text = Slurp(form);
-            return !text.empty();
-        });
-        return text;
-    };
+    auto saveAndRead = [&] { return SaveAndRead(form); };
     // A press at one point of the window, the pointer moved in steps and
     // let go at another.
     auto drag = [&](int x0, int y0, int x1, int y1) {
