@@ -239,35 +239,45 @@ public:
     void Step(int index) {
         const int pick = std::uniform_int_distribution<int>(0, 99)(rng_);
         what_ = "step " + std::to_string(index) + ": ";
+        const auto began = Clock::now();
+        const char* kind = "wait";
         try {
             // A closed player mostly gets opened again: most of the run is
             // spent on open devices, some on commands to a closed one.
-            if (pick < 8 || (!probe_->Opened() && pick < 60)) OpenSome();
-            else if (pick < 12) CloseNow();
-            else if (pick < 24) Command("Play", [&] { p_->Play(); });
-            else if (pick < 30) Command("Pause", [&] { p_->Pause(); });
-            else if (pick < 34) Command("PauseOnly", [&] { p_->PauseOnly(); });
-            else if (pick < 38) Command("Resume", [&] { p_->Resume(); });
-            else if (pick < 44) Command("Stop", [&] { p_->Stop(); });
-            else if (pick < 50) Seek();
-            else if (pick < 54) Command("Step", [&] { p_->Step(); });
-            else if (pick < 57) Command("Back", [&] { p_->Back(); });
-            else if (pick < 59) Command("Rewind", [&] { p_->Rewind(); });
-            else if (pick < 61) Command("Next", [&] { p_->Next(); });
-            else if (pick < 63) Command("Previous", [&] { p_->Previous(); });
-            else if (pick < 66) Command("StartRecording", [&] { p_->StartRecording(); });
-            else if (pick < 67) SaveNow();
-            else if (pick < 71) TimeFormat();
-            else if (pick < 74) FromTo();
-            else if (pick < 82) ClickSome();
-            else if (pick < 88) ResizeContainer();
-            else if (pick < 90) DestroyPlayer();
-            else Pump(milliseconds(std::uniform_int_distribution<int>(0, 60)(rng_)));
+            if (pick < 8 || (!probe_->Opened() && pick < 60)) { kind = "open"; OpenSome(); }
+            else if (pick < 12) { kind = "close"; CloseNow(); }
+            else if (pick < 24) { kind = "Play"; Command("Play", [&] { p_->Play(); }); }
+            else if (pick < 30) { kind = "Pause"; Command("Pause", [&] { p_->Pause(); }); }
+            else if (pick < 34) { kind = "PauseOnly"; Command("PauseOnly", [&] { p_->PauseOnly(); }); }
+            else if (pick < 38) { kind = "Resume"; Command("Resume", [&] { p_->Resume(); }); }
+            else if (pick < 44) { kind = "Stop"; Command("Stop", [&] { p_->Stop(); }); }
+            else if (pick < 50) { kind = "Seek"; Seek(); }
+            else if (pick < 54) { kind = "Step"; Command("Step", [&] { p_->Step(); }); }
+            else if (pick < 57) { kind = "Back"; Command("Back", [&] { p_->Back(); }); }
+            else if (pick < 59) { kind = "Rewind"; Command("Rewind", [&] { p_->Rewind(); }); }
+            else if (pick < 61) { kind = "Next"; Command("Next", [&] { p_->Next(); }); }
+            else if (pick < 63) { kind = "Previous"; Command("Previous", [&] { p_->Previous(); }); }
+            else if (pick < 66) { kind = "StartRecording"; Command("StartRecording", [&] { p_->StartRecording(); }); }
+            else if (pick < 67) { kind = "save"; SaveNow(); }
+            else if (pick < 71) { kind = "time format"; TimeFormat(); }
+            else if (pick < 74) { kind = "from/to"; FromTo(); }
+            else if (pick < 82) { kind = "click"; ClickSome(); }
+            else if (pick < 88) { kind = "resize"; ResizeContainer(); }
+            else if (pick < 90) { kind = "destroy"; DestroyPlayer(); }
+            else { kind = "wait"; Pump(milliseconds(std::uniform_int_distribution<int>(0, 60)(rng_))); }
         } catch (const mplayer2::EMCIDeviceError& e) {
             // Only a command on a closed player raises; anything else is a fault.
             if (probe_->Opened()) ADD_FAILURE() << what_ << ": raised \"" << e.what() << "\" on an open device";
         }
         Pump(milliseconds(0));
+        const double took = std::chrono::duration<double>(Clock::now() - began).count();
+        KindTotal& total = byKind[kind];
+        ++total.steps;
+        total.seconds += took;
+        if (took > total.longest) {
+            total.longest = took;
+            total.longestStep = what_;
+        }
         if (probe_->notices > expected_)
             ADD_FAILURE() << what_ << ": " << probe_->notices << " notices for " << expected_ << " notifying commands";
         if (!messages_.empty()) {
@@ -303,6 +313,12 @@ public:
 
     int commands = 0, onClosed = 0, notifying = 0, opens = 0, clicks = 0, resizes = 0, destructions = 0, closes = 0;
     std::map<std::string, int> refused;  // command -> times the device refused it (not a fault)
+    struct KindTotal {
+        int steps = 0;
+        double seconds = 0, longest = 0;
+        std::string longestStep;
+    };
+    std::map<std::string, KindTotal> byKind;  // the steps of each kind, their time and the longest
 
 private:
     // The fitted player (files into its panel in the container) or the
@@ -345,11 +361,11 @@ private:
         } while (Clock::now() < until);
     }
 
-    // Every notifying command of the player has had its one notice.
+    // Every notifying command of the closed player has had its one notice.
+    // A close ends the device's streaming and posts what is left to notify
+    // before it returns, so one pass over the queue delivers them all.
     void ExpectAllNoticed(const std::string& when) {
-        const auto deadline = Clock::now() + support::Slack(milliseconds(3000));
-        while (probe_->notices < expected_ && Clock::now() < deadline) Pump(milliseconds(10));
-        Pump(milliseconds(20));
+        vcl::Application()->ProcessMessages();
         if (probe_->notices != expected_)
             ADD_FAILURE() << when << ": " << probe_->notices << " notices for " << expected_ << " notifying commands";
     }
@@ -566,6 +582,9 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
         "%d destructions\n",
         ran, seconds, soak.commands, soak.notifying, soak.onClosed, soak.opens, soak.closes, soak.clicks, soak.resizes,
         soak.destructions);
+    for (const auto& [name, k] : soak.byKind)
+        std::printf("soak: %s: %d steps, %.1f s, %.2f ms each, longest %.1f ms (%s)\n", name.c_str(), k.steps,
+                    k.seconds, k.steps ? 1000 * k.seconds / k.steps : 0.0, 1000 * k.longest, k.longestStep.c_str());
     for (const auto& [name, n] : soak.refused) std::printf("soak: refused by the device: %s x%d\n", name.c_str(), n);
     Report("end");
     EXPECT_EQ(ran, steps);
