@@ -1,6 +1,7 @@
 // Soak: a long random run of commands, clicks, resizes and destructions
 // over the real devices (wave audio, video with sound, a new recording),
-// with a watchdog. After every step: no command hung, no player got more
+// with a watchdog. After every step: no command hung or took more than
+// three seconds (times the slack of instrumented builds), no player got more
 // notices than it sent notifying commands, and the mode is what the command
 // asked for; after every close, every notifying command has had exactly one
 // notice. At the end no device, GStreamer element, thread or file
@@ -208,6 +209,8 @@ using PlainBar = Probed<mplayer2::TCustomMediaPlayer>;
 
 enum class Media { Wave, Video, NewWave };
 
+const double kLongestStep = 3.0 * support::TimeSlack();  // seconds
+
 class Soak {
 public:
     Soak(unsigned seed, support::TempDir& dir) : rng_(seed) {
@@ -278,6 +281,11 @@ public:
             total.longest = took;
             total.longestStep = what_;
         }
+        // No step waits longer than a user would call a freeze: the
+        // longest real one (an open, a seek landing on its frame) takes a
+        // small part of this.
+        if (took > kLongestStep)
+            ADD_FAILURE() << what_ << ": took " << took << " s (kind " << kind << ")";
         if (probe_->notices > expected_)
             ADD_FAILURE() << what_ << ": " << probe_->notices << " notices for " << expected_ << " notifying commands";
         if (!messages_.empty()) {
