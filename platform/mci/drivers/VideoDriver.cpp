@@ -53,6 +53,7 @@ MCIERROR VideoDriver::Open(const OpenRequest& request) {
     dest_ = win::RECT{0, 0, naturalWidth_, naturalHeight_};
     ring_.SetBounds((FpsN() + FpsD() - 1) / FpsD(), GetServiceSettings().frameRingBytes);
     title_ = std::filesystem::path(request.element).filename().string();
+    openPreroll_ = session->HoldsFirstFrame();
     media_.Adopt(std::move(session));
     ApplyVolume();
     notifier_.Immediate(request.flags, request.callback);
@@ -72,12 +73,25 @@ bool VideoDriver::Capability(DWORD item, DWORD& answer) const {
 }
 
 MCIERROR VideoDriver::PrepareMedium() {
-    media_.Session()->ReleaseFirstFrame();
+    EndOpenPreroll();
     return 0;
 }
 
+void VideoDriver::BeforeTransport() { EndOpenPreroll(); }
+
+void VideoDriver::EndOpenPreroll() {
+    media_.Session()->ReleaseFirstFrame();
+    if (!openPreroll_) return;
+    openPreroll_ = false;
+    // The open's preroll ends when the first frame reaches the sink. A
+    // flushing seek or a state change made while it is still under way can
+    // leave the pipeline waiting for good for the end of a preroll (a stop
+    // right after the first play never settled): it ends first.
+    WaitSettled();
+}
+
 MCIERROR VideoDriver::Extra(UINT command, DWORD flags, void* params) {
-    if (command != MCI_PUT && command != MCI_WHERE && command != MCI_WINDOW) media_.Session()->ReleaseFirstFrame();
+    if (command != MCI_PUT && command != MCI_WHERE && command != MCI_WINDOW) EndOpenPreroll();
     switch (command) {
     case MCI_STEP: return Step(flags, static_cast<MCI_ANIM_STEP_PARMS*>(params));
     case MCI_WINDOW: return Window(flags, static_cast<MCI_ANIM_WINDOW_PARMS*>(params));
@@ -128,7 +142,12 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     // A picture shown from the kept frames may stand before the pipeline's.
     const std::int64_t from = heldTime_ >= 0 && last_.time != heldTime_ ? FrameOf(heldTime_) : here;
     const std::int64_t sinkStepLimit = std::max<std::int64_t>(kMinSinkStepFrames, FpsN() / std::max(1, FpsD()));
-    const bool bySink = target > from && target - from <= sinkStepLimit && ShowsSettledFrame(from);
+    // The sink steps only over frames that the pipeline's segment still
+    // has: past the stop of a play's end point no frame comes.
+    const std::int64_t segmentStop = media_.Session()->SegmentStop();
+    const bool inSegment = segmentStop < 0 || FrameStart(target) < segmentStop;
+    const bool bySink = target > from && target - from <= sinkStepLimit && inSegment && ShowsSettledFrame(from);
+    const std::uint64_t seen = framesTaken_;
     if (bySink) {
         // The pipeline stands on `from`: the sink steps on from it.
         media_.Session()->StepVideo(static_cast<int>(target - from));
@@ -139,10 +158,19 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     if (running) HoldPaused();
     EnsureWindow();
     if (flags & MCI_WAIT) {
-        // A step of the sink is done when its frame is the one held.
-        if (!bySink) LandSeek(FrameStart(target));
-        else if (!WaitUntil([this, target] { return ShowsSettledFrame(target); }, std::chrono::seconds(10)))
-            WaitSettled();
+        if (bySink) {
+            // The step is over when the sink holds a frame again. Right
+            // after a play was halted the sink can count from a frame it
+            // never handed over and land one late: the frame the step asked
+            // for is then sought exactly.
+            MediaSession* session = media_.Session();
+            WaitUntil([this, target, seen, session] {
+                return ShowsSettledFrame(target) || (framesTaken_ != seen && session->Settled());
+            }, std::chrono::seconds(10));
+            if (!ShowsSettledFrame(target)) LandSeek(FrameStart(target));
+        } else {
+            LandSeek(FrameStart(target));
+        }
         notifier_.Immediate(flags, CallbackOf(p));
     } else {
         BeginSettling(flags, CallbackOf(p));

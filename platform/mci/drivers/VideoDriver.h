@@ -27,6 +27,7 @@ protected:
     bool SupportsFormat(DWORD format) const override;
     bool Capability(DWORD item, DWORD& answer) const override;
     MCIERROR PrepareMedium() override;
+    void BeforeTransport() override;
     void AfterPump(bool direct) override;
     void StartedPlaying() override;
     std::int64_t SeekPoint(std::int64_t ns) const override;
@@ -54,6 +55,9 @@ private:
     bool ShowsSettledFrame(std::int64_t frame);
     // A frame the pipeline made becomes the one shown, and is kept for steps.
     void Took(VideoFrame frame);
+    // Lets the held first frame go and, the first time, waits for the
+    // open's preroll to end with it.
+    void EndOpenPreroll();
     // Shows frame `frame` from the kept ones, with the pipeline standing
     // still; false when it is not kept or the pipeline is moving.
     bool ShowFromRing(std::int64_t frame);
@@ -83,6 +87,7 @@ private:
     std::int64_t heldTime_ = -1; // media time of the newest frame the pipeline made (it holds it when paused)
     std::uint64_t framesTaken_ = 0;  // frames the pipeline handed over, ever
     FrameRing ring_;             // frames shown lately, for steps that need no pipeline
+    bool openPreroll_ = false;   // the open's preroll may still be under way (see EndOpenPreroll)
     bool refilling_ = false;     // frames the pipeline makes are kept, not shown
     mutable std::int64_t lastCountedTime_ = -2;  // media time of the frame last counted as drawn
     std::string title_;

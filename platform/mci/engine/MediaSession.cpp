@@ -411,11 +411,14 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     const std::int64_t end = stop >= 0 ? origin_ + stop : endStop_;
     if (canSeek_ && gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
                          static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                         origin_ + start, GST_SEEK_TYPE_SET, end))
+                         origin_ + start, GST_SEEK_TYPE_SET, end)) {
+        segmentStop_ = stop;
         return true;
+    }
     if (start != 0 || stop >= 0) return false;
     // A stream that cannot seek still starts over from a new preroll.
     DebugLog("the stream cannot seek: it starts over instead");
+    segmentStop_ = -1;
     GstState state = GST_STATE_PAUSED, pending;
     gst_element_get_state(pipeline_.get(), &state, &pending, 0);
     gst_element_set_state(pipeline_.get(), GST_STATE_READY);

@@ -81,6 +81,9 @@ public:
 
     // A flushing, frame-accurate seek; `stop` -1 plays to the end.
     bool Seek(std::int64_t start, std::int64_t stop);
+    // The stop of the last seek, where the stream ends until the next one;
+    // -1 the end of the media.
+    std::int64_t SegmentStop() const { return segmentStop_; }
     // An MPEG program stream: mpegpsdemux lands a seek by a byte estimate,
     // and the time stamps it gives the frames after it need not tell which
     // frame is there.
@@ -156,6 +159,7 @@ private:
     bool exactLength_ = false;    // info_.duration was measured, not estimated
     bool canSeek_ = true;         // false: only a start over goes back to 0
     bool seeksByEstimate_ = false;  // see SeeksByEstimate
+    std::int64_t segmentStop_ = -1;  // see SegmentStop
 };
 
 // Maps a GStreamer error of an opening pipeline to the error code answered.
