@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -245,29 +246,50 @@ public:
         const auto began = Clock::now();
         const char* kind = "wait";
         try {
+            // Each kind takes the picks below its bound that the kinds
+            // before it left; a command of the player alone has no step of
+            // the soak's own.
+            using Player = mplayer2::TCustomMediaPlayer;
+            struct Kind {
+                int below;
+                const char* name;
+                void (Soak::*own)();
+                void (Player::*command)();
+            };
+            static constexpr Kind kinds[] = {
+                {12, "close", &Soak::CloseNow, nullptr},
+                {24, "Play", nullptr, &Player::Play},
+                {30, "Pause", nullptr, &Player::Pause},
+                {34, "PauseOnly", nullptr, &Player::PauseOnly},
+                {38, "Resume", nullptr, &Player::Resume},
+                {44, "Stop", nullptr, &Player::Stop},
+                {50, "Seek", &Soak::Seek, nullptr},
+                {54, "Step", nullptr, &Player::Step},
+                {57, "Back", nullptr, &Player::Back},
+                {59, "Rewind", nullptr, &Player::Rewind},
+                {61, "Next", nullptr, &Player::Next},
+                {63, "Previous", nullptr, &Player::Previous},
+                {66, "StartRecording", nullptr, &Player::StartRecording},
+                {67, "save", &Soak::SaveNow, nullptr},
+                {71, "time format", &Soak::TimeFormat, nullptr},
+                {74, "from/to", &Soak::FromTo, nullptr},
+                {82, "click", &Soak::ClickSome, nullptr},
+                {88, "resize", &Soak::ResizeContainer, nullptr},
+                {90, "destroy", &Soak::DestroyPlayer, nullptr},
+            };
             // A closed player mostly gets opened again: most of the run is
             // spent on open devices, some on commands to a closed one.
-            if (pick < 8 || (!probe_->Opened() && pick < 60)) { kind = "open"; OpenSome(); }
-            else if (pick < 12) { kind = "close"; CloseNow(); }
-            else if (pick < 24) { kind = "Play"; Command("Play", [&] { p_->Play(); }); }
-            else if (pick < 30) { kind = "Pause"; Command("Pause", [&] { p_->Pause(); }); }
-            else if (pick < 34) { kind = "PauseOnly"; Command("PauseOnly", [&] { p_->PauseOnly(); }); }
-            else if (pick < 38) { kind = "Resume"; Command("Resume", [&] { p_->Resume(); }); }
-            else if (pick < 44) { kind = "Stop"; Command("Stop", [&] { p_->Stop(); }); }
-            else if (pick < 50) { kind = "Seek"; Seek(); }
-            else if (pick < 54) { kind = "Step"; Command("Step", [&] { p_->Step(); }); }
-            else if (pick < 57) { kind = "Back"; Command("Back", [&] { p_->Back(); }); }
-            else if (pick < 59) { kind = "Rewind"; Command("Rewind", [&] { p_->Rewind(); }); }
-            else if (pick < 61) { kind = "Next"; Command("Next", [&] { p_->Next(); }); }
-            else if (pick < 63) { kind = "Previous"; Command("Previous", [&] { p_->Previous(); }); }
-            else if (pick < 66) { kind = "StartRecording"; Command("StartRecording", [&] { p_->StartRecording(); }); }
-            else if (pick < 67) { kind = "save"; SaveNow(); }
-            else if (pick < 71) { kind = "time format"; TimeFormat(); }
-            else if (pick < 74) { kind = "from/to"; FromTo(); }
-            else if (pick < 82) { kind = "click"; ClickSome(); }
-            else if (pick < 88) { kind = "resize"; ResizeContainer(); }
-            else if (pick < 90) { kind = "destroy"; DestroyPlayer(); }
-            else { kind = "wait"; Pump(milliseconds(std::uniform_int_distribution<int>(0, 60)(rng_))); }
+            const auto it = std::ranges::find_if(kinds, [pick](const Kind& k) { return pick < k.below; });
+            if (pick < 8 || (!probe_->Opened() && pick < 60)) {
+                kind = "open";
+                OpenSome();
+            } else if (it == std::end(kinds)) {
+                Pump(milliseconds(std::uniform_int_distribution<int>(0, 60)(rng_)));
+            } else {
+                kind = it->name;
+                if (it->own) (this->*it->own)();
+                else Command(kind, [&] { (p_->*it->command)(); });
+            }
         } catch (const mplayer2::EMCIDeviceError& e) {
             // Only a command on a closed player raises; anything else is a fault.
             if (probe_->Opened()) ADD_FAILURE() << what_ << ": raised \"" << e.what() << "\" on an open device";
