@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "platform/mci/Statistics.h"
@@ -290,6 +291,44 @@ TEST_F(VideoTest, AStepWithNotifyEndsOnceWithItsFrameShown) {
     }
     RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(w.notices.size(), 3u);
+}
+
+// A step right after a play: past the end point of a play (where the
+// pipeline's stream ends, so no frame comes by stepping its sink) and from
+// a play halted by a stop or a pause. Each lands on its frame at once, not
+// after waiting out a frame that never comes.
+TEST_F(VideoTest, AStepRightAfterAPlayLandsOnItsFrameAtOnce) {
+    Screen screen(kWideW, kH);
+    ASSERT_EQ(Open(gClips->sound, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    const struct {
+        const char* what;
+        DWORD from, to;  // the play's; `to` 0 for none
+        int haltAt;      // the position the play reaches before it is halted; 0 at once
+        UINT halt;
+        DWORD frames;  // the step
+    } cases[] = {
+        {"paused at once, stepped past its end point", 0, 1, 0, MCI_PAUSE, 5},
+        {"paused before its end point, stepped past it", 5, 14, 8, MCI_PAUSE, 8},
+        {"stopped before its end point, stepped past it", 5, 14, 8, MCI_STOP, 8},
+        {"paused, a frame on", 5, 0, 8, MCI_PAUSE, 1},
+        {"stopped, a frame on", 5, 0, 8, MCI_STOP, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Play(id_, MCI_FROM | (c.to ? MCI_TO : 0), 0, c.from, c.to), 0u);
+        ASSERT_TRUE(RunLoopUntil([&] { return Status(id_, MCI_STATUS_POSITION) >= static_cast<DWORD_PTR>(c.haltAt); },
+                                 std::chrono::seconds(5)));
+        ASSERT_EQ(Simple(id_, c.halt), 0u);
+        const int frame = static_cast<int>(Status(id_, MCI_STATUS_POSITION) + c.frames);
+        ASSERT_LT(frame, kFrames);
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(Step(c.frames), 0u);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, support::Slack(std::chrono::seconds(3)));
+        EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(frame));
+        EXPECT_TRUE(RunLoopUntil([&] { return ShowsFrame(screen, frame, kWideW); }, std::chrono::seconds(2)))
+            << "frame " << frame;
+    }
 }
 
 // Records when the window system is asked to show a surface.
