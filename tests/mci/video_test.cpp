@@ -304,21 +304,28 @@ TEST_F(VideoTest, AStepRightAfterAPlayLandsOnItsFrameAtOnce) {
     const struct {
         const char* what;
         DWORD from, to;  // the play's; `to` 0 for none
+        bool resumed;    // the play was stepped while playing, then resumed
         int haltAt;      // the position the play reaches before it is halted; 0 at once
         UINT halt;
         DWORD frames;  // the step
     } cases[] = {
-        {"paused at once, stepped past its end point", 0, 1, 0, MCI_PAUSE, 5},
-        {"paused before its end point, stepped past it", 5, 14, 8, MCI_PAUSE, 8},
-        {"stopped before its end point, stepped past it", 5, 14, 8, MCI_STOP, 8},
-        {"paused, a frame on", 5, 0, 8, MCI_PAUSE, 1},
-        {"stopped, a frame on", 5, 0, 8, MCI_STOP, 1},
+        {"paused at once, stepped past its end point", 0, 1, false, 0, MCI_PAUSE, 5},
+        {"paused at once, stepped to its end point", 6, 11, false, 0, MCI_PAUSE, 5},
+        {"stepped while playing, resumed, stopped at once, stepped on", 0, 0, true, 0, MCI_STOP, 5},
+        {"paused before its end point, stepped past it", 5, 14, false, 8, MCI_PAUSE, 8},
+        {"stopped before its end point, stepped past it", 5, 14, false, 8, MCI_STOP, 8},
+        {"paused, a frame on", 5, 0, false, 8, MCI_PAUSE, 1},
+        {"stopped, a frame on", 5, 0, false, 8, MCI_STOP, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Play(id_, MCI_FROM | (c.to ? MCI_TO : 0), 0, c.from, c.to), 0u);
-        ASSERT_TRUE(RunLoopUntil([&] { return Status(id_, MCI_STATUS_POSITION) >= static_cast<DWORD_PTR>(c.haltAt); },
-                                 std::chrono::seconds(5)));
+        if (c.resumed) {
+            ASSERT_EQ(Step(c.frames), 0u);
+            ASSERT_EQ(Simple(id_, MCI_RESUME, 0), 0u);
+        }
+        const auto reached = [&] { return Status(id_, MCI_STATUS_POSITION) >= static_cast<DWORD_PTR>(c.haltAt); };
+        ASSERT_TRUE(RunLoopUntil(reached, std::chrono::seconds(5)));
         ASSERT_EQ(Simple(id_, c.halt), 0u);
         const int frame = static_cast<int>(Status(id_, MCI_STATUS_POSITION) + c.frames);
         ASSERT_LT(frame, kFrames);
