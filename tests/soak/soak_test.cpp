@@ -279,16 +279,16 @@ public:
             };
             // A closed player mostly gets opened again: most of the run is
             // spent on open devices, some on commands to a closed one.
-            const auto it = std::ranges::find_if(kinds, [pick](const Kind& k) { return pick < k.below; });
             if (pick < 8 || (!probe_->Opened() && pick < 60)) {
                 kind = "open";
                 OpenSome();
-            } else if (it == std::end(kinds)) {
-                Pump(milliseconds(std::uniform_int_distribution<int>(0, 60)(rng_)));
-            } else {
+            } else if (const auto it = std::ranges::find_if(kinds, [pick](const Kind& k) { return pick < k.below; });
+                       it != std::end(kinds)) {
                 kind = it->name;
                 if (it->own) (this->*it->own)();
                 else Command(kind, [&] { (p_->*it->command)(); });
+            } else {
+                Pump(milliseconds(std::uniform_int_distribution<int>(0, 60)(rng_)));
             }
         } catch (const mplayer2::EMCIDeviceError& e) {
             // Only a command on a closed player raises; anything else is a fault.

@@ -72,11 +72,6 @@ bool VideoDriver::Capability(DWORD item, DWORD& answer) const {
     }
 }
 
-MCIERROR VideoDriver::PrepareMedium() {
-    EndOpenPreroll();
-    return 0;
-}
-
 void VideoDriver::BeforeTransport() { EndOpenPreroll(); }
 
 void VideoDriver::EndOpenPreroll() {
@@ -163,9 +158,8 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
             // after a play was halted the sink can count from a frame it
             // never handed over and land one late: the frame the step asked
             // for is then sought exactly.
-            MediaSession* session = media_.Session();
-            WaitUntil([this, target, seen, session] {
-                return ShowsSettledFrame(target) || (framesTaken_ != seen && session->Settled());
+            WaitUntil([this, target, seen] {
+                return ShowsSettledFrame(target) || (framesTaken_ != seen && media_.Session()->Settled());
             }, std::chrono::seconds(10));
             if (!ShowsSettledFrame(target)) LandSeek(FrameStart(target));
         } else {

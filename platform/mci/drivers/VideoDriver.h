@@ -26,7 +26,7 @@ protected:
     MCIERROR Extra(UINT command, DWORD flags, void* params) override;
     bool SupportsFormat(DWORD format) const override;
     bool Capability(DWORD item, DWORD& answer) const override;
-    MCIERROR PrepareMedium() override;
+    // Every transport command first ends the open's preroll (EndOpenPreroll).
     void BeforeTransport() override;
     void AfterPump(bool direct) override;
     void StartedPlaying() override;
