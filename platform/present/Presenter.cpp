@@ -273,7 +273,7 @@ void Presenter::Upload(win::HWND hwnd, Shown& shown) {
             if (s->Shared() && s->Data() == shown.sharedPixels) s->Abandon();
         shown.sharing.reset();
         shown.sharedPixels = nullptr;
-        win::InvalidateRect(hwnd, nullptr, 0);
+        win::RedrawWindow(hwnd, nullptr, win::RDW_ALLCHILDREN);
         return;
     }
     const Uint32 format = target->format->format;

@@ -815,7 +815,7 @@ TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
         const win::DC dc = win::GetDC(p->GetHandle()).Clipped(BoundsRect());
         if (!dc.Valid()) return dc;
         const win::POINT o = dc.Origin();
-        return win::DC(dc.SharedSurface(), win::POINT{o.x + left_, o.y + top_}, dc.Clip());
+        return dc.WithOrigin(win::POINT{o.x + left_, o.y + top_});
     });
 }
 
@@ -854,7 +854,11 @@ void TCustomControl::Dispatch(TMessage& m) {
 
 void TCustomControl::WMPaint(TMessage& m) {
     win::PAINTSTRUCT ps;
-    win::BeginPaint(GetHandle(), &ps);
+    // The area to paint starts as the control's background, so that a
+    // Paint that leaves pixels alone leaves them in a known colour, never
+    // what was there before.
+    const win::DC dc = win::BeginPaint(GetHandle(), &ps);
+    win::FillRect(dc, ClientRect(), ColorToRGB(Brush().GetColor()));
     Paint();
     PaintControls();
     win::EndPaint(GetHandle(), &ps);

@@ -5,6 +5,46 @@
 // user-interface thread touches the table. The queue is shared with other
 // threads through PostMessage, which checks handles against an array of
 // atomics instead of the table.
+//
+// Painting, the rules this file keeps:
+//
+// What a window may draw on. Every top-level window has one surface; its
+// descendants draw into it. A window's DC (GetDC, BeginPaint, the paint
+// overlays) is clipped to what is visible of the window: its client area,
+// cut by every ancestor's, less every visible sibling that lies above it
+// (later among its parent's children) and the same for each ancestor, less
+// its own visible children. So no window ever draws over another, whenever
+// it draws (inside WM_PAINT or straight from an input handler), and a
+// hidden window (itself or an ancestor) draws nothing.
+//
+// What invalidates what. Each window keeps the region of its client area
+// that waits to be painted (exact, not a bounding box).
+// - InvalidateRect adds to the window's own region only: its children are
+//   not drawn over by its painting, so they keep their pixels.
+// - A window that appears, moves or changes size (MoveWindow, ShowWindow,
+//   SetParent into a new place, creation, raising it above its siblings)
+//   is invalid whole, with all its visible descendants: none of its old
+//   pixels is reused.
+// - The area a window leaves or uncovers (the old rectangle of a move or a
+//   resize, a hide, a destruction, a move to another parent, a lowering
+//   below its siblings) is exposed in the parent's coordinates: invalid in
+//   the parent and in every visible window under the parent that it
+//   overlaps, down the tree. Whatever lay beneath paints again.
+// - A change of the window system's own state of a window (enabled, text)
+//   invalidates the window whole; a change a window's owner keeps (a
+//   control's colour, caption, checked state) is the owner's to invalidate.
+// - A top-level window that changes size has a surface of the new size and
+//   is invalid whole, all its descendants with it. Top-level windows do not
+//   share pixels: one that closes or hides (a menu, a modal form, a message
+//   box) uncovers the others on the screen, which whoever shows the
+//   surfaces uploads again (their pixels are whole).
+//
+// When painting happens. WM_PAINT is produced only when no other message is
+// queued, parents before children; the window's region is taken as it is
+// delivered (BeginPaint's DC is clipped to it, within the visible area), so
+// an invalidation made while painting waits for the next one. UpdateWindow
+// paints a window and its descendants at once. The paint overlays of a
+// window (video) run after its WM_PAINT, clipped the same way.
 #include "platform/win/Window.h"
 
 #include <algorithm>
@@ -18,6 +58,7 @@
 #include "platform/win/DropFiles.h"
 #include "platform/win/MessageWaiter.h"
 #include "platform/win/Rect.h"
+#include "platform/win/Region.h"
 
 namespace win {
 namespace {
@@ -38,8 +79,9 @@ struct Window {
     ShowState showState = ShowState::Normal;  // top-level windows only
     UINT classStyle = 0;
     std::shared_ptr<WNDPROC> proc;
-    RECT invalid{};     // bounding rectangle of pending invalidations
-    RECT painting{};    // what the WM_PAINT being handled covers
+    Region invalid;     // what waits to be painted (client coordinates)
+    Region painting;    // what the WM_PAINT being handled covers
+    bool inPaint = false;
     std::shared_ptr<Surface> surface;  // top-level windows only
 };
 
@@ -114,12 +156,6 @@ Window* Find(HWND h) {
 
 bool RectEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
-RECT Union(const RECT& a, const RECT& b) {
-    RECT out;
-    UnionRect(&out, &a, &b);
-    return out;
-}
-
 RECT Intersect(const RECT& a, const RECT& b) {
     RECT out;
     IntersectRect(&out, &a, &b);
@@ -146,22 +182,36 @@ Window* TopOf(Window* w) {
     return w;
 }
 
-// The visible part of the window's client area, in top-level coordinates;
-// empty when the window or a parent below the top level is hidden.
-RECT VisibleClip(const Window& w) {
-    POINT origin = TopOrigin(w);
-    RECT clip{origin.x, origin.y, origin.x + w.rect.Width(), origin.y + w.rect.Height()};
+RECT RectInTop(const Window& w) {
+    const POINT o = TopOrigin(w);
+    return RECT{o.x, o.y, o.x + w.rect.Width(), o.y + w.rect.Height()};
+}
+
+// What is visible of the window's client area, in top-level coordinates:
+// cut by the ancestors' client areas, less the visible siblings above the
+// window and above each ancestor, less the window's visible children.
+// Empty when the window or an ancestor below the top level is hidden.
+Region VisibleRegion(const Window& w) {
+    Region visible(RectInTop(w));
+    for (HWND ch : w.children) {
+        const Window* c = Find(ch);
+        if (c && c->visible) visible.Subtract(RectInTop(*c));
+    }
     const Window* cur = &w;
     while (cur->parent) {
-        if (!cur->visible) return RECT{};
+        if (!cur->visible) return Region{};
         const Window* parent = Find(cur->parent);
-        if (!parent) return RECT{};
-        POINT po = TopOrigin(*parent);
-        RECT pr{po.x, po.y, po.x + parent->rect.Width(), po.y + parent->rect.Height()};
-        clip = Intersect(clip, pr);
+        if (!parent) return Region{};
+        visible.Intersect(RectInTop(*parent));
+        const auto self = std::find(parent->children.begin(), parent->children.end(), cur->handle);
+        for (auto it = self == parent->children.end() ? self : self + 1; it != parent->children.end(); ++it) {
+            const Window* above = Find(*it);
+            if (above && above->visible) visible.Subtract(RectInTop(*above));
+        }
+        if (visible.Empty()) return visible;
         cur = parent;
     }
-    return clip;
+    return visible;
 }
 
 bool VisibleChain(const Window& w) {
@@ -186,12 +236,18 @@ void NotifyChanged(Window* w) {
     if (s.observer && w && !w->parent) s.observer->TopLevelChanged(w->handle);
 }
 
-// Adds `r` (client coordinates of `w`) to the invalid area of `w` and of
+// Adds `r` (client coordinates of `w`) to the window's own invalid region.
+void InvalidateOwn(Window& w, const RECT& r) {
+    const RECT clipped = Intersect(r, ClientOf(w));
+    if (!RectEmpty(clipped)) w.invalid.Add(clipped);
+}
+
+// Exposes `r` (client coordinates of `w`): invalid in `w` and in each of
 // its visible descendants that it overlaps.
 void InvalidateTree(Window& w, const RECT& r) {
     RECT clipped = Intersect(r, ClientOf(w));
     if (RectEmpty(clipped)) return;
-    w.invalid = Union(w.invalid, clipped);
+    w.invalid.Add(clipped);
     for (HWND ch : w.children) {
         Window* c = Find(ch);
         if (!c || !c->visible) continue;
@@ -204,7 +260,7 @@ void InvalidateTree(Window& w, const RECT& r) {
 // Depth-first, parents before children: the first window that needs paint.
 Window* FindPaintTarget(Window& w) {
     if (!w.visible) return nullptr;
-    if (!RectEmpty(w.invalid)) return &w;
+    if (!w.invalid.Empty()) return &w;
     for (HWND ch : w.children) {
         Window* c = Find(ch);
         if (!c) continue;
@@ -235,7 +291,7 @@ void FlushAll() {
     }
 }
 
-void RunOverlays(HWND h, const RECT& painted) {
+void RunOverlays(HWND h, const Region& painted) {
     auto& s = S();
     std::vector<std::shared_ptr<PaintOverlay>> draws;
     for (const Overlay& o : s.overlays)
@@ -247,13 +303,12 @@ void RunOverlays(HWND h, const RECT& painted) {
     }
 }
 
-bool CoveredByOverlay(HWND h, const RECT& painted) {
+bool CoveredByOverlay(HWND h, const Region& painted) {
     for (const Overlay& o : S().overlays) {
         if (o.hwnd != h || !o.cover) continue;
-        const RECT c = o.cover();
-        if (!RectEmpty(c) && c.left <= painted.left && c.top <= painted.top && painted.right <= c.right &&
-            painted.bottom <= c.bottom)
-            return true;
+        Region rest = painted;
+        rest.Subtract(o.cover());
+        if (rest.Empty()) return true;
     }
     return false;
 }
@@ -261,21 +316,16 @@ bool CoveredByOverlay(HWND h, const RECT& painted) {
 void DeliverPaint(HWND h) {
     Window* w = Find(h);
     if (!w) return;
-    w->painting = w->invalid;
-    w->invalid = RECT{};
-    const RECT painted = w->painting;
-    // The parent paints over the area of its children: they paint again
-    // after it, even those that painted themselves since the invalidation.
-    for (HWND ch : w->children) {
-        Window* c = Find(ch);
-        if (!c || !c->visible) continue;
-        RECT inChild = painted;
-        OffsetRect(&inChild, -c->rect.left, -c->rect.top);
-        InvalidateTree(*c, inChild);
-    }
+    w->painting = std::move(w->invalid);
+    w->invalid.Clear();
+    w->inPaint = true;
+    const Region painted = w->painting;
     if (!CoveredByOverlay(h, painted)) Call(h, WM_PAINT, 0, 0);
     RunOverlays(h, painted);
-    if (Window* again = Find(h)) again->painting = RECT{};
+    if (Window* again = Find(h)) {
+        again->painting.Clear();
+        again->inPaint = false;
+    }
 }
 
 // The timer due first, if it is due by `now`.
@@ -365,10 +415,9 @@ HWND CreateWindowEx(const CreateParams& params) {
     if (Window* cw = Find(h)) {
         Call(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw->rect.Width(), cw->rect.Height()));
     }
-    if (Window* cw = Find(h)) {
-        cw->invalid = ClientOf(*cw);
-        if (cw->visible) InvalidateInParent(*cw, cw->rect);
-    }
+    // A new window is drawn whole; it covers what lies beneath, which
+    // needs no paint for that.
+    if (Window* cw = Find(h)) InvalidateOwn(*cw, ClientOf(*cw));
     return h;
 }
 
@@ -386,10 +435,11 @@ BOOL DestroyWindow(HWND hwnd) {
 
     w = Find(hwnd);
     if (!w) return 1;
-    if (w->visible) InvalidateInParent(*w, w->rect);
     if (Window* p = Find(w->parent)) {
         auto& kids = p->children;
         kids.erase(std::remove(kids.begin(), kids.end(), hwnd), kids.end());
+        // What it covered shows again.
+        if (w->visible) InvalidateTree(*p, w->rect);
     }
     const bool topLevel = !w->parent;
     std::erase_if(s.overlays, [&](const Overlay& o) {
@@ -490,9 +540,9 @@ HWND SetParent(HWND child, HWND newParent) {
     }
     const HWND old = w->parent;
     if (old == newParent) return old;
-    if (w->visible) InvalidateInParent(*w, w->rect);
     if (Window* op = Find(old)) {
         std::erase(op->children, child);
+        if (w->visible) InvalidateTree(*op, w->rect);
     } else {
         std::erase(s.topLevels, child);
         if (s.observer) s.observer->TopLevelDestroyed(child);
@@ -507,13 +557,32 @@ HWND SetParent(HWND child, HWND newParent) {
         if (s.observer) s.observer->TopLevelCreated(child);
     }
     InvalidateTree(*w, ClientOf(*w));
-    if (w->visible) InvalidateInParent(*w, w->rect);
     return old ? old : HWND{};
 }
 
 std::vector<HWND> GetChildren(HWND hwnd) {
     Window* w = Find(hwnd);
     return w ? w->children : std::vector<HWND>{};
+}
+
+BOOL SetWindowZOrder(HWND hwnd, bool top) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    Window* p = Find(w->parent);
+    if (!p) return 1;  // top-level windows are stacked by whoever shows them
+    auto& kids = p->children;
+    const bool already = top ? kids.back() == hwnd : kids.front() == hwnd;
+    if (already) return 1;
+    std::erase(kids, hwnd);
+    if (top) {
+        kids.push_back(hwnd);
+        if (w->visible) InvalidateTree(*w, ClientOf(*w));
+    } else {
+        kids.insert(kids.begin(), hwnd);
+        if (w->visible) InvalidateTree(*p, w->rect);
+    }
+    WakeMessageLoop();
+    return 1;
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
@@ -527,11 +596,13 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     const bool sized = old.Width() != width || old.Height() != height;
     w->rect = next;
     if (w->surface && sized) w->surface->Resize(width, height, PixelFromColor(GetSysColor(COLOR_BTNFACE)));
-    if (repaint && w->visible) {
-        InvalidateInParent(*w, old);
-        InvalidateInParent(*w, next);
+    // A child's pixels are not carried along: it paints whole where it is
+    // now, and the area it left paints in whatever lies there. A top-level
+    // window that only moved keeps its surface as it is.
+    if (repaint && (w->parent || sized)) {
+        InvalidateTree(*w, ClientOf(*w));
+        if (w->visible) InvalidateInParent(*w, old);
     }
-    if (repaint) InvalidateTree(*w, ClientOf(*w));
     NotifyChanged(w);
     if (old.left != next.left || old.top != next.top) Call(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
     if (sized && IsWindow(hwnd)) Call(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
@@ -597,7 +668,7 @@ BOOL ShowWindow(HWND hwnd, BOOL show) {
     if (was == (show != 0)) return was;
     w->visible = show != 0;
     if (w->visible) InvalidateTree(*w, ClientOf(*w));
-    InvalidateInParent(*w, w->rect);
+    else InvalidateInParent(*w, w->rect);
     NotifyChanged(w);
     Call(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
     return was;
@@ -614,6 +685,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     const bool wasDisabled = !w->enabled;
     if (w->enabled == (enable != 0)) return wasDisabled;
     w->enabled = enable != 0;
+    InvalidateOwn(*w, ClientOf(*w));
     if (!w->enabled) {
         auto& s = S();
         if (s.capture && IsInSubtree(s.capture, hwnd)) ReleaseCapture();
@@ -630,7 +702,9 @@ BOOL IsWindowEnabled(HWND hwnd) {
 BOOL SetWindowText(HWND hwnd, const std::string& text) {
     Window* w = Find(hwnd);
     if (!w) return 0;
+    if (w->text == text) return 1;
     w->text = text;
+    InvalidateOwn(*w, ClientOf(*w));
     NotifyChanged(w);
     return 1;
 }
@@ -738,40 +812,42 @@ HWND GetCapture() { return S().capture; }
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
     Window* w = Find(hwnd);
     if (!w) return 0;
-    InvalidateTree(*w, rect ? *rect : ClientOf(*w));
+    InvalidateOwn(*w, rect ? *rect : ClientOf(*w));
     WakeMessageLoop();
+    return 1;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, UINT flags) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    const RECT area = rect ? *rect : ClientOf(*w);
+    if (flags & RDW_ALLCHILDREN) InvalidateTree(*w, area);
+    else InvalidateOwn(*w, area);
+    if (flags & RDW_UPDATENOW) UpdateWindow(hwnd);
+    else WakeMessageLoop();
     return 1;
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     Window* w = Find(hwnd);
     if (!w) return 0;
-    if (!rect) {
-        w->invalid = RECT{};
-        return 1;
-    }
-    // A bounding rectangle shrinks only when the validated part covers it
-    // on a whole side; otherwise the rest stays invalid.
-    RECT v = Intersect(*rect, w->invalid);
-    if (RectEmpty(v)) return 1;
-    RECT& inv = w->invalid;
-    if (v == inv) {
-        inv = RECT{};
-    } else if (v.left == inv.left && v.right == inv.right) {
-        if (v.top == inv.top) inv.top = v.bottom;
-        else if (v.bottom == inv.bottom) inv.bottom = v.top;
-    } else if (v.top == inv.top && v.bottom == inv.bottom) {
-        if (v.left == inv.left) inv.left = v.right;
-        else if (v.right == inv.right) inv.right = v.left;
-    }
+    if (rect) w->invalid.Subtract(*rect);
+    else w->invalid.Clear();
     return 1;
 }
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect) {
     Window* w = Find(hwnd);
     if (!w) return 0;
-    if (rect) *rect = w->invalid;
-    return !RectEmpty(w->invalid);
+    if (rect) *rect = w->invalid.Bounds();
+    return !w->invalid.Empty();
+}
+
+BOOL GetUpdateRegion(HWND hwnd, Region* region) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    if (region) *region = w->invalid;
+    return !w->invalid.Empty();
 }
 
 BOOL UpdateWindow(HWND hwnd) {
@@ -782,7 +858,7 @@ BOOL UpdateWindow(HWND hwnd) {
     CollectSubtree(hwnd, subtree);
     for (HWND h : subtree) {
         Window* t = Find(h);
-        if (t && VisibleChain(*t) && !RectEmpty(t->invalid)) DeliverPaint(h);
+        if (t && VisibleChain(*t) && !t->invalid.Empty()) DeliverPaint(h);
     }
     return 1;
 }
@@ -792,7 +868,7 @@ DC GetDC(HWND hwnd) {
     if (!w) return DC{};
     Window* top = TopOf(w);
     if (!top || !top->surface) return DC{};
-    return DC(top->surface, TopOrigin(*w), VisibleClip(*w));
+    return DC(top->surface, TopOrigin(*w), VisibleRegion(*w));
 }
 
 DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
@@ -802,11 +878,11 @@ DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
         return DC{};
     }
     // Called outside a delivered WM_PAINT: take what is invalid now.
-    if (RectEmpty(w->painting)) {
-        w->painting = w->invalid;
-        w->invalid = RECT{};
+    if (!w->inPaint) {
+        w->painting = std::move(w->invalid);
+        w->invalid.Clear();
     }
-    if (ps) ps->rcPaint = w->painting;
+    if (ps) ps->rcPaint = w->painting.Bounds();
     return GetDC(hwnd).Clipped(w->painting);
 }
 
@@ -835,6 +911,52 @@ void FlushWindow(HWND hwnd) {
     auto& s = S();
     Window* top = TopOf(Find(hwnd));
     if (top && s.observer) s.observer->SurfaceFlushed(top->handle);
+}
+
+RepaintCheck CheckRepaint(HWND hwnd) {
+    RepaintCheck out;
+    Window* top = TopOf(Find(hwnd));
+    if (!top || !top->surface) return out;
+    const HWND topHandle = top->handle;
+    UpdateWindow(topHandle);
+    top = Find(topHandle);
+    if (!top || !top->surface) return out;
+    std::vector<HWND> subtree;
+    CollectSubtree(topHandle, subtree);
+    // What the paint cycle left pending (a paint handler may invalidate):
+    // put back afterwards, as are the surface and its change marks.
+    std::vector<Region> pending;
+    for (HWND h : subtree) {
+        Window* w = Find(h);
+        pending.push_back(w ? w->invalid : Region{});
+    }
+    const std::shared_ptr<Surface> real = top->surface;
+    out.painted = *real;
+    auto scratch =
+        std::make_shared<Surface>(real->Width(), real->Height(), PixelFromColor(GetSysColor(COLOR_BTNFACE)));
+    top->surface = scratch;
+    InvalidateTree(*top, ClientOf(*top));
+    UpdateWindow(topHandle);
+    for (std::size_t i = 0; i < subtree.size(); ++i)
+        if (Window* w = Find(subtree[i])) w->invalid = pending[i];
+    if (Window* again = Find(topHandle)) {
+        if (again->surface == scratch) again->surface = real;
+    }
+    out.whole = *scratch;
+    out.checked = true;
+    const int width = std::min(out.painted.Width(), out.whole.Width());
+    const int height = std::min(out.painted.Height(), out.whole.Height());
+    for (int y = 0; y < height; ++y) {
+        const Pixel* a = out.painted.Row(y);
+        const Pixel* b = out.whole.Row(y);
+        for (int x = 0; x < width; ++x) {
+            if (((a[x] ^ b[x]) & 0x00FFFFFFu) == 0) continue;
+            const RECT at{x, y, x + 1, y + 1};
+            if (out.differing++ == 0) out.bounds = at;
+            else UnionRect(&out.bounds, &out.bounds, &at);
+        }
+    }
+    return out;
 }
 
 std::vector<HWND> GetTopLevelWindows() { return S().topLevels; }
