@@ -18,6 +18,7 @@
 
 #include "platform/present/KeyMap.h"
 #include "platform/present/MessageForm.h"
+#include "platform/present/RepaintOracle.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/Input.h"
 #include "platform/win/Rect.h"
@@ -102,6 +103,7 @@ Presenter::Presenter() {
     win::SetWindowObserver(this);
     win::SetMessageWaiter(this);
     for (win::HWND h : win::GetTopLevelWindows()) Sync(h);
+    oracle_ = RepaintOracle::FromEnvironment();
 }
 
 Presenter::~Presenter() {
@@ -344,6 +346,8 @@ void Presenter::Activated(win::HWND hwnd) {
 // ---- events ------------------------------------------------------------
 
 void Presenter::Wait(std::chrono::milliseconds timeout) {
+    // The loop would sleep: nothing is queued and nothing waits for paint.
+    if (oracle_) oracle_->CheckChanged();
     // A bounded batch per call, so that a flood of pointer motion cannot
     // keep the loop from the messages it posts.
     constexpr int kBatch = 64;

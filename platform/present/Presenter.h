@@ -7,7 +7,9 @@
 // shows a real modal box.
 //
 // One presenter at a time, created and destroyed on the UI thread. With no
-// display it stays inactive and changes nothing.
+// display it stays inactive and changes nothing. With PELLAX_REPAINT_CHECK
+// set it runs the repaint check whenever the loop goes idle
+// (RepaintOracle.h).
 #pragma once
 
 #include <atomic>
@@ -27,6 +29,8 @@ struct SDL_Cursor;
 union SDL_Event;
 
 namespace present {
+
+class RepaintOracle;
 
 class Presenter : private win::WindowObserver, private win::MessageWaiter {
 public:
@@ -100,6 +104,8 @@ private:
     std::vector<std::string> dropping_;      // paths of the drop under way
     vcl::ShowMessageHandler previousShowMessage_;
     std::function<void(vcl::TCursor)> previousCursorChanged_;
+    // On when PELLAX_REPAINT_CHECK names a folder (RepaintOracle.h).
+    std::unique_ptr<RepaintOracle> oracle_;
 };
 
 }  // namespace present

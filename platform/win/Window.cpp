@@ -41,8 +41,10 @@
 //
 // When painting happens. WM_PAINT is produced only when no other message is
 // queued, parents before children; the window's region is taken as it is
-// delivered (BeginPaint's DC is clipped to it, within the visible area), so
-// an invalidation made while painting waits for the next one. UpdateWindow
+// delivered, and until its WM_PAINT returns every DC on the window
+// (BeginPaint's, GetDC's) is clipped to that region within the visible
+// area, so that the window's painting and its overlays cover the same
+// pixels; an invalidation made while painting waits for the next paint. UpdateWindow
 // paints a window and its descendants at once. The paint overlays of a
 // window (video) run after its WM_PAINT, clipped the same way.
 #include "platform/win/Window.h"
@@ -117,6 +119,9 @@ struct State {
     std::array<bool, 256> queuedKeys{};  // as the keyboard messages taken so far left them
     UINT doubleClickTime = kDefaultDoubleClickTime;
     SIZE screen{};
+    // A repaint check paints into a scratch surface: nothing of it may
+    // reach the observer (which would show the scratch on the screen).
+    bool checking = false;
 
     // Shared with other threads.
     std::mutex queueLock;
@@ -233,7 +238,7 @@ LRESULT Call(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 void NotifyChanged(Window* w) {
     auto& s = S();
-    if (s.observer && w && !w->parent) s.observer->TopLevelChanged(w->handle);
+    if (s.observer && !s.checking && w && !w->parent) s.observer->TopLevelChanged(w->handle);
 }
 
 // Adds `r` (client coordinates of `w`) to the window's own invalid region.
@@ -281,7 +286,7 @@ Window* NextPaintTarget() {
 
 void FlushAll() {
     auto& s = S();
-    if (!s.observer) return;
+    if (!s.observer || s.checking) return;
     std::vector<HWND> tops = s.topLevels;
     for (HWND top : tops) {
         Window* w = Find(top);
@@ -868,7 +873,10 @@ DC GetDC(HWND hwnd) {
     if (!w) return DC{};
     Window* top = TopOf(w);
     if (!top || !top->surface) return DC{};
-    return DC(top->surface, TopOrigin(*w), VisibleRegion(*w));
+    DC dc(top->surface, TopOrigin(*w), VisibleRegion(*w));
+    // While the window paints, whatever draws on it draws within the
+    // region being painted, as its overlays do after it.
+    return w->inPaint ? dc.Clipped(w->painting) : dc;
 }
 
 DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
@@ -910,7 +918,7 @@ void SetWindowObserver(WindowObserver* observer) { S().observer = observer; }
 void FlushWindow(HWND hwnd) {
     auto& s = S();
     Window* top = TopOf(Find(hwnd));
-    if (top && s.observer) s.observer->SurfaceFlushed(top->handle);
+    if (top && s.observer && !s.checking) s.observer->SurfaceFlushed(top->handle);
 }
 
 RepaintCheck CheckRepaint(HWND hwnd) {
@@ -936,7 +944,9 @@ RepaintCheck CheckRepaint(HWND hwnd) {
         std::make_shared<Surface>(real->Width(), real->Height(), PixelFromColor(GetSysColor(COLOR_BTNFACE)));
     top->surface = scratch;
     InvalidateTree(*top, ClientOf(*top));
+    S().checking = true;
     UpdateWindow(topHandle);
+    S().checking = false;
     for (std::size_t i = 0; i < subtree.size(); ++i)
         if (Window* w = Find(subtree[i])) w->invalid = pending[i];
     if (Window* again = Find(topHandle)) {

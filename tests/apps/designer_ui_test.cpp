@@ -24,6 +24,7 @@
 #include "tests/apps/WindowManager.h"
 #include "tests/present/XServer.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/RepaintLog.h"
 
 extern char** environ;
 
@@ -82,13 +83,17 @@ protected:
     }
 
     void Start(const std::string& form) {
-        const std::string cmd = "exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "' '" + form + "' > '" +
+        // Every paint of the designer is checked against a paint of the
+        // whole window from scratch.
+        const std::string cmd = repaint_.Assignment() + " exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "' '" + form + "' > '" +
                                 dir_.File("designer.out") + "' 2>&1";
         const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     }
     void Stop() {
         if (pid_ <= 0) return;
+        repaint_.Settle(step_);
+        EXPECT_GT(repaint_.Checks(), 0) << "the designer ran no repaint check";
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
@@ -103,6 +108,8 @@ protected:
         return window_;
     }
     void Xdo(const std::string& args) {
+        repaint_.Read(step_);
+        step_ = "xdotool " + args;
         int status = -1;
         RunCommand("xdotool " + args, &status);
         ASSERT_EQ(status, 0) << "xdotool " << args;
@@ -134,6 +141,8 @@ protected:
     std::string Output() const { return Slurp(dir_.File("designer.out")); }
 
     support::TempDir dir_;
+    support::RepaintLog repaint_;
+    std::string step_ = "the start";
     pid_t pid_ = -1;
     unsigned long window_ = 0;
     std::string title_;

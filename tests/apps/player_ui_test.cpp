@@ -21,6 +21,7 @@
 #include "tests/apps/WindowManager.h"
 #include "tests/present/XServer.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/RepaintLog.h"
 #include "tests/support/SoundServer.h"
 
 extern char** environ;
@@ -59,6 +60,8 @@ protected:
     }
     void TearDown() override {
         if (pid_ > 0) {
+            repaint_.Settle(step_);
+            EXPECT_GT(repaint_.Checks(), 0) << "the player ran no repaint check";
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
@@ -68,7 +71,9 @@ protected:
     void Start(const std::string& file, const std::string& options = "",
                const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const std::string out = dir_.File("player.out");
-        std::string cmd = "env";
+        // Every paint of the player is checked against a paint of the
+        // whole window from scratch.
+        std::string cmd = "env " + repaint_.Assignment();
         for (const auto& [name, value] : env) cmd += " " + name + "=" + support::ShellQuote(value);
         cmd += std::string(" ") + PELLAX_PLAYER + " --size 480x400 " + options + " '" + file + "' > '" + out +
                "' 2>&1";
@@ -85,6 +90,8 @@ protected:
     }
 
     void Xdo(const std::string& args) {
+        repaint_.Read(step_);
+        step_ = "xdotool " + args;
         int status = -1;
         RunCommand("xdotool " + args, &status);
         ASSERT_EQ(status, 0) << "xdotool " << args;
@@ -166,6 +173,8 @@ protected:
     void SendClose() { ASSERT_TRUE(apptest::RequestClose(server_->Display(), window_)); }
 
     support::TempDir dir_;
+    support::RepaintLog repaint_;
+    std::string step_ = "the start";
     std::string clip_;
     pid_t pid_ = -1;
     unsigned long window_ = 0;

@@ -237,6 +237,32 @@ TEST_F(PaintTest, APaintDrawsOnlyOnItsInvalidRegion) {
     EXPECT_EQ(At(155, 50), RGB(200, 200, 200));
 }
 
+TEST_F(PaintTest, WhileAWindowPaintsEveryDcOnItKeepsToTheRegionBeingPainted) {
+    // X paints with a DC of its own (as a canvas does), and an overlay
+    // dots it after every paint, clipped to what was painted: a paint of a
+    // corner must not wipe the dots elsewhere.
+    SetWindowProc(X, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        FillRect(GetDC(h), RECT{0, 0, 60, 40}, RGB(255, 0, 0));
+        EndPaint(h, &ps);
+        return 0;
+    });
+    AddPaintOverlay(X, [](HWND, const DC& dc) {
+        for (int y = 0; y < 40; y += 4)
+            for (int x = 0; x < 60; x += 4) SetPixel(dc, x, y, RGB(0, 0, 0));
+    });
+    InvalidateRect(X, nullptr);
+    Pump();
+    ASSERT_EQ(At(10 + 28, 10 + 4), RGB(0, 0, 0));
+    RECT corner{0, 0, 4, 4};
+    InvalidateRect(X, &corner);
+    Pump();
+    EXPECT_EQ(At(10 + 28, 10 + 4), RGB(0, 0, 0));
+    EXPECT_EQ(CheckRepaint(T).differing, 0);
+}
+
 TEST_F(PaintTest, TheRepaintCheckFindsAMissedInvalidation) {
     ASSERT_EQ(CheckRepaint(T).differing, 0);
     // Y's look changes and nobody says so: the whole paint shows the new
