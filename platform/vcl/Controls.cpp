@@ -181,6 +181,28 @@ void TControl::SetMouseCapture(bool capture) {
     }
 }
 
+void TControl::BringToFront() {
+    if (!parent_) return;
+    auto& list = parent_->controls_;
+    if (!list.empty() && list.back() == this) return;
+    std::erase(list, this);
+    list.push_back(this);
+    auto* w = dynamic_cast<TWinControl*>(this);
+    if (w && w->handle_) win::SetWindowZOrder(w->handle_, true);
+    else Invalidate();
+}
+
+void TControl::SendToBack() {
+    if (!parent_) return;
+    auto& list = parent_->controls_;
+    if (!list.empty() && list.front() == this) return;
+    std::erase(list, this);
+    list.insert(list.begin(), this);
+    auto* w = dynamic_cast<TWinControl*>(this);
+    if (w && w->handle_) win::SetWindowZOrder(w->handle_, false);
+    else Invalidate();
+}
+
 void TControl::Invalidate() {
     if (parent_) parent_->Invalidate();
 }

@@ -135,6 +135,12 @@ public:
     bool GetMouseCapture() const;
     void SetMouseCapture(bool capture);
 
+    // Puts the control above its siblings (or below them), in the order
+    // they lie and paint in; a control without a window always lies under
+    // its windowed siblings.
+    void BringToFront();
+    void SendToBack();
+
     // Repaints later: invalidates the control's area.
     virtual void Invalidate();
     // Repaints now.
