@@ -22,6 +22,7 @@
 #include "platform/win/Snapshot.h"
 #include "platform/vcl/TypeInfo.h"
 #include "tests/apps/WindowManager.h"
+#include "tests/apps/XClose.h"
 #include "tests/present/XServer.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/RepaintLog.h"
@@ -139,6 +140,15 @@ protected:
         return n;
     }
     std::string Output() const { return Slurp(dir_.File("designer.out")); }
+    // How many of the form's grid dots (black on the form's grey face) a
+    // screen area shows.
+    int GridDotsIn(const win::RECT& area) const {
+        const win::Surface shot = server_->Capture(area);
+        int n = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) n += win::ColorFromPixel(shot.At(x, y)) == 0;
+        return n;
+    }
 
     support::TempDir dir_;
     support::RepaintLog repaint_;
@@ -493,6 +503,110 @@ TEST_F(DesignerUi, AListBoxsLinesAreTypedIntoTheirDialog) {
         return saved.find("ListBox1") != std::string::npos;
     })) << saved << Output() << Picture();
     EXPECT_NE(saved.find("    Items.Strings = (\n      'first'\n      'it''s second')\n"), std::string::npos) << saved;
+}
+
+}  // namespace
+
+namespace {
+
+// What lost parts of the designer's window: each of these, worked the way a
+// person works them, with the repaint check after every step (a difference
+// fails the test) and the grid looked for on the screen where the form is
+// empty.
+TEST_F(DesignerUi, TheWindowStaysWholeThroughHandlesPlacingMenusAndWindowsOverIt) {
+    const std::string form = dir_.File("whole.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
+    const int fx = kInspectorWidth, fy = kFormTop;
+    auto key = [&](const std::string& keys) {
+        Xdo("key --clearmodifiers " + keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    auto drag = [&](int x0, int y0, int x1, int y1) {
+        Xdo("mousemove " + std::to_string(geometry_.left + x0) + " " + std::to_string(geometry_.top + y0) +
+            " mousedown 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 1; i <= 4; ++i) {
+            Xdo("mousemove " + std::to_string(geometry_.left + x0 + (x1 - x0) * i / 4) + " " +
+                std::to_string(geometry_.top + y0 + (y1 - y0) * i / 4));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        Xdo("mouseup 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    // The empty part of the form, right of where the panel grows to.
+    auto emptyForm = [&] {
+        return win::RECT{geometry_.left + fx + 300, geometry_.top + fy + 150, geometry_.left + fx + 380,
+                         geometry_.top + fy + 200};
+    };
+    ASSERT_TRUE(PollFor([&] { return GridDotsIn(emptyForm()) > 20; })) << Picture();
+
+    // The Standard page, its panel, the form clicked; the panel clicked and
+    // its bottom-right handle dragged.
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 17);
+    ClickAt(fx + 100, fy + 30);
+    drag(fx + 16 + 185, fy + 16 + 41, fx + 16 + 185 + 56, fy + 16 + 41 + 80);
+    EXPECT_TRUE(PollFor([&] { return GridDotsIn(emptyForm()) > 20; })) << "the grid after the handle" << Picture();
+
+    // A band on the empty form, then palette buttons clicked one after
+    // another and the last one placed.
+    drag(fx + 300, fy + 140, fx + 370, fy + 210);
+    for (int k = 1; k <= 3; ++k) ClickAt(4 + k * 32 + 15, kMenuHeight + 38);
+    ClickAt(fx + 40, fy + 240);
+
+    // The panel's Caption edited in the inspector.
+    ClickAt(fx + 100, fy + 30);
+    const int captionRow = RowOf("TPanel", "Caption");
+    ASSERT_GE(captionRow, 0);
+    Xdo("mousemove " + std::to_string(geometry_.left + 60) + " " + std::to_string(geometry_.top + kFirstRow + 40));
+    Xdo("click --repeat 20 --delay 20 4");
+    const int notches = captionRow / 3;
+    for (int i = 0; i < notches; ++i) Xdo("click 5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ClickAt(kValueX + 40, kFirstRow + (captionRow - 3 * notches) * kRow + kRow / 2);
+    Xdo("type --delay 30 Hello");
+    key("Return");
+
+    // A menu opened from the bar and closed again.
+    ClickAt(20, kMenuHeight / 2);
+    key("Escape");
+
+    // The run window, opened with F9 and closed by the window manager.
+    key("F9");
+    unsigned long run = 0;
+    PollFor([&] { return (run = server_->FindWindow("Form1", std::chrono::seconds(2))) != 0; },
+            std::chrono::seconds(20));
+    ASSERT_NE(run, 0u) << Output() << Picture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(apptest::RequestClose(server_->Display(), run));
+    ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Form1"); })) << "the run window closes";
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    EXPECT_TRUE(PollFor([&] { return GridDotsIn(emptyForm()) > 20; })) << "the grid after the run window" << Picture();
+
+    // Maximized, a component placed; then back to its size.
+    const win::RECT before = geometry_;
+    ASSERT_TRUE(apptest::RequestMaximized(server_->Display(), window_, true));
+    ASSERT_TRUE(PollFor([&] { return server_->Geometry(window_).Width() > before.Width(); })) << Picture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    geometry_ = server_->Geometry(window_);
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 300);
+    ASSERT_TRUE(apptest::RequestMaximized(server_->Display(), window_, false));
+    ASSERT_TRUE(PollFor([&] { return server_->Geometry(window_).Width() == before.Width(); })) << Picture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    geometry_ = server_->Geometry(window_);
+
+    // Minimized and restored.
+    Xdo("windowminimize --sync " + std::to_string(window_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    geometry_ = server_->Geometry(window_);
+    EXPECT_TRUE(PollFor([&] { return GridDotsIn(emptyForm()) > 20; })) << "the grid after a restore" << Picture();
+    Stop();
+    EXPECT_EQ(repaint_.Differences(), 0);
 }
 
 }  // namespace
