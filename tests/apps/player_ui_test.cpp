@@ -448,6 +448,51 @@ TEST_F(PlayerUi, TheOpenDialogPlaysTheChosenFile) {
     SendClose();
 }
 
+// A file chosen in the open dialog that cannot be played: the box that
+// says so closes, and the dialog opened again is drawn whole (its fields
+// and list white on the screen as the first time, and the repaint check
+// clean after every step).
+TEST_F(PlayerUi, TheOpenDialogIsDrawnWholeAfterAnErrorMessage) {
+    const std::string bad = dir_.File("not a clip.avi");
+    std::ofstream(bad) << "these are no pictures\n";
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    auto openDialog = [&] {
+        Key("ctrl+o");
+        const unsigned long dialog = server_->FindWindow("Open a media file", std::chrono::seconds(5));
+        if (dialog) Xdo("windowactivate --sync " + std::to_string(dialog));
+        return dialog;
+    };
+    auto whiteIn = [&](unsigned long window) {
+        const win::Surface shot = server_->Capture(server_->Geometry(window));
+        int n = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) n += win::ColorFromPixel(shot.At(x, y)) == win::RGB(255, 255, 255);
+        return n;
+    };
+    unsigned long dialog = openDialog();
+    ASSERT_NE(dialog, 0u) << Output();
+    int drawn = 0;
+    ASSERT_TRUE(PollFor([&] { return (drawn = whiteIn(dialog)) > 2000; })) << "the dialog's fields and list";
+    Key("ctrl+a BackSpace");
+    Xdo("type --delay 5 '" + bad + "'");
+    Key("Return");
+    const unsigned long box = server_->FindWindow("Pellax player", std::chrono::seconds(15));
+    ASSERT_NE(box, 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(box) + " key Return");
+    ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Pellax player"); })) << "the box closes";
+    Activate();
+    dialog = openDialog();
+    ASSERT_NE(dialog, 0u) << Output();
+    EXPECT_TRUE(PollFor([&] { return whiteIn(dialog) > drawn * 9 / 10; }))
+        << whiteIn(dialog) << " white pixels, " << drawn << " the first time";
+    repaint_.Settle("the dialog after the error");
+    Key("Escape");
+    EXPECT_EQ(repaint_.Differences(), 0);
+    SendClose();
+}
+
 // The right-click menu, the mute box and a double click on the picture.
 TEST_F(PlayerUi, MenuMuteBoxAndDoubleClickWork) {
     Start(clip_);
