@@ -31,6 +31,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/RepaintCheck.h"
 
 namespace {
 
@@ -71,7 +72,12 @@ protected:
         for (win::WORD vk : {win::VK_SHIFT, win::VK_CONTROL}) win::input::KeyUp(vk);
         Pump();
     }
-    static void Pump() { vcl::Application()->ProcessMessages(); }
+    // The designer's window must then look as a paint of everything from
+    // scratch does.
+    static void Pump() {
+        vcl::Application()->ProcessMessages();
+        support::ExpectWholeRepaintEverywhere("a pump");
+    }
     win::HWND Top() { return window->GetHandle(); }
     designer::FormDesign& D() { return window->Design(); }
 

@@ -41,4 +41,12 @@ inline bool ExpectWholeRepaint(win::HWND hwnd, const std::string& step) {
     return false;
 }
 
+// The same for every visible top-level window of the process.
+inline bool ExpectWholeRepaintEverywhere(const std::string& step) {
+    bool whole = true;
+    for (win::HWND h : win::GetTopLevelWindows())
+        if (win::IsWindowVisible(h)) whole = ExpectWholeRepaint(h, step) && whole;
+    return whole;
+}
+
 }  // namespace support
