@@ -82,6 +82,10 @@ struct Window {
     UINT classStyle = 0;
     std::shared_ptr<WNDPROC> proc;
     Region invalid;     // what waits to be painted (client coordinates)
+    // What is visible of the window (VisibleRegion), as of the layout
+    // generation it was worked out at.
+    Region visibleCache;
+    std::uint64_t visibleGeneration = 0;
     Region painting;    // what the WM_PAINT being handled covers
     bool inPaint = false;
     std::shared_ptr<Surface> surface;  // top-level windows only
@@ -122,6 +126,10 @@ struct State {
     // A repaint check paints into a scratch surface: nothing of it may
     // reach the observer (which would show the scratch on the screen).
     bool checking = false;
+    // Counts changes of the window tree's layout (creation, destruction,
+    // bounds, visibility, stacking, parents): a cached visible region of an
+    // older count is stale.
+    std::uint64_t layoutGeneration = 1;
 
     // Shared with other threads.
     std::mutex queueLock;
@@ -241,18 +249,30 @@ void NotifyChanged(Window* w) {
     if (s.observer && !s.checking && w && !w->parent) s.observer->TopLevelChanged(w->handle);
 }
 
+// An invalid region of many pieces (a hidden window invalidated over and
+// over, which never paints) becomes its bounding box: painting more than
+// needed is harmless, and the region stays small.
+constexpr std::size_t kMaxInvalidPieces = 32;
+
+void AddInvalid(Window& w, const RECT& clipped) {
+    w.invalid.Add(clipped);
+    if (w.invalid.Rects().size() > kMaxInvalidPieces) w.invalid = Region(w.invalid.Bounds());
+}
+
 // Adds `r` (client coordinates of `w`) to the window's own invalid region.
 void InvalidateOwn(Window& w, const RECT& r) {
     const RECT clipped = Intersect(r, ClientOf(w));
-    if (!RectEmpty(clipped)) w.invalid.Add(clipped);
+    if (!RectEmpty(clipped)) AddInvalid(w, clipped);
 }
+
+void LayoutChanged() { ++S().layoutGeneration; }
 
 // Exposes `r` (client coordinates of `w`): invalid in `w` and in each of
 // its visible descendants that it overlaps.
 void InvalidateTree(Window& w, const RECT& r) {
     RECT clipped = Intersect(r, ClientOf(w));
     if (RectEmpty(clipped)) return;
-    w.invalid.Add(clipped);
+    AddInvalid(w, clipped);
     for (HWND ch : w.children) {
         Window* c = Find(ch);
         if (!c || !c->visible) continue;
@@ -414,8 +434,9 @@ HWND CreateWindowEx(const CreateParams& params) {
         parent->children.push_back(h);
     } else {
         s.topLevels.push_back(h);
-        if (s.observer) s.observer->TopLevelCreated(h);
     }
+    LayoutChanged();
+    if (!parent && s.observer) s.observer->TopLevelCreated(h);
     Call(h, WM_CREATE, 0, 0);
     if (Window* cw = Find(h)) {
         Call(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw->rect.Width(), cw->rect.Height()));
@@ -443,6 +464,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (Window* p = Find(w->parent)) {
         auto& kids = p->children;
         kids.erase(std::remove(kids.begin(), kids.end(), hwnd), kids.end());
+        LayoutChanged();
         // What it covered shows again.
         if (w->visible) InvalidateTree(*p, w->rect);
     }
@@ -554,6 +576,7 @@ HWND SetParent(HWND child, HWND newParent) {
         w->surface.reset();
     }
     w->parent = newParent;
+    LayoutChanged();
     if (np) {
         np->children.push_back(child);
     } else {
@@ -579,6 +602,7 @@ BOOL SetWindowZOrder(HWND hwnd, bool top) {
     const bool already = top ? kids.back() == hwnd : kids.front() == hwnd;
     if (already) return 1;
     std::erase(kids, hwnd);
+    LayoutChanged();
     if (top) {
         kids.push_back(hwnd);
         if (w->visible) InvalidateTree(*w, ClientOf(*w));
@@ -600,6 +624,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     if (old == next) return 1;
     const bool sized = old.Width() != width || old.Height() != height;
     w->rect = next;
+    LayoutChanged();
     if (w->surface && sized) w->surface->Resize(width, height, PixelFromColor(GetSysColor(COLOR_BTNFACE)));
     // A child's pixels are not carried along: it paints whole where it is
     // now, and the area it left paints in whatever lies there. A top-level
@@ -672,6 +697,7 @@ BOOL ShowWindow(HWND hwnd, BOOL show) {
     const bool was = w->visible;
     if (was == (show != 0)) return was;
     w->visible = show != 0;
+    LayoutChanged();
     if (w->visible) InvalidateTree(*w, ClientOf(*w));
     else InvalidateInParent(*w, w->rect);
     NotifyChanged(w);
@@ -873,7 +899,12 @@ DC GetDC(HWND hwnd) {
     if (!w) return DC{};
     Window* top = TopOf(w);
     if (!top || !top->surface) return DC{};
-    DC dc(top->surface, TopOrigin(*w), VisibleRegion(*w));
+    auto& s = S();
+    if (w->visibleGeneration != s.layoutGeneration) {
+        w->visibleCache = VisibleRegion(*w);
+        w->visibleGeneration = s.layoutGeneration;
+    }
+    DC dc(top->surface, TopOrigin(*w), w->visibleCache);
     // While the window paints, whatever draws on it draws within the
     // region being painted, as its overlays do after it.
     return w->inPaint ? dc.Clipped(w->painting) : dc;
