@@ -118,7 +118,13 @@ void TControl::SetVisible(bool visible) {
     visible_ = visible;
     if (parent_) {
         parent_->Realign();
-        parent_->Invalidate();
+        // A control without a window is part of its parent's painting: its
+        // area there changes. A window's own showing or hiding exposes
+        // what it must (the window system's rules).
+        if (!dynamic_cast<TWinControl*>(this) && parent_->HandleAllocated()) {
+            const win::RECT r = BoundsRect();
+            win::InvalidateRect(parent_->GetHandle(), &r, 1);
+        }
     }
 }
 
@@ -775,8 +781,9 @@ void TWinControl::BoundsChanged(bool sizeChanged) {
         // The window's WM_SIZE brings the fields back, lays the children
         // out and fires OnResize.
         const int l = left_, t = top_, w = width_, h = height_;
+        // The window system paints the window whole where it is now and
+        // what lay under its old place.
         win::MoveWindow(handle_, l, t, w, h);
-        if (!sizeChanged && GetParent()) GetParent()->Invalidate();
         return;
     }
     if (sizeChanged) Realign();
