@@ -1,7 +1,8 @@
 // Device contexts and the drawing primitives. Every primitive maps its
 // coordinates through the DC's origin, draws within each rectangle of the
 // DC's clip (never twice on a pixel: the rectangles are disjoint) and the
-// surface, and marks what it touched as changed.
+// surface, and marks what it touched as changed. What a window's DC is
+// clipped to, and what invalidates what, stand at the top of Window.cpp.
 #include "platform/win/Gdi.h"
 
 #include <algorithm>

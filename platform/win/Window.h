@@ -172,7 +172,8 @@ struct PAINTSTRUCT {
 // at the client's top-left corner, clipped to what is visible of the
 // window (the client area and its ancestors', less the visible siblings
 // above it and above each ancestor, less its visible children). A window
-// that is hidden (itself or a parent) draws nothing.
+// that is hidden (itself or a parent) draws nothing. While the window
+// handles WM_PAINT, also clipped to the region being painted.
 DC GetDC(HWND hwnd);
 // Within WM_PAINT: the device context clipped to the invalid region, which
 // is then validated.
