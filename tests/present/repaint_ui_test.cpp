@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "tests/present/UiTest.h"
 #include "tests/vcl/ControlSteps.h"
 
@@ -56,6 +57,43 @@ TEST_F(RepaintUi, EveryControlWorkedOnAShownFormIsDrawnWholeOnTheScreen) {
         form->Hide();
         PumpUntil([&] { return !X().HasWindow(title); });
     }
+}
+
+// A menu and another form opened over a form and closed again: what lay
+// beneath them is on the screen as the form's surface has it.
+TEST_F(RepaintUi, WhatAMenuOrAFormOverTheFormCoveredIsShownAgainWhenItCloses) {
+    TForm* form = NewForm("Pellax beneath", 40, 40, 360, 280);
+    stdtest::Neighbours(form);
+    auto* list = stdtest::Kinds()[6].make(form);  // a list box
+    list->SetParent(form);
+    list->SetBounds(200, 120, 140, 120);
+    form->Show();
+    const unsigned long window = X().FindWindow("Pellax beneath", 5s);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return ScreenDiffers(form, window) == 0; }));
+
+    auto* menu = new TPopupMenu(form);
+    for (const char* caption : {"Open...", "Full screen", "Mute", "Quit"}) {
+        auto* item = new TMenuItem(form);
+        item->SetCaption(caption);
+        menu->Add(item);
+    }
+    const win::RECT at = X().Geometry(window);
+    menu->Popup(at.left + 60, at.top + 40);
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsOpen() && win::IsWindowVisible(menu->WindowHandle()); }));
+    PumpUntil([] { return false; }, 300ms);
+    menu->CloseMenu();
+    EXPECT_TRUE(PumpUntil([&] { return ScreenDiffers(form, window) == 0; }, 3s))
+        << ScreenDiffers(form, window) << " pixels differ after the menu closed";
+
+    TForm* over = NewForm("Pellax over", 80, 90, 200, 150);
+    over->SetColor(clTeal);
+    over->Show();
+    ASSERT_NE(X().FindWindow("Pellax over", 5s), 0u);
+    PumpUntil([] { return false; }, 300ms);
+    over->Hide();
+    EXPECT_TRUE(PumpUntil([&] { return ScreenDiffers(form, window) == 0; }, 3s))
+        << ScreenDiffers(form, window) << " pixels differ after the form over it closed";
 }
 
 }  // namespace
