@@ -975,9 +975,14 @@ RepaintCheck CheckRepaint(HWND hwnd) {
         std::make_shared<Surface>(real->Width(), real->Height(), PixelFromColor(GetSysColor(COLOR_BTNFACE)));
     top->surface = scratch;
     InvalidateTree(*top, ClientOf(*top));
-    S().checking = true;
-    UpdateWindow(topHandle);
-    S().checking = false;
+    {
+        // Off again however the paint ends (a window procedure may throw).
+        struct Checking {
+            Checking() { S().checking = true; }
+            ~Checking() { S().checking = false; }
+        } checking;
+        UpdateWindow(topHandle);
+    }
     for (std::size_t i = 0; i < subtree.size(); ++i)
         if (Window* w = Find(subtree[i])) w->invalid = pending[i];
     if (Window* again = Find(topHandle)) {
