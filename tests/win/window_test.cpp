@@ -178,6 +178,7 @@ TEST_F(WindowTest, InvalidatingAParentPaintsTheParentAlone) {
     order.clear();
     RECT r{0, 0, 30, 30};
     InvalidateRect(p, &r);
+    EXPECT_FALSE(GetUpdateRect(c, nullptr));
     Pump();
     // The child is clipped out of the parent's painting: nothing of it
     // needs paint again.
