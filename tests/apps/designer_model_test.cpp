@@ -28,6 +28,7 @@
 #include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Package.h"
 #include "platform/vcl/TypeInfo.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "tests/support/MediaFiles.h"
@@ -698,6 +699,19 @@ TEST_F(Designer, APackageThatFailsToLoadIsNamedWithItsError) {
 // Copy and paste go through the form file's text: in the same form the
 // copies get free names a grid step on; another designer takes them as
 // they were.
+// A paste of text that is no form says so on the status line and leaves
+// the rest of the window as it was drawn: the panel, the bar, the grid.
+TEST_F(Designer, AFailedPasteSaysSoAndLeavesTheWindowWhole) {
+    Put("TPanel", 16, 16);
+    Put("TKorvelMediaPlayer", 16, 120);
+    Pump();
+    win::SetClipboardText("object Broken: TNoSuchClass\n  Left = \n");
+    D().Select(&D().Form());
+    Key('V', win::VK_CONTROL);
+    EXPECT_NE(window->Status().find("Cannot paste"), std::string::npos) << window->Status();
+    EXPECT_TRUE(support::ExpectWholeRepaint(Top(), "the failed paste"));
+}
+
 TEST_F(Designer, CopyAndPasteThroughTheFormText) {
     auto* panel = Put("TPanel", 16, 16);
     auto* player = Put("TKorvelMediaPlayer", 24, 24);
