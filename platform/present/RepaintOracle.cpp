@@ -57,6 +57,7 @@ void RepaintOracle::Check(win::HWND hwnd) {
             whole = folder_ + "/" + std::to_string(n) + "-whole.png";
             if (!win::SavePng(check.painted, painted)) painted = "-";
             if (!win::SavePng(check.whole, whole)) whole = "-";
+            win::SavePng(win::RepaintDifference(check), folder_ + "/" + std::to_string(n) + "-difference.png");
         }
         const win::RECT& b = check.bounds;
         line += " differs " + std::to_string(check.differing) + " " + std::to_string(b.left) + "," +

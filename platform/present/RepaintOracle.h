@@ -8,7 +8,8 @@
 //   <n> ok <width>x<height> <title>
 //   <n> differs <pixels> <left>,<top>,<right>,<bottom> <painted.png> <whole.png> <title>
 //
-// and a difference writes both pictures there (the first few of a run).
+// and a difference writes both pictures there (the first few of a run),
+// with <n>-difference.png marking the pixels that differ.
 // A test reads the log after each of its steps.
 #pragma once
 

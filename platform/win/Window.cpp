@@ -1005,6 +1005,19 @@ RepaintCheck CheckRepaint(HWND hwnd) {
     return out;
 }
 
+Surface RepaintDifference(const RepaintCheck& check) {
+    Surface out(check.whole);
+    for (int y = 0; y < out.Height(); ++y) {
+        Pixel* row = out.Row(y);
+        for (int x = 0; x < out.Width(); ++x) {
+            const bool differs = ((check.painted.At(x, y) ^ row[x]) & 0x00FFFFFFu) != 0;
+            // A quarter of the brightness, so that the magenta stands out.
+            row[x] = differs ? 0xFFFF00FFu : 0xFF000000u | ((row[x] >> 2) & 0x003F3F3Fu);
+        }
+    }
+    return out;
+}
+
 std::vector<HWND> GetTopLevelWindows() { return S().topLevels; }
 
 std::size_t WindowCount() {

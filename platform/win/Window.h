@@ -245,6 +245,9 @@ struct RepaintCheck {
     Surface whole;           // painted from scratch
 };
 RepaintCheck CheckRepaint(HWND hwnd);
+// A picture of where the two differ: the whole paint dimmed, the pixels
+// that differ in magenta.
+Surface RepaintDifference(const RepaintCheck& check);
 
 // Every window, top-level first; for tests and diagnostics.
 std::vector<HWND> GetTopLevelWindows();

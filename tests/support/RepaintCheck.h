@@ -34,6 +34,7 @@ inline bool ExpectWholeRepaint(win::HWND hwnd, const std::string& step) {
     const std::string whole = (folder / (n + "-whole.png")).string();
     win::SavePng(check.painted, painted);
     win::SavePng(check.whole, whole);
+    win::SavePng(win::RepaintDifference(check), (folder / (n + "-difference.png")).string());
     const win::RECT& b = check.bounds;
     ADD_FAILURE() << "after " << step << ": the window differs from a repaint of everything in " << check.differing
                   << " pixels around " << b.left << "," << b.top << "," << b.right << "," << b.bottom

@@ -274,6 +274,9 @@ TEST_F(PaintTest, TheRepaintCheckFindsAMissedInvalidation) {
     EXPECT_EQ(check.bounds, (RECT{40, 20, 100, 60}));
     EXPECT_EQ(check.painted.At(50, 30), PixelFromColor(RGB(0, 0, 255)));
     EXPECT_EQ(check.whole.At(50, 30), PixelFromColor(RGB(0, 128, 0)));
+    const Surface difference = RepaintDifference(check);
+    EXPECT_EQ(difference.At(50, 30), 0xFFFF00FFu);
+    EXPECT_NE(difference.At(5, 5), 0xFFFF00FFu);
     // The check leaves the window as it was: nothing to paint, old pixels.
     EXPECT_FALSE(GetUpdateRect(Y, nullptr));
     EXPECT_EQ(At(50, 30), RGB(0, 0, 255));
