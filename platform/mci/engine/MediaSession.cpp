@@ -171,11 +171,14 @@ ElementRef MediaSession::MakeVideoOutput() {
 ElementRef MediaSession::MakeAudioOutput() {
     ElementRef sink = MakeAudioSink(GetServiceSettings());
     volume_ = MakeElement("volume");
-    if (!sink || !volume_) return ElementRef();
+    // Another speed than normal keeps the pitch: scaletempo stretches the
+    // sound by the segment's rate (and passes it through untouched at 1).
+    ElementRef tempo = MakeElement("scaletempo");
+    if (!sink || !volume_ || !tempo) return ElementRef();
     ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("audioout"))));
-    gst_bin_add_many(GST_BIN(bin.get()), volume_.get(), sink.get(), nullptr);
-    if (!gst_element_link(volume_.get(), sink.get())) return ElementRef();
-    PadRef target(gst_element_get_static_pad(volume_.get(), "sink"));
+    gst_bin_add_many(GST_BIN(bin.get()), tempo.get(), volume_.get(), sink.get(), nullptr);
+    if (!gst_element_link_many(tempo.get(), volume_.get(), sink.get(), nullptr)) return ElementRef();
+    PadRef target(gst_element_get_static_pad(tempo.get(), "sink"));
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
     return bin;
 }
@@ -409,7 +412,7 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     // To the end is to the duration the container states, where it states
     // one: some parsers (auparse) take an open stop for a stop at 0.
     const std::int64_t end = stop >= 0 ? origin_ + stop : endStop_;
-    if (canSeek_ && gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
+    if (canSeek_ && gst_element_seek(pipeline_.get(), rate_, GST_FORMAT_TIME,
                          static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
                          origin_ + start, GST_SEEK_TYPE_SET, end)) {
         segmentStop_ = stop;
@@ -427,6 +430,14 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     Merge(carried_, dropped);
     return gst_element_set_state(pipeline_.get(), state == GST_STATE_PLAYING ? GST_STATE_PLAYING : GST_STATE_PAUSED) !=
            GST_STATE_CHANGE_FAILURE;
+}
+
+bool MediaSession::SetRate(double rate) {
+    if (rate <= 0 || rate == rate_) return false;
+    rate_ = rate;
+    if (!pipeline_ || !playing_.load(std::memory_order_relaxed)) return false;
+    const std::int64_t at = Position();
+    return at >= 0 && Seek(at, segmentStop_);
 }
 
 bool MediaSession::StepVideo(int frames) {
@@ -486,6 +497,7 @@ MediaSession::Events MediaSession::TakeQueued() {
         GstMessage* raw = msg.get();
         switch (GST_MESSAGE_TYPE(raw)) {
         case GST_MESSAGE_EOS:
+            fprintf(stderr, "DBG EOS pos %ld\n", (long)Position());
             events.eos = true;
             break;
         case GST_MESSAGE_ERROR: {

@@ -108,6 +108,10 @@ public:
     // The level of the sound (0 silent, 1 as decoded) and its mute, on the
     // pipeline's volume; kept by the caller for the next pipeline.
     void SetVolume(double level, bool mute);
+    // The speed of play (1 normal, the pitch kept), given to every seek.
+    // Playing, the session seeks where it is to take it at once and
+    // answers true; else it waits for the next seek.
+    bool SetRate(double rate);
 
     // Video: the size frames are scaled to (by GStreamer, never by us).
     void SetVideoSize(int width, int height);
@@ -160,6 +164,7 @@ private:
     bool canSeek_ = true;         // false: only a start over goes back to 0
     bool seeksByEstimate_ = false;  // see SeeksByEstimate
     std::int64_t segmentStop_ = -1;  // see SegmentStop
+    double rate_ = 1.0;           // see SetRate
 };
 
 // Maps a GStreamer error of an opening pipeline to the error code answered.

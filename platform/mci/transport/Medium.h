@@ -49,6 +49,16 @@ public:
         (void)mute;
         return false;
     }
+
+    // A medium with a speed keeps it for every content it gets.
+    virtual bool HasSpeed() const { return false; }
+    // Sets the speed (1 normal), the pitch of the sound kept. A medium that
+    // plays takes it at once, where it is; standing still, it answers true:
+    // a play or resume from the standstill must seek to take it.
+    virtual bool SetSpeed(double rate) {
+        (void)rate;
+        return false;
+    }
 };
 
 }  // namespace mci

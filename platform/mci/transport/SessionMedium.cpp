@@ -13,6 +13,8 @@ void SessionMedium::Adopt(std::unique_ptr<MediaSession> session) {
     session_ = std::move(session);
     level_ = 1.0;
     muted_ = false;
+    // Every play of a new session begins with a seek, which takes the speed.
+    if (session_) session_->SetRate(rate_);
 }
 
 std::int64_t SessionMedium::Length() const {
@@ -60,6 +62,17 @@ bool SessionMedium::SetVolume(double level, bool mute) {
     level_ = level;
     muted_ = mute;
     return stale;
+}
+
+}  // namespace mci
+
+namespace mci {
+
+bool SessionMedium::SetSpeed(double rate) {
+    const bool changed = rate != rate_;
+    rate_ = rate;
+    if (!session_ || !changed) return false;
+    return !session_->SetRate(rate);
 }
 
 }  // namespace mci
