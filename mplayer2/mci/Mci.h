@@ -77,7 +77,10 @@ inline constexpr DWORD MCI_STATUS_NUMBER_OF_TRACKS = 3;
 inline constexpr DWORD MCI_STATUS_MODE = 4;
 inline constexpr DWORD MCI_STATUS_TIME_FORMAT = 6;
 inline constexpr DWORD MCI_DGV_STATUS_SPEED = 0x4003;   // answers thousandths of normal speed
-inline constexpr DWORD MCI_DGV_STATUS_AUDIO = 0x4014;   // answers MCI_ON or MCI_OFF
+inline constexpr DWORD MCI_DGV_STATUS_AUDIO = 0x4014;
+// The service's own: how full a network stream's buffer is, 0 to 99 while
+// the device is not ready to go on, 100 otherwise.
+inline constexpr DWORD MCI_DGV_STATUS_BUFFERED = 0x4F01;   // answers MCI_ON or MCI_OFF
 inline constexpr DWORD MCI_DGV_STATUS_VOLUME = 0x4019;  // answers 0 .. 1000
 
 // Audio channels of MCI_SET's dwAudio with MCI_SET_AUDIO.

@@ -25,7 +25,8 @@ std::int64_t SessionMedium::Position() const { return session_ ? session_->Posit
 
 bool SessionMedium::Play(std::int64_t from, std::int64_t stop, bool seek) {
     if (!session_) return false;
-    if (seek) session_->Seek(from, stop);
+    // A live stream goes on from its preroll: there is nothing to seek.
+    if (seek && !session_->Live()) session_->Seek(from, stop);
     return session_->Play();
 }
 

@@ -35,6 +35,8 @@ public:
     bool HasVolume() const override { return true; }
     bool SetVolume(double level, bool mute) override;
     bool HasSpeed() const override { return true; }
+    bool CanSeek() const override { return !session_ || !session_->Live(); }
+    int Buffering() const override { return session_ ? session_->BufferingPercent() : -1; }
     bool SetSpeed(double rate) override;
 
 private:

@@ -293,6 +293,8 @@ MCIERROR TransportCore::Extra(UINT command, DWORD, void*) {
 MCIERROR TransportCore::Play(DWORD flags, MCI_PLAY_PARMS* p) {
     if (!OnlyFlags(flags, MCI_FROM | MCI_TO)) return MCIERR_UNSUPPORTED_FLAG;
     if (!p && (flags & (MCI_FROM | MCI_TO | MCI_NOTIFY))) return MCIERR_NULL_PARAMETER_BLOCK;
+    // A live stream plays on from where it is.
+    if ((flags & (MCI_FROM | MCI_TO)) && !medium_.CanSeek()) return MCIERR_UNSUPPORTED_FUNCTION;
     const std::int64_t here = CurrentNs();
     std::int64_t from = here;
     if (flags & MCI_FROM) {
@@ -319,8 +321,9 @@ MCIERROR TransportCore::Play(DWORD flags, MCI_PLAY_PARMS* p) {
     const std::int64_t endNs = stopNs >= 0 ? stopNs : LengthNs();
     notifier_.Begin(flags, CallbackOf(p));
     seeking_ = false;
-    if (!medium_.Present() || startNs >= endNs) {
-        // Nothing to play: the command is complete at once.
+    if (!medium_.Present() || (startNs >= endNs && medium_.CanSeek())) {
+        // Nothing to play: the command is complete at once. A live stream,
+        // of no length, always has more.
         if (mode_ != Mode::Stopped || (flags & MCI_FROM)) SeekStopped(std::min(startNs, LengthNs()));
         notifier_.Complete();
         return 0;
@@ -348,6 +351,7 @@ MCIERROR TransportCore::Seek(DWORD flags, MCI_SEEK_PARMS* p) {
     if (where == 0) return MCIERR_MISSING_PARAMETER;
     if (where != MCI_TO && where != MCI_SEEK_TO_START && where != MCI_SEEK_TO_END) return MCIERR_FLAGS_NOT_COMPATIBLE;
     if (!p && (flags & (MCI_TO | MCI_NOTIFY))) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (!medium_.CanSeek()) return MCIERR_UNSUPPORTED_FUNCTION;
     std::int64_t target = 0;
     if (where == MCI_TO) {
         if (const MCIERROR err = DecodePosition(p->dwTo, target)) return err;
@@ -460,7 +464,8 @@ MCIERROR TransportCore::Status(DWORD flags, MCI_STATUS_PARMS* p) {
             break;
         case MCI_STATUS_MODE:
             switch (mode_) {
-            case Mode::Playing: answer = MCI_MODE_PLAY; break;
+            // A stream filling its buffer is not ready to go on yet.
+            case Mode::Playing: answer = medium_.Buffering() >= 0 ? MCI_MODE_NOT_READY : MCI_MODE_PLAY; break;
             case Mode::Paused: answer = MCI_MODE_PAUSE; break;
             case Mode::Recording: answer = MCI_MODE_RECORD; break;
             case Mode::Stopped: answer = seeking_ ? MCI_MODE_SEEK : IdleMode(); break;
@@ -468,6 +473,9 @@ MCIERROR TransportCore::Status(DWORD flags, MCI_STATUS_PARMS* p) {
             break;
         case MCI_STATUS_TIME_FORMAT:
             answer = timeFormat_;
+            break;
+        case MCI_DGV_STATUS_BUFFERED:
+            answer = medium_.Buffering() >= 0 ? static_cast<DWORD>(medium_.Buffering()) : 100u;
             break;
         case MCI_DGV_STATUS_SPEED:
             if (!medium_.HasSpeed()) return ExtraStatus(p->dwItem, answer);
