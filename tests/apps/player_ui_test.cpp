@@ -448,10 +448,11 @@ TEST_F(PlayerUi, TheOpenDialogPlaysTheChosenFile) {
     SendClose();
 }
 
-// A file chosen in the open dialog that cannot be played: the box that
-// says so closes, and the dialog opened again is drawn whole (its fields
-// and list white on the screen as the first time, and the repaint check
-// clean after every step).
+// The open dialog after an error: its own message for a name that does
+// not exist, then a file chosen that cannot be played and the player's box
+// that says so; the dialog, and the dialog opened again, are drawn whole
+// (their fields and list white on the screen as the first time, and the
+// repaint check clean after every step).
 TEST_F(PlayerUi, TheOpenDialogIsDrawnWholeAfterAnErrorMessage) {
     const std::string bad = dir_.File("not a clip.avi");
     std::ofstream(bad) << "these are no pictures\n";
@@ -475,6 +476,15 @@ TEST_F(PlayerUi, TheOpenDialogIsDrawnWholeAfterAnErrorMessage) {
     ASSERT_NE(dialog, 0u) << Output();
     int drawn = 0;
     ASSERT_TRUE(PollFor([&] { return (drawn = whiteIn(dialog)) > 2000; })) << "the dialog's fields and list";
+    // A name that does not exist: the dialog says so under its fields, and
+    // stays drawn whole.
+    Key("ctrl+a BackSpace");
+    Xdo("type --delay 5 '" + dir_.File("no such clip.avi") + "'");
+    Key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(server_->HasWindow("Open a media file"));
+    EXPECT_TRUE(PollFor([&] { return whiteIn(dialog) > drawn * 9 / 10; }))
+        << whiteIn(dialog) << " white pixels after the dialog's message, " << drawn << " before";
     Key("ctrl+a BackSpace");
     Xdo("type --delay 5 '" + bad + "'");
     Key("Return");
