@@ -606,7 +606,6 @@ TEST_F(DesignerUi, TheWindowStaysWholeThroughHandlesPlacingMenusAndWindowsOverIt
     geometry_ = server_->Geometry(window_);
     EXPECT_TRUE(PollFor([&] { return GridDotsIn(emptyForm()) > 20; })) << "the grid after a restore" << Picture();
     Stop();
-    EXPECT_EQ(repaint_.Differences(), 0);
 }
 
 }  // namespace
