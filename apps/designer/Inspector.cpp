@@ -59,7 +59,9 @@ std::vector<vcl::TComponent*> Candidates(vcl::TForm& form, const vcl::TPropInfo&
 
 TInspector::TInspector(vcl::TComponent* owner, FormDesign& design) : vcl::TCustomControl(owner), design_(design) {
     SetTabStop(false);
-    EditLines = designer::EditLines;
+    EditLines = [this](const std::string& title, std::vector<std::string>& lines) {
+        return designer::EditLines(vcl::GetParentForm(this), title, lines);
+    };
 }
 
 vcl::TComponent* TInspector::Target() const {

@@ -2,6 +2,7 @@
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include "platform/vcl/Forms.h"
@@ -34,6 +35,17 @@ bool OfferDialogKey(TControl* c, win::WORD key) {
     if (auto* w = dynamic_cast<TWinControl*>(c))
         for (TControl* child : std::vector<TControl*>(w->Controls()))
             if (OfferDialogKey(child, key)) return true;
+    return false;
+}
+
+// Offers an accelerator key to the visible, enabled controls under `c`;
+// true once one took it.
+bool OfferDialogChar(TControl* c, win::WORD key) {
+    if (!c->GetVisible() || !c->GetEnabled()) return false;
+    if (c->Perform(CM_DIALOGCHAR, key) != 0) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        for (TControl* child : std::vector<TControl*>(w->Controls()))
+            if (OfferDialogChar(child, key)) return true;
     return false;
 }
 
@@ -545,6 +557,18 @@ void TWinControl::WMKeyDown(TMessage& m) {
     if (previewer) {
         previewer->PreviewKeyDown(key, KeyboardShift());
         if (key == 0) {
+            m.Result = 0;
+            return;
+        }
+    }
+    // A caption's accelerator: Alt and the letter anywhere; the letter
+    // alone in a modal form, when the focused control takes no characters.
+    if (TForm* f = GetParentForm(this); f && key < 0x80 && std::isalnum(key)) {
+        const TShiftState shift = KeyboardShift();
+        const bool accel = shift == TShiftState{ssAlt} ||
+                           (shift.Empty() && f->GetModal() &&
+                            (win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0) & win::DLGC_WANTCHARS) == 0);
+        if (accel && OfferDialogChar(f, key)) {
             m.Result = 0;
             return;
         }
