@@ -148,6 +148,8 @@ TModalResult TForm::ShowModal() {
             if (!back || !win::IsWindow(back) || !win::IsWindowVisible(back) || !win::IsWindowEnabled(back))
                 back = owner && win::IsWindow(owner) && win::IsWindowVisible(owner) ? owner : win::HWND{};
             if (back) win::SetFocus(back);
+            else if (win::GetFocus() && win::GetAncestorTop(win::GetFocus()) == form.GetHandle())
+                win::SetFocus(win::HWND{});  // keys go to no hidden window
         }
     } restore{*this, disabled, previousFocus, owner};
 
