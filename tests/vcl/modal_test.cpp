@@ -212,32 +212,34 @@ TEST_F(ModalTest, EnterEscapeClosingAndOnCloseEndIt) {
 TEST_F(ModalTest, AModalFormOverAModalFormGivesBackToTheFirst) {
     TForm* first = NewDialog(owner);
     TForm* second = NewDialog(first);
-    bool firstEnabledMeanwhile = true, secondReturned = false, firstFocusBack = false;
-    Run(*first, {[&] {
-        auto* text = dynamic_cast<TEdit*>(first->FindComponent("Text"));
-        // The inner loop runs the same idle steps: they close it.
-        TForm* saved = modal;
-        modal = second;
-        const auto outerSteps = steps;
-        const std::size_t outerNext = next;
-        steps = {[&] {
+    auto* firstText = dynamic_cast<TEdit*>(first->FindComponent("Text"));
+    bool firstEnabledMeanwhile = true, ownerEnabledMeanwhile = true, firstFocusBack = false;
+    TModalResult secondResult = mrNone;
+    int step = 0;
+    Application()->OnIdle = TIdleEvent::FromFunction([&](TObject*, bool& done) {
+        done = false;
+        if (step == 0 && first->GetModal()) {
+            ++step;
+            secondResult = second->ShowModal();
+            firstFocusBack = firstText->Focused();
+            ownerEnabledMeanwhile = win::IsWindowEnabled(owner->GetHandle());
+            Key(win::VK_RETURN);
+        } else if (step == 1 && second->GetModal()) {
+            ++step;
             firstEnabledMeanwhile = win::IsWindowEnabled(first->GetHandle());
             Key(win::VK_ESCAPE);
-        }};
-        next = 0;
-        secondReturned = second->ShowModal() == mrCancel;
-        modal = saved;
-        steps = outerSteps;
-        next = outerNext;
-        firstFocusBack = text->Focused();
-        EXPECT_TRUE(win::IsWindowEnabled(first->GetHandle()));
-        EXPECT_FALSE(win::IsWindowEnabled(owner->GetHandle())) << "the owner still waits for the first";
-        Key(win::VK_RETURN);
-    }});
+        } else if (++step > 50) {
+            if (second->GetModal()) second->Close();
+            else if (first->GetModal()) first->Close();
+        }
+    });
+    EXPECT_EQ(first->ShowModal(), mrOk);
     EXPECT_FALSE(firstEnabledMeanwhile);
-    EXPECT_TRUE(secondReturned);
+    EXPECT_EQ(secondResult, mrCancel);
     EXPECT_TRUE(firstFocusBack);
+    EXPECT_FALSE(ownerEnabledMeanwhile) << "the owner still waits for the first";
     EXPECT_TRUE(win::IsWindowEnabled(owner->GetHandle()));
+    EXPECT_TRUE(edit->Focused());
     delete first;
 }
 
