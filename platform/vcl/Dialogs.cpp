@@ -487,7 +487,7 @@ bool TSaveDialog::ConfirmReplace(const std::string& path) {
     if (!overwritePrompt_) return true;
     const std::string name = fs::path(path).filename().string();
     return MessageDlg(name + " already exists.\nDo you want to replace it?", {mbYes, mbNo}, DialogForm(),
-                      GetTitle().empty() ? "Save As" : GetTitle()) == mrYes;
+                      "Confirm Save As") == mrYes;
 }
 
 // ---- MessageDlg --------------------------------------------------------------
