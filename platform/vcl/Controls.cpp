@@ -38,6 +38,20 @@ bool OfferDialogKey(TControl* c, win::WORD key) {
     return false;
 }
 
+// The key whose accelerator was taken on its key-down: the character the
+// same press produces (Alt and a letter make one too) is dropped, wherever
+// the focus went meanwhile (a dialog that closed, a field the letter
+// focused). Until that key goes up or another goes down.
+win::WORD& AcceleratorKeyDown() {
+    static win::WORD key = 0;
+    return key;
+}
+
+bool IsCharOfAccelerator(win::WPARAM ch) {
+    const win::WORD key = AcceleratorKeyDown();
+    return key != 0 && ch < 0x80 && std::tolower(static_cast<int>(ch)) == std::tolower(key);
+}
+
 // Offers an accelerator key to the visible, enabled controls under `c`;
 // true once one took it.
 bool OfferDialogChar(TControl* c, win::WORD key) {
@@ -414,6 +428,7 @@ void TWinControl::DestroyHandle() {
 }
 
 win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+    if (msg == win::WM_CHAR && IsCharOfAccelerator(wp)) return 0;
     TMessage m{msg, wp, lp, 0};
     Application()->Guard(this, [&] {
         // Enter and exit follow the focus change itself, whatever the
@@ -540,8 +555,11 @@ void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
 
 void TWinControl::WMKeyDown(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
-    // A shortcut of the form's menu runs wherever the focus is.
+    AcceleratorKeyDown() = 0;
+    // A shortcut of the form's menu runs wherever the focus is (Alt and a
+    // letter open the bar's menu of that letter).
     if (TForm* f = GetParentForm(this); f && f->IsShortCut(key, KeyboardShift())) {
+        if (KeyboardShift().Contains(ssAlt)) AcceleratorKeyDown() = key;
         m.Result = 0;
         return;
     }
@@ -569,6 +587,7 @@ void TWinControl::WMKeyDown(TMessage& m) {
                            (shift.Empty() && f->GetModal() &&
                             (win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0) & win::DLGC_WANTCHARS) == 0);
         if (accel && OfferDialogChar(f, key)) {
+            AcceleratorKeyDown() = key;
             m.Result = 0;
             return;
         }
@@ -604,6 +623,7 @@ void TWinControl::WMKeyDown(TMessage& m) {
 
 void TWinControl::WMKeyUp(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
+    if (key == AcceleratorKeyDown()) AcceleratorKeyDown() = 0;
     KeyUp(key, KeyboardShift());
     m.Result = 0;
 }

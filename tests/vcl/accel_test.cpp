@@ -2,6 +2,7 @@
 // their caption without the '&' marks and with the letter underlined, and
 // the letter reaches them: with Alt anywhere, alone in a modal form when
 // the focused control takes no characters.
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -185,6 +186,26 @@ TEST_F(AccelKeysTest, AltAndTheLetterActsOnTheControlWhereverTheFocusIs) {
     Pump();
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(loud->Focused()) << "a letter nobody has changes nothing";
+}
+
+TEST_F(AccelKeysTest, TheCharacterOfAnAcceleratorIsTypedNowhere) {
+    // As a keyboard sends them: the press, its character, the release.
+    win::input::KeyDown(win::VK_MENU);
+    win::input::KeyDown('N');
+    win::input::Char('n');
+    win::input::KeyUp('N');
+    win::input::KeyUp(win::VK_MENU);
+    Pump();
+    EXPECT_TRUE(name->Focused());
+    EXPECT_EQ(name->GetText(), "") << "the letter moved the focus and typed nothing";
+    // The next key types as ever, the same letter too.
+    for (win::DWORD ch : {win::DWORD{'x'}, win::DWORD{'n'}}) {
+        win::input::KeyDown(static_cast<win::WORD>(std::toupper(static_cast<int>(ch))));
+        win::input::Char(ch);
+        win::input::KeyUp(static_cast<win::WORD>(std::toupper(static_cast<int>(ch))));
+    }
+    Pump();
+    EXPECT_EQ(name->GetText(), "xn");
 }
 
 TEST_F(AccelKeysTest, AHiddenOrDisabledControlLetsItsLetterPass) {
