@@ -65,7 +65,6 @@ public:
     // Runs until the user chose (true) or cancelled.
     bool Run();
     std::string chosen;
-    std::string ChosenFolder() const { return dir_.string(); }
     std::string Folder() const { return dir_.string(); }
     const std::vector<std::string>& RowTexts() const { return list_->Items().Items(); }
     const std::string& Status() const { return status_->GetCaption(); }
