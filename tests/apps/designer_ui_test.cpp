@@ -502,7 +502,16 @@ TEST_F(DesignerUi, SaveAsOfANewFormTakesANewNameAndAsksBeforeReplacing) {
         if (dialog) Xdo("windowactivate --sync " + std::to_string(dialog));
         return dialog;
     };
-    ASSERT_NE(saveAs(), 0u) << Output() << Picture();
+    // Each box opens over the window it belongs to, whatever frame the
+    // window manager puts round it.
+    auto centredOver = [&](unsigned long box, unsigned long over) {
+        const win::RECT b = server_->Geometry(box), o = server_->Geometry(over);
+        EXPECT_NEAR((b.left + b.right) / 2, (o.left + o.right) / 2, 24);
+        EXPECT_NEAR((b.top + b.bottom) / 2, (o.top + o.bottom) / 2, 24);
+    };
+    const unsigned long first = saveAs();
+    ASSERT_NE(first, 0u) << Output() << Picture();
+    centredOver(first, window_);
     // The name field has the focus: an absolute name, no extension.
     Xdo("type --delay 30 '" + dir_.File("scene") + "'");
     Xdo("key --clearmodifiers Return");
@@ -525,6 +534,7 @@ TEST_F(DesignerUi, SaveAsOfANewFormTakesANewNameAndAsksBeforeReplacing) {
         Xdo("key --clearmodifiers Return");
         const unsigned long question = server_->FindWindow("Confirm Save As", std::chrono::seconds(8));
         ASSERT_NE(question, 0u) << "the replace question" << Output() << Picture();
+        centredOver(question, server_->FindWindow("Save the form file as", std::chrono::seconds(2)));
         Xdo("windowactivate --sync " + std::to_string(question));
         Xdo("key --clearmodifiers " + std::string(answer));
         ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Confirm Save As"); }));
