@@ -196,7 +196,8 @@ void TForm::SelectNext(TWinControl* current, bool forward) {
 void TForm::Dispatch(TMessage& m) {
     switch (m.Msg) {
         case win::WM_CLOSE:
-            Close();
+            // A window that waits for a modal form is not closed under it.
+            if (!HandleAllocated() || win::IsWindowEnabled(GetHandle())) Close();
             m.Result = 0;
             break;
         case win::WM_DROPFILES: WMDropFiles(m); break;

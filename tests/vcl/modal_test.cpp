@@ -133,6 +133,11 @@ TEST_F(ModalTest, OpensCentredOverItsOwnerWhichTakesNoInputAndGetsTheFocusBack) 
         TRect shownAt{};
         bool ownerEnabled = true, otherEnabled = true, textFocused = false;
         const TModalResult r = Run(*dialog, {[&] {
+            // The window manager's close button on a waiting window does
+            // nothing.
+            win::PostMessage(owner->GetHandle(), win::WM_CLOSE);
+        }, [&] {
+            EXPECT_TRUE(owner->GetVisible()) << "a waiting window stays";
             shownAt = dialog->BoundsRect();
             ownerEnabled = win::IsWindowEnabled(owner->GetHandle());
             otherEnabled = win::IsWindowEnabled(other->GetHandle());
