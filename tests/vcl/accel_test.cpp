@@ -4,12 +4,15 @@
 // the focused control takes no characters.
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ControlFixture.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/Edit.h"
+#include "platform/vcl/FormReader.h"
+#include "platform/vcl/FormWriter.h"
 #include "platform/vcl/Label.h"
 #include "platform/win/Text.h"
 
@@ -272,6 +275,37 @@ TEST_F(AccelKeysTest, TheLetterAloneWorksOnlyInAModalFormAwayFromAnEdit) {
     EXPECT_TRUE(boxAfterLetter);
     EXPECT_EQ(result, mrOk) << "D pressed Done";
     delete dialog;
+}
+
+TEST_F(AccelKeysTest, FormFilesKeepALabelsFocusControlAndShowAccelChar) {
+    // The label comes before the edit it names: the reference is settled
+    // once the edit is read.
+    form->SetName("Host");
+    label->SetName("NameLabel");
+    name->SetName("NameEdit");
+    typed->SetName("TypedEdit");
+    go->SetName("GoButton");
+    loud->SetName("LoudBox");
+    auto* plain = new TLabel(form);
+    plain->SetName("Plain");
+    plain->SetParent(form);
+    plain->SetShowAccelChar(false);
+    plain->SetCaption("R&D");
+    const std::string text = WriteFormText(*form);
+    EXPECT_NE(text.find("FocusControl = NameEdit"), std::string::npos) << text;
+    EXPECT_NE(text.find("ShowAccelChar = False"), std::string::npos) << text;
+    EXPECT_LT(text.find("object NameLabel"), text.find("object NameEdit")) << text;
+    std::unique_ptr<TComponent> copy(ReadFormText(text));
+    auto* read = dynamic_cast<TLabel*>(copy->FindComponent("NameLabel"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetFocusControl(), copy->FindComponent("NameEdit"));
+    auto* readPlain = dynamic_cast<TLabel*>(copy->FindComponent("Plain"));
+    ASSERT_NE(readPlain, nullptr);
+    EXPECT_FALSE(readPlain->GetShowAccelChar());
+    EXPECT_EQ(readPlain->GetWidth(), win::MeasureText("R&D", 13).cx) << "the '&' shown as it is";
+    // The edit deleted: the label forgets it.
+    delete copy->FindComponent("NameEdit");
+    EXPECT_EQ(read->GetFocusControl(), nullptr);
 }
 
 }  // namespace
