@@ -4,6 +4,7 @@
 // question box built on it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Label.h"
 #include "platform/win/Input.h"
+#include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
 
 using namespace vcl;
@@ -290,6 +292,10 @@ TEST_F(ModalTest, TheQuestionBoxAnswersItsButtonsLettersAndKeys) {
                 if (auto* l = dynamic_cast<TLabel*>(child)) widest = std::max(widest, l->GetLeft() + l->GetWidth());
             EXPECT_LE(widest, r.Width());
             EXPECT_GT(widest, 0);
+            if (const char* dir = std::getenv("PELLAX_SNAPSHOT_DIR")) {
+                Application()->ProcessMessages();
+                EXPECT_TRUE(win::SavePng(*win::GetWindowSurface(f->GetHandle()), std::string(dir) + "/question.png"));
+            }
             c.answer();
         });
         EXPECT_EQ(MessageDlg("clip.mp4 already exists.\nReplace it with the one you are saving?", c.buttons, owner,

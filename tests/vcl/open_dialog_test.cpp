@@ -19,6 +19,7 @@
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
+#include "platform/win/Snapshot.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 
@@ -470,6 +471,12 @@ TEST_F(OpenDialogTest, LabelsFitTheirTextOverTheDialogsOwner) {
                 EXPECT_EQ(l->GetFocusControl(), f) << label;
                 EXPECT_EQ(l->GetWidth(), win::MeasureText(StripHotkey(l->GetCaption()), 13).cx) << label;
                 EXPECT_LT(l->GetLeft() + l->GetWidth(), f->GetLeft()) << label << " ends before its field";
+            }
+            // A picture for a person to look at.
+            if (const char* dir = std::getenv("PELLAX_SNAPSHOT_DIR")) {
+                Application()->ProcessMessages();
+                const auto surface = win::GetWindowSurface(Form()->GetHandle());
+                EXPECT_TRUE(win::SavePng(*surface, std::string(dir) + (saving ? "/save-dialog.png" : "/open-dialog.png")));
             }
             Key(win::VK_ESCAPE);
         }});
