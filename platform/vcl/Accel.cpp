@@ -1,6 +1,7 @@
 // Accelerator letters of captions: drawing and matching.
 #include "platform/vcl/Accel.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/vcl/Menus.h"
