@@ -69,6 +69,15 @@ public:
     const std::vector<std::string>& RowTexts() const { return list_->Items().Items(); }
     const std::string& Status() const { return status_->GetCaption(); }
     int FilterIndex() const { return filter_->GetItemIndex() + 1; }
+    // The dialog is gone: the form cancels and touches it no more.
+    void Orphan() {
+        orphan_ = true;
+        // A question it asked goes too.
+        for (win::HWND h : win::GetTopLevelWindows())
+            if (auto* f = dynamic_cast<TForm*>(TWinControl::FromHandle(h)); f && f->GetModal() && f->GetPopupParent() == this)
+                f->Close();
+        SetModalResult(mrCancel);
+    }
 
 private:
     void Layout();
@@ -105,6 +114,7 @@ private:
     std::vector<Row> rows_;  // what the list's items stand for
     std::vector<std::pair<std::string, std::vector<std::string>>> filters_;
     std::vector<std::string> typedPattern_;  // a pattern typed in the name field
+    bool orphan_ = false;                    // the dialog was deleted
 };
 
 TLabel* TOpenDialogForm::NewLabel(const std::string& name, const std::string& caption, TWinControl* focus) {
@@ -161,7 +171,7 @@ TOpenDialogForm::TOpenDialogForm(TOpenDialog& dialog) : TForm(nullptr), dialog_(
     filter_->OnClick = TNotifyEvent(this, &TOpenDialogForm::FilterSelected);
     open_->OnClick = TNotifyEvent(this, &TOpenDialogForm::OpenClicked);
     OnShow = TNotifyEvent::FromFunction([this](TObject*) {
-        if (dialog_.OnShow) Application()->Guard(this, [&] { dialog_.OnShow(&dialog_); });
+        if (!orphan_ && dialog_.OnShow) Application()->Guard(this, [&] { dialog_.OnShow(&dialog_); });
     });
     SetActiveControl(name_);
     Layout();
@@ -230,7 +240,7 @@ void TOpenDialogForm::Enter(const fs::path& dir, bool byUser) {
     path_->SetText(dir_.string());
     // A name to open belongs to the folder it was picked in; a name to
     // save under goes wherever the user takes it.
-    if (byUser && !dialog_.Saving()) name_->SetText("");
+    if (byUser && !orphan_ && !dialog_.Saving()) name_->SetText("");
     Refill();
 }
 
@@ -323,6 +333,7 @@ void TOpenDialogForm::OpenClicked(TObject*) {
 }
 
 void TOpenDialogForm::OpenName(const std::string& name) {
+    if (orphan_) return;
     status_->SetCaption("");
     if (name.find_first_of("*?") != std::string::npos) {
         typedPattern_.clear();
@@ -369,6 +380,7 @@ void TOpenDialogForm::SaveName(fs::path p, const std::string& typed) {
         return;
     }
     if (fs::exists(st) && !dialog_.ConfirmReplace(p.string())) return;
+    if (orphan_) return;  // gone while it asked
     chosen = p.string();
     Finish(true);
 }
@@ -415,7 +427,14 @@ void TOpenDialog::SetDefaultExt(const std::string& ext) {
 
 TOpenDialog::~TOpenDialog() {
     Destroying();
-    delete form_;
+    // Deleted while Execute runs (from a handler of something else): the
+    // form is let go and ends its loop; Execute deletes it.
+    if (alive_) {
+        *alive_ = false;
+        form_->Orphan();
+    } else {
+        delete form_;
+    }
 }
 
 TForm* TOpenDialog::DialogForm() const { return form_; }
@@ -457,15 +476,22 @@ std::vector<std::pair<std::string, std::vector<std::string>>> TOpenDialog::Parse
 
 bool TOpenDialog::Execute() {
     if (form_) return false;  // already up
-    form_ = new TOpenDialogForm(*this);
+    TOpenDialogForm* form = form_ = new TOpenDialogForm(*this);
+    bool alive = true;
+    alive_ = &alive;
     bool ok = false;
     try {
-        ok = form_->Run();
+        ok = form->Run();
     } catch (...) {
-        delete form_;
-        form_ = nullptr;
+        if (alive) form_ = nullptr, alive_ = nullptr;
+        delete form;
         throw;
     }
+    if (!alive) {
+        delete form;
+        return false;
+    }
+    alive_ = nullptr;
     if (ok) {
         fileName_ = form_->chosen;
         files_ = {fileName_};

@@ -64,7 +64,8 @@ public:
     // Every chosen file (the one of FileName).
     const std::vector<std::string>& Files() const { return files_; }
 
-    // True when the user chose a file, false when they cancelled.
+    // True when the user chose a file, false when they cancelled (or the
+    // dialog was deleted meanwhile, from a handler of something else).
     bool Execute();
     // The form while Execute runs (null otherwise), for whoever drives
     // the dialog by hand; its controls are named PathEdit, FileList,
@@ -104,6 +105,7 @@ private:
     std::string fileName_;
     std::vector<std::string> files_;
     TOpenDialogForm* form_ = nullptr;
+    bool* alive_ = nullptr;  // while Execute runs: cleared when the dialog is deleted
 };
 
 class TSaveDialog : public TOpenDialog {

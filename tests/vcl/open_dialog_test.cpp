@@ -69,6 +69,17 @@ protected:
         return dialog->Execute();
     }
     void Idle(bool& done) {
+        if (!dialog) {
+            // Deleted by the test: whatever form is still up is closed, so
+            // that the test ends (and fails).
+            for (win::HWND h : win::GetTopLevelWindows())
+                if (auto* f = dynamic_cast<TForm*>(TWinControl::FromHandle(h)); f && f->GetModal()) {
+                    done = false;
+                    if (++leftUp == 100) ADD_FAILURE() << f->GetCaption() << " stays up without its dialog";
+                    if (leftUp >= 100) f->Close();
+                }
+            return;
+        }
         if (!dialog->DialogForm()) return;
         done = false;
         if (next < steps.size()) {
@@ -141,6 +152,7 @@ protected:
     TOpenDialog* dialog = nullptr;
     std::vector<std::function<void()>> steps;
     std::size_t next = 0;
+    int leftUp = 0;  // idle times a form stayed up after its dialog was deleted
 };
 
 TEST_F(OpenDialogTest, ListsTheFolderEntersAFolderGoesUpAndChoosesAFile) {
@@ -481,6 +493,51 @@ TEST_F(OpenDialogTest, LabelsFitTheirTextOverTheDialogsOwner) {
             Key(win::VK_ESCAPE);
         }});
     }
+}
+
+TEST_F(OpenDialogTest, DeletingTheDialogWhileItIsUpEndsIt) {
+    // The form that owns the dialog deleted from a handler of something
+    // else (a posted message), at the dialog and at its question.
+    constexpr win::UINT kDelete = win::WM_APP + 3;
+    win::CreateParams cp;
+    cp.visible = false;
+    cp.proc = [this](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        if (m == kDelete) {
+            delete owner;  // and the dialog with it
+            owner = nullptr;
+            dialog = nullptr;
+        }
+        return win::DefWindowProc(h, m, w, l);
+    };
+    const win::HWND deleter = win::CreateWindowEx(cp);
+    for (bool atQuestion : {false, true}) {
+        SCOPED_TRACE(atQuestion ? "at the question" : "at the dialog");
+        if (!owner) {
+            owner = new TForm(nullptr);
+            owner->Show();
+            dialog = new TOpenDialog(owner);
+            dialog->SetInitialDir(root.string());
+        }
+        if (atQuestion) UseSaveDialog();
+        std::vector<std::function<void()>> script;
+        if (atQuestion)
+            script.push_back([&] {
+                Type("clip.mp4");
+                Key(win::VK_RETURN);
+            });
+        script.push_back([&] {
+            if (atQuestion) ASSERT_NE(Question(), nullptr);
+            win::PostMessage(deleter, kDelete);
+        });
+        steps = std::move(script);
+        next = 0;
+        EXPECT_FALSE(dialog->Execute());
+        EXPECT_EQ(dialog, nullptr) << "deleted meanwhile";
+        Application()->ProcessMessages();
+        for (win::HWND h : win::GetTopLevelWindows())
+            EXPECT_FALSE(win::IsWindowVisible(h)) << win::GetWindowText(h) << " is still up";
+    }
+    win::DestroyWindow(deleter);
 }
 
 TEST(OpenDialogStream, PublishedPropertiesRoundTrip) {
