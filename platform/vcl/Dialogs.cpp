@@ -353,6 +353,12 @@ void TOpenDialogForm::OpenName(const std::string& name) {
         Enter(p);
     } else if (dialog_.Saving()) {
         SaveName(p, name);
+    } else if (fs::path withExt = fs::path(p) += "." + dialog_.GetDefaultExt();
+               !fs::exists(p, ec) && !dialog_.GetDefaultExt().empty() && !fs::path(name).has_extension() &&
+               fs::is_regular_file(withExt, ec)) {
+        // A name typed without its extension: the file with the default one.
+        chosen = withExt.lexically_normal().string();
+        Finish(true);
     } else if (fs::exists(p, ec)) {
         chosen = p.lexically_normal().string();
         Finish(true);

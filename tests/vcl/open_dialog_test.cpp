@@ -339,6 +339,22 @@ TEST_F(OpenDialogTest, AFolderOfManyFilesScrollsInItsList) {
     EXPECT_EQ(dialog->GetFileName(), (root / "Music" / "track 159.ogg").string());
 }
 
+TEST_F(OpenDialogTest, TheOpenDialogFindsANameTypedWithoutTheDefaultExtension) {
+    dialog->SetDefaultExt("mp4");
+    EXPECT_TRUE(Run({[&] {
+        Type("clip");
+        Key(win::VK_RETURN);
+    }}));
+    EXPECT_EQ(dialog->GetFileName(), (root / "clip.mp4").string());
+    // A name that exists as typed is taken as it is.
+    std::ofstream(root / "clip") << "x";
+    EXPECT_TRUE(Run({[&] {
+        Type("clip");
+        Key(win::VK_RETURN);
+    }}));
+    EXPECT_EQ(dialog->GetFileName(), (root / "clip").string());
+}
+
 TEST_F(OpenDialogTest, TheSaveDialogTakesNewNamesWithTheDefaultExtension) {
     ::mkfifo((root / "pipe.txt").c_str(), 0600);
     struct Case {
