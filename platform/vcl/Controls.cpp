@@ -2,6 +2,7 @@
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include "platform/vcl/Forms.h"
@@ -34,6 +35,31 @@ bool OfferDialogKey(TControl* c, win::WORD key) {
     if (auto* w = dynamic_cast<TWinControl*>(c))
         for (TControl* child : std::vector<TControl*>(w->Controls()))
             if (OfferDialogKey(child, key)) return true;
+    return false;
+}
+
+// The key whose accelerator was taken on its key-down: the character the
+// same press produces (Alt and a letter make one too) is dropped, wherever
+// the focus went meanwhile (a dialog that closed, a field the letter
+// focused). Until that key goes up or another goes down.
+win::WORD& AcceleratorKeyDown() {
+    static win::WORD key = 0;
+    return key;
+}
+
+bool IsCharOfAccelerator(win::WPARAM ch) {
+    const win::WORD key = AcceleratorKeyDown();
+    return key != 0 && ch < 0x80 && std::tolower(static_cast<int>(ch)) == std::tolower(key);
+}
+
+// Offers an accelerator key to the visible, enabled controls under `c`;
+// true once one took it.
+bool OfferDialogChar(TControl* c, win::WORD key) {
+    if (!c->GetVisible() || !c->GetEnabled()) return false;
+    if (c->Perform(CM_DIALOGCHAR, key) != 0) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        for (TControl* child : std::vector<TControl*>(w->Controls()))
+            if (OfferDialogChar(child, key)) return true;
     return false;
 }
 
@@ -430,6 +456,7 @@ void TWinControl::DestroyHandle() {
 }
 
 win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+    if (msg == win::WM_CHAR && IsCharOfAccelerator(wp)) return 0;
     TMessage m{msg, wp, lp, 0};
     Application()->Guard(this, [&] {
         // Enter and exit follow the focus change itself, whatever the
@@ -556,8 +583,11 @@ void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
 
 void TWinControl::WMKeyDown(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
-    // A shortcut of the form's menu runs wherever the focus is.
+    AcceleratorKeyDown() = 0;
+    // A shortcut of the form's menu runs wherever the focus is (Alt and a
+    // letter open the bar's menu of that letter).
     if (TForm* f = GetParentForm(this); f && f->IsShortCut(key, KeyboardShift())) {
+        if (KeyboardShift().Contains(ssAlt)) AcceleratorKeyDown() = key;
         m.Result = 0;
         return;
     }
@@ -573,6 +603,19 @@ void TWinControl::WMKeyDown(TMessage& m) {
     if (previewer) {
         previewer->PreviewKeyDown(key, KeyboardShift());
         if (key == 0) {
+            m.Result = 0;
+            return;
+        }
+    }
+    // A caption's accelerator: Alt and the letter anywhere; the letter
+    // alone in a modal form, when the focused control takes no characters.
+    if (TForm* f = GetParentForm(this); f && key < 0x80 && std::isalnum(key)) {
+        const TShiftState shift = KeyboardShift();
+        const bool accel = shift == TShiftState{ssAlt} ||
+                           (shift.Empty() && f->GetModal() &&
+                            (win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0) & win::DLGC_WANTCHARS) == 0);
+        if (accel && OfferDialogChar(f, key)) {
+            AcceleratorKeyDown() = key;
             m.Result = 0;
             return;
         }
@@ -608,6 +651,7 @@ void TWinControl::WMKeyDown(TMessage& m) {
 
 void TWinControl::WMKeyUp(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
+    if (key == AcceleratorKeyDown()) AcceleratorKeyDown() = 0;
     KeyUp(key, KeyboardShift());
     m.Result = 0;
 }

@@ -45,6 +45,12 @@ inline constexpr win::UINT CM_BASE = 0xB000;
 // to every control of the form in turn until one answers 1 (a default or
 // cancel button clicks).
 inline constexpr win::UINT CM_DIALOGKEY = CM_BASE + 1;
+// A letter or digit key (wParam: its virtual key) that may be a caption's
+// accelerator, offered the same way: Alt+letter anywhere, the plain
+// letter in a modal form whose focused control takes no characters. The
+// control whose caption has it answers 1 and acts (a button clicks, a
+// label focuses its FocusControl).
+inline constexpr win::UINT CM_DIALOGCHAR = CM_BASE + 2;
 
 using TMouseEvent = TEvent<void(TObject*, TMouseButton, TShiftState, int, int)>;
 using TMouseMoveEvent = TEvent<void(TObject*, TShiftState, int, int)>;

@@ -38,7 +38,24 @@ public:
     std::string ClassName() const override { return "TForm"; }
 
     // Closing asks OnClose; caFree deletes the form later, caHide hides it.
+    // A modal form is given mrCancel instead, which ends its ShowModal.
     void Close();
+    // Shows the form modally and runs the message loop until its
+    // ModalResult is set (by a button's ModalResult, or mrCancel when it
+    // is closed) and OnClose lets it go; then hides it and returns the
+    // result. The form opens centred over its owner window (PopupParent,
+    // else the form of the control that owns it, else the window that has
+    // the focus; the screen when there is none), its ActiveControl (or its
+    // first control in tab order) focused. Meanwhile the owner and every
+    // other window take no input; afterwards the focus goes back to where
+    // it was. Messages keep flowing all the while, posts from other
+    // threads too.
+    TModalResult ShowModal();
+    // While ShowModal runs.
+    bool GetModal() const { return modal_; }
+    // The form a modal form belongs to; null: see ShowModal.
+    TForm* GetPopupParent() const { return popupParent_; }
+    void SetPopupParent(TForm* form);
     TWinControl* GetActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* c);
     // Moves the focus to the next (or previous) control that can take it,
@@ -85,12 +102,17 @@ public:
 private:
     friend class TWinControl;
     void PreviewKeyDown(win::WORD& key, TShiftState shift) { KeyDown(key, shift); }
+    // The top-level window ShowModal centres the form over; null for none.
+    win::HWND ModalOwnerWindow();
+    void FocusFirstControl();
 
     TWinControl* activeControl_ = nullptr;
     TMainMenu* menu_ = nullptr;
     bool keyPreview_ = false;
     TWindowState windowState_ = wsNormal;
     TModalResult modalResult_ = mrNone;
+    bool modal_ = false;
+    TForm* popupParent_ = nullptr;
 };
 
 // The form that holds a control (walking up the parents), or null.

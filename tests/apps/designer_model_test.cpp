@@ -803,6 +803,32 @@ TEST_F(Designer, TheMenuBarCutsAndPastesAndLeavesTheEditorsKeysToIt) {
     EXPECT_FALSE(window->RunWindow()->HasState(vcl::csDesigning));
 }
 
+// Alt and a letter: a title of the menu bar opens its menu, whose items
+// the letter's own character does not choose; the inspector's tabs answer
+// theirs.
+TEST_F(Designer, AltAndALetterOpenAMenuOrAnInspectorTab) {
+    vcl::TMainMenu& bar = window->MenuBar();
+    window->Surface().SetFocus();
+    // As a keyboard sends Alt+R: the press, its character, the release.
+    win::input::KeyDown(win::VK_MENU);
+    win::input::KeyDown('R');
+    win::input::Char('r');
+    win::input::KeyUp('R');
+    win::input::KeyUp(win::VK_MENU);
+    Pump();
+    EXPECT_EQ(bar.OpenIndex(), 3) << "the Run menu is open";
+    EXPECT_EQ(window->RunWindow(), nullptr) << "and its Run item was not chosen by the r";
+    Key(win::VK_ESCAPE);
+    EXPECT_EQ(bar.OpenIndex(), -1);
+
+    designer::TInspector& in = window->Inspector();
+    ASSERT_FALSE(in.EventsShown());
+    Key('V', win::VK_MENU);
+    EXPECT_TRUE(in.EventsShown());
+    Key('P', win::VK_MENU);
+    EXPECT_FALSE(in.EventsShown());
+}
+
 TEST_F(Designer, ComponentsThatAreNoControlsAreIconsToSelect) {
     auto* timer = Put("TTimer", 100, 100);
     Put("TPanel", 16, 16);

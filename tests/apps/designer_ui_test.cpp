@@ -83,10 +83,12 @@ protected:
         return text;
     }
 
+    // Starts the designer on `form`, or on a new form when it is empty.
     void Start(const std::string& form) {
         // Every paint of the designer is checked against a paint of the
         // whole window from scratch.
-        const std::string cmd = repaint_.Assignment() + " exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "' '" + form + "' > '" +
+        const std::string cmd = repaint_.Assignment() + " exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "'" +
+                                (form.empty() ? std::string{} : " '" + form + "'") + " > '" +
                                 dir_.File("designer.out") + "' 2>&1";
         const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -503,6 +505,76 @@ TEST_F(DesignerUi, AListBoxsLinesAreTypedIntoTheirDialog) {
         return saved.find("ListBox1") != std::string::npos;
     })) << saved << Output() << Picture();
     EXPECT_NE(saved.find("    Items.Strings = (\n      'first'\n      'it''s second')\n"), std::string::npos) << saved;
+}
+
+// Save As of a new form goes through the save dialog: a new name (given
+// the form files' extension) is written and named in the title; a name
+// that exists is asked about first, and No leaves the file alone.
+TEST_F(DesignerUi, SaveAsOfANewFormTakesANewNameAndAsksBeforeReplacing) {
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_NE(Find("Form1 - Designer"), 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    auto saveAs = [&]() -> unsigned long {
+        Xdo("windowactivate --sync " + std::to_string(window_));
+        Xdo("key --clearmodifiers ctrl+shift+s");
+        const unsigned long dialog = server_->FindWindow("Save the form file as", std::chrono::seconds(8));
+        if (dialog) Xdo("windowactivate --sync " + std::to_string(dialog));
+        return dialog;
+    };
+    // Each box opens over the window it belongs to, whatever frame the
+    // window manager puts round it.
+    auto centredOver = [&](unsigned long box, unsigned long over) {
+        const win::RECT b = server_->Geometry(box), o = server_->Geometry(over);
+        EXPECT_NEAR((b.left + b.right) / 2, (o.left + o.right) / 2, 24);
+        EXPECT_NEAR((b.top + b.bottom) / 2, (o.top + o.bottom) / 2, 24);
+    };
+    const unsigned long first = saveAs();
+    ASSERT_NE(first, 0u) << Output() << Picture();
+    centredOver(first, window_);
+    // The name field has the focus: an absolute name, no extension.
+    Xdo("type --delay 30 '" + dir_.File("scene") + "'");
+    Xdo("key --clearmodifiers Return");
+    ASSERT_NE(Find("scene.txt - Designer"), 0u) << "the title names the new file" << Output() << Picture();
+    EXPECT_EQ(Slurp(dir_.File("scene.txt")), kEmptyForm);
+
+    // A panel from the Standard page, then Save As over a file that exists.
+    const std::string before = "object Other: TForm\nend\n";
+    { std::ofstream(dir_.File("other.txt")) << before; }
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(4 + 15, kMenuHeight + 38);
+    ClickAt(kInspectorWidth + 17, kFormTop + 17);
+    ASSERT_NE(server_->FindWindow("*scene.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
+    for (const char* answer : {"n", "y"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_NE(saveAs(), 0u) << Output() << Picture();
+        // It starts in the form's folder with its name: the name replaced.
+        Xdo("key --clearmodifiers ctrl+a");
+        Xdo("type --delay 30 other");
+        Xdo("key --clearmodifiers Return");
+        const unsigned long question = server_->FindWindow("Confirm Save As", std::chrono::seconds(8));
+        ASSERT_NE(question, 0u) << "the replace question" << Output() << Picture();
+        centredOver(question, server_->FindWindow("Save the form file as", std::chrono::seconds(2)));
+        Xdo("windowactivate --sync " + std::to_string(question));
+        Xdo("key --clearmodifiers " + std::string(answer));
+        ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Confirm Save As"); }));
+        if (answer[0] == 'n') {
+            // Still in the dialog: cancelled, nothing written.
+            const unsigned long dialog = server_->FindWindow("Save the form file as", std::chrono::seconds(2));
+            ASSERT_NE(dialog, 0u) << "No leaves the dialog up";
+            Xdo("windowactivate --sync " + std::to_string(dialog));
+            Xdo("key --clearmodifiers Escape");
+            ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Save the form file as"); }));
+            EXPECT_EQ(Slurp(dir_.File("other.txt")), before);
+            EXPECT_TRUE(server_->HasWindow("*scene.txt - Designer"));
+        }
+    }
+    ASSERT_NE(Find("other.txt - Designer"), 0u) << Output() << Picture();
+    std::string saved;
+    EXPECT_TRUE(PollFor([&] {
+        saved = Slurp(dir_.File("other.txt"));
+        return saved.find("object Panel1: TPanel") != std::string::npos;
+    })) << saved;
+    EXPECT_EQ(Slurp(dir_.File("scene.txt")), kEmptyForm) << "the first file stays as it was saved";
 }
 
 }  // namespace
