@@ -324,12 +324,20 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
 
 TWinControl::~TWinControl() {
     Destroying();
+    // What is left of this object is no longer the control it was: its
+    // window stops reaching it before the window goes. The children are
+    // still whole and hear of their windows' end; then they are deleted
+    // without windows, so their destruction sends nothing anywhere.
+    if (handle_) {
+        const win::HWND h = handle_;
+        ForgetHandle();
+        win::DestroyWindow(h);
+    }
     // Children go with their parent; each leaves its owner's list itself.
     while (!controls_.empty()) {
         TControl* c = controls_.back();
         delete c;  // its destructor calls RemoveControl
     }
-    DestroyHandle();
     // By the time TControl's destructor leaves the parent this is no
     // longer a windowed control: leave the parent's tab list now.
     if (TWinControl* p = GetParent()) std::erase(p->tabList_, this);
@@ -352,6 +360,8 @@ void TWinControl::CreateWnd() {
     win::CreateParams params;
     if (p) {
         params.parent = p->GetHandle();
+        // A parent that had no window made its children's with its own.
+        if (handle_) return;
         params.visible = GetVisible();
     } else {
         params.visible = false;  // a parentless control is never on screen by itself
@@ -365,16 +375,32 @@ void TWinControl::CreateWnd() {
     params.text = GetCaption();
     AdjustCreateParams(params);
     if (ControlStyle().Contains(csDoubleClicks)) params.classStyle |= win::CS_DBLCLKS;
-    // Route messages to this control once the handle is known.
+    // Route messages to this control once the handle is known: the window
+    // is adopted while it is being made (WM_CREATE comes before
+    // CreateWindowEx returns), and a window the control has let go no
+    // longer reaches it.
     params.proc = [this](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
-        if (!handle_) {
+        if (!handle_ && creating_) {
             handle_ = h;
             HandleMap()[h.value] = this;
         }
+        if (h != handle_) return win::DefWindowProc(h, msg, wp, lp);
         return WindowProc(msg, wp, lp);
     };
-    win::HWND h = win::CreateWindowEx(params);
-    if (!h) throw EInvalidOperation("Cannot create a window for " + ClassName());
+    creating_ = true;
+    win::HWND h;
+    try {
+        h = win::CreateWindowEx(params);
+    } catch (...) {
+        creating_ = false;
+        throw;
+    }
+    creating_ = false;
+    if (!h || !win::IsWindow(h)) {
+        // A handler of the window's first messages may have destroyed it.
+        if (h) ForgetHandle();
+        throw EInvalidOperation("Cannot create a window for " + ClassName());
+    }
     handle_ = h;
     HandleMap()[h.value] = this;
     CreateChildHandles();
@@ -391,14 +417,20 @@ void TWinControl::CreateChildHandles() {
 
 void TWinControl::DestroyHandle() {
     if (!handle_) return;
+    // WM_DESTROY reaches this control and then its windowed descendants,
+    // each of which forgets its window as it handles it.
     const win::HWND h = handle_;
-    // Children's windows go with this one; forget them first.
-    for (TControl* c : controls_) {
-        if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
-    }
-    HandleMap().erase(h.value);
-    handle_ = win::HWND{};
     win::DestroyWindow(h);
+    if (handle_ == h) ForgetHandle();
+}
+
+void TWinControl::ForgetHandle() {
+    if (!handle_) return;
+    // The window keeps only the default handling from now on.
+    win::SetWindowProc(handle_, nullptr);
+    HandleMap().erase(handle_.value);
+    handle_ = win::HWND{};
+    mouseControl_ = nullptr;
 }
 
 win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
@@ -413,6 +445,10 @@ win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM 
             DoEnter();
         }
     });
+    // The window is going (destroyed by anyone: the control, its parent,
+    // the window system): the control is left without one and makes a new
+    // window when it needs one again.
+    if (msg == win::WM_DESTROY) ForgetHandle();
     return m.Result;
 }
 

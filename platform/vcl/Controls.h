@@ -297,6 +297,9 @@ protected:
 
 private:
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+    // Lets go of the window without destroying it: no message of it
+    // reaches the control any more.
+    void ForgetHandle();
     void AlignControls();
 
     void FixupTabList();
@@ -314,6 +317,7 @@ private:
     TBrush brush_;
     bool aligning_ = false;
     bool updatingBounds_ = false;
+    bool creating_ = false;  // inside CreateWindowEx of the control's window
 
     friend class TControl;
 };
