@@ -84,14 +84,12 @@ protected:
     void Start(const std::string& form) {
         const std::string cmd = "exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "' '" + form + "' > '" +
                                 dir_.File("designer.out") + "' 2>&1";
-        const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        pid_ = present::test::StartChild({"/bin/sh", "-c", cmd});
+        ASSERT_GT(pid_, 0);
     }
     void Stop() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        present::test::EndChild(pid_, std::chrono::milliseconds(0));
         // The shell became the designer (exec): wait until its window is
         // gone.
         PollFor([&] { return !server_->HasWindow(title_) && !server_->HasWindow("*" + title_); });

@@ -58,23 +58,20 @@ protected:
         ASSERT_TRUE(support::MakeTestVideo(clip_, support::Container::Avi, 250, 160, 120, 25, true));
     }
     void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        present::test::EndChild(pid_, std::chrono::milliseconds(0));
     }
 
     // `env`: variables of the player's environment, NAME=VALUE pairs.
     void Start(const std::string& file, const std::string& options = "",
                const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const std::string out = dir_.File("player.out");
-        std::string cmd = "env";
+        std::string cmd = "exec env";
         for (const auto& [name, value] : env) cmd += " " + name + "=" + support::ShellQuote(value);
         cmd += std::string(" ") + PELLAX_PLAYER + " --size 480x400 " + options + " '" + file + "' > '" + out +
                "' 2>&1";
-        const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
         setenv("PELLAX_AUDIO", "null", 1);
-        ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        pid_ = present::test::StartChild({"/bin/sh", "-c", cmd});
+        ASSERT_GT(pid_, 0);
     }
 
     std::string Output() const {
