@@ -562,18 +562,21 @@ void TWinControl::PaintControls() {
 
 void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
 
+// Answers 1 when the key was used here (a shortcut, a menu, the focus
+// moved, a dialog key, a handler that took it): the window system then
+// drops the characters the key typed.
 void TWinControl::WMKeyDown(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
     // A shortcut of the form's menu runs wherever the focus is.
     if (TForm* f = GetParentForm(this); f && f->IsShortCut(key, KeyboardShift())) {
-        m.Result = 0;
+        m.Result = 1;
         return;
     }
     // The context menu key and Shift+F10 ask for the menu at the control
     // (the point -1, -1 says it came from the keyboard).
     if (key == win::VK_APPS || (key == win::VK_F10 && KeyboardShift().Contains(ssShift))) {
         win::SendMessage(handle_, win::WM_CONTEXTMENU, handle_.ToWord(), win::MAKELPARAM(-1, -1));
-        m.Result = 0;
+        m.Result = 1;
         return;
     }
     TForm* previewer = GetParentForm(this);
@@ -581,7 +584,7 @@ void TWinControl::WMKeyDown(TMessage& m) {
     if (previewer) {
         previewer->PreviewKeyDown(key, KeyboardShift());
         if (key == 0) {
-            m.Result = 0;
+            m.Result = 1;
             return;
         }
     }
@@ -597,7 +600,7 @@ void TWinControl::WMKeyDown(TMessage& m) {
                                                         : (key == win::VK_RIGHT || key == win::VK_DOWN);
                 f->SelectNext(this, forward);
             }
-            m.Result = 0;
+            m.Result = 1;
             return;
         }
     }
@@ -605,13 +608,14 @@ void TWinControl::WMKeyDown(TMessage& m) {
         const win::LRESULT code = win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0);
         TForm* f = GetParentForm(this);
         if ((code & win::DLGC_WANTALLKEYS) == 0 && f && OfferDialogKey(f, key)) {
-            m.Result = 0;
+            m.Result = 1;
             return;
         }
     }
     // The form that previewed its own key has had it.
     if (previewer != this) KeyDown(key, KeyboardShift());
-    m.Result = 0;
+    // A key a handler took (set to 0) types no character.
+    m.Result = key == 0 ? 1 : 0;
 }
 
 void TWinControl::WMKeyUp(TMessage& m) {

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform/win/DropFiles.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageWaiter.h"
 #include "platform/win/Rect.h"
 
@@ -73,6 +74,8 @@ struct State {
     WindowObserver* observer = nullptr;
     std::vector<Timer> timers;  // UI thread only
     std::array<bool, 256> queuedKeys{};  // as the keyboard messages taken so far left them
+    std::vector<std::uint32_t> keyPressesInHand;  // whose WM_KEYDOWN is being handled
+    std::uint32_t usedKeyPress = 0;               // the last press a window used on its key-down
     UINT doubleClickTime = kDefaultDoubleClickTime;
     SIZE screen{};
 
@@ -1020,6 +1023,22 @@ BOOL GetMessage(MSG* msg) {
 
 LRESULT DispatchMessage(const MSG& msg) {
     if (!msg.hwnd || !Find(msg.hwnd)) return 0;
+    auto& s = S();
+    if (msg.message == WM_CHAR) {
+        // The character of a press used on its key-down goes nowhere.
+        const std::uint32_t press = input::KeyPressOf(msg.lParam);
+        if (press != 0 && (press == s.usedKeyPress || std::find(s.keyPressesInHand.begin(), s.keyPressesInHand.end(),
+                                                                press) != s.keyPressesInHand.end()))
+            return 0;
+    }
+    if (msg.message == WM_KEYDOWN) {
+        const std::uint32_t press = input::KeyPressOf(msg.lParam);
+        s.keyPressesInHand.push_back(press);
+        const LRESULT used = Call(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        std::erase(s.keyPressesInHand, press);
+        if (used != 0 && press != 0) s.usedKeyPress = press;
+        return used;
+    }
     if (msg.message == WM_PAINT) {
         DeliverPaint(msg.hwnd);
         return 0;
