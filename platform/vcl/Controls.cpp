@@ -102,6 +102,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     BoundsChanged(sized);
+    if (parent_) parent_->ChildrenChanged(this);
 }
 
 void TControl::BoundsChanged(bool sizeChanged) {
@@ -119,6 +120,7 @@ void TControl::SetVisible(bool visible) {
     if (parent_) {
         parent_->Realign();
         parent_->Invalidate();
+        parent_->ChildrenChanged(this);
     }
 }
 
@@ -657,6 +659,7 @@ void TWinControl::InsertControl(TControl* c) {
     }
     Realign();
     c->Invalidate();
+    ChildrenChanged(c);
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -680,6 +683,7 @@ void TWinControl::RemoveControl(TControl* c) {
     if (!HasState(csDestroying)) {
         Realign();
         Invalidate();
+        ChildrenChanged(c);
     }
 }
 

@@ -289,6 +289,9 @@ protected:
     void WMKeyDown(TMessage& m);
     void WMKeyUp(TMessage& m);
     void WMGetDlgCode(TMessage& m);
+    // A child came, went, moved, was resized, shown or hidden (a control
+    // that lays out or scrolls its children follows them here).
+    virtual void ChildrenChanged(TControl* child) { (void)child; }
     // Children's windows follow this one's.
     void CreateChildHandles();
     // Draws the visible graphic controls among the children, in the order

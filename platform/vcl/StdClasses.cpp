@@ -95,6 +95,8 @@ void RegisterButton();
 void RegisterCheckBox();
 void RegisterScrollBar();
 void RegisterListBox();
+void RegisterScrollBox();
+void RegisterSplitter();
 
 }  // namespace published
 
@@ -241,6 +243,8 @@ void RegisterStandardClasses() {
     RegisterCheckBox();
     RegisterScrollBar();
     RegisterListBox();
+    RegisterScrollBox();
+    RegisterSplitter();
 }
 
 }  // namespace vcl
