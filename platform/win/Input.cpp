@@ -86,7 +86,12 @@ void PostPointer(HWND top, UINT msg, int x, int y, Modifiers mods, WPARAM extra 
     HWND target;
     POINT p;
     if (!Route(top, x, y, &target, &p)) return;
-    PostMessage(target, msg, KeyBits(mods) | extra, MAKELPARAM(p.x, p.y));
+    MSG m{target, msg, KeyBits(mods) | extra, MAKELPARAM(p.x, p.y)};
+    RECT r;
+    GetWindowRect(top, &r);
+    m.pt = POINT{r.left + x, r.top + y};
+    m.input = true;
+    PostMessage(m);
 }
 
 bool& Held(Button b) {

@@ -860,6 +860,11 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessage(MSG{hwnd, msg, wParam, lParam});
+}
+
+BOOL PostMessage(const MSG& message) {
+    const HWND hwnd = message.hwnd;
     if (hwnd) {
         const std::uint32_t index = SlotOf(hwnd);
         if (index >= kMaxWindows || LiveHandles()[index].load(std::memory_order_acquire) != hwnd.value) return 0;
@@ -867,7 +872,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& s = S();
     {
         std::lock_guard lock(s.queueLock);
-        s.queue.push_back(MSG{hwnd, msg, wParam, lParam});
+        s.queue.push_back(message);
         if (s.waiter) s.waiter->Wake();
     }
     s.queueWake.notify_all();
@@ -897,6 +902,34 @@ void WakeMessageLoop() {
 
 namespace {
 
+bool IsPointerMessage(UINT m) {
+    switch (m) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+        case WM_MOUSEWHEEL: return true;
+        default: return false;
+    }
+}
+
+// Hands a pointer message to `to`, at its screen point in to's client
+// area as `to` lies now.
+void Retarget(MSG& msg, HWND to) {
+    Window* target = Find(to);
+    Window* top = TopOf(target);
+    if (!target || !top) return;
+    const POINT origin = TopOrigin(*target);
+    msg.hwnd = to;
+    msg.lParam = MAKELPARAM(msg.pt.x - top->rect.left - origin.x, msg.pt.y - top->rect.top - origin.y);
+}
+
 // The next message, if any: queued messages first, then WM_QUIT, then a
 // paint. `remove` takes a queued message off the queue.
 bool NextMessage(MSG* msg, bool remove) {
@@ -909,6 +942,12 @@ bool NextMessage(MSG* msg, bool remove) {
             // Keys from the input go to the window that has the focus when
             // they are taken, after the focus moves that earlier keys made.
             if (!msg->hwnd && (key || msg->message == WM_CHAR)) msg->hwnd = s.focus;
+            // Pointer input goes to the window that holds the capture when
+            // it is taken: the moves of a quick drag are posted before the
+            // press that takes the capture has been handled.
+            if (s.capture && msg->hwnd && msg->hwnd != s.capture && IsPointerMessage(msg->message) &&
+                msg->input)
+                Retarget(*msg, s.capture);
             if (remove) {
                 s.queue.pop_front();
                 if (key) s.queuedKeys[msg->wParam & 0xFF] = msg->message == WM_KEYDOWN;

@@ -176,6 +176,10 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // sleeping in GetMessage or WaitMessage.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// The same with the whole message (pointer input keeps its screen point:
+// taken from the queue while a window holds the capture, it goes to that
+// window, at that point).
+BOOL PostMessage(const MSG& msg);
 void PostQuitMessage(int exitCode);
 // Blocks until a message is there (a paint counts); false on WM_QUIT.
 BOOL GetMessage(MSG* msg);
