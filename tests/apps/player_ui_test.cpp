@@ -436,6 +436,31 @@ TEST_F(PlayerUi, TheOpenDialogPlaysTheChosenFile) {
     SendClose();
 }
 
+// The O that opens the dialog types nothing into it: its name box holds
+// the playing file's name as the player put it there, and Return opens
+// that file again.
+TEST_F(PlayerUi, TheKeyThatOpensTheDialogTypesNothingIntoIt) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    Key("o");
+    const unsigned long dialog = server_->FindWindow("Open a media file", std::chrono::seconds(5));
+    ASSERT_NE(dialog, 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(dialog));
+    Key("Return");
+    EXPECT_TRUE(PollFor([&] { return !server_->HasWindow("Open a media file"); })) << "the dialog closes";
+    auto opened = [&] {
+        const std::string out = Output();
+        int n = 0;
+        for (std::size_t at = out.find("opened " + clip_); at != std::string::npos; at = out.find("opened " + clip_, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_TRUE(PollFor([&] { return opened() == 2; })) << Output();
+    EXPECT_EQ(Output().find("message: "), std::string::npos) << Output();
+    SendClose();
+}
+
 // The right-click menu, the mute box and a double click on the picture.
 TEST_F(PlayerUi, MenuMuteBoxAndDoubleClickWork) {
     Start(clip_);
