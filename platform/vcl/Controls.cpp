@@ -444,6 +444,7 @@ win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM 
         Dispatch(m);
         if (msg == win::WM_SETFOCUS) {
             if (TForm* f = GetParentForm(this)) f->SetActiveControl(this);
+            for (TWinControl* p = GetParent(); p && Focused(); p = p->GetParent()) p->ControlFocused(this);
             DoEnter();
         }
     });

@@ -292,6 +292,9 @@ protected:
     // A child came, went, moved, was resized, shown or hidden (a control
     // that lays out or scrolls its children follows them here).
     virtual void ChildrenChanged(TControl* child) { (void)child; }
+    // A windowed control inside this one (a child or deeper) has just
+    // got the focus (a control that scrolls brings it into view here).
+    virtual void ControlFocused(TWinControl* control) { (void)control; }
     // Children's windows follow this one's.
     void CreateChildHandles();
     // Draws the visible graphic controls among the children, in the order

@@ -196,6 +196,13 @@ void TScrollBox::ChildrenChanged(TControl* child) {
     RaiseBars();
 }
 
+void TScrollBox::ControlFocused(TWinControl* control) {
+    TCustomControl::ControlFocused(control);
+    TControl* child = control;
+    while (child && child->GetParent() != this) child = child->GetParent();
+    if (child) ScrollInView(child);
+}
+
 void TScrollBox::Resize() {
     UpdateBars();
     TCustomControl::Resize();

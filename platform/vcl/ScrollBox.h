@@ -48,6 +48,8 @@ protected:
     void Paint() override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     void ChildrenChanged(TControl* child) override;
+    // The focus moving to a control inside scrolls it into view.
+    void ControlFocused(TWinControl* control) override;
     void Resize() override;
     void CreateWnd() override;
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ControlFixture.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/FormWriter.h"
@@ -173,6 +174,30 @@ TEST_F(ScrollBoxTest, ScrollInViewShowsAChildWhole) {
     const TRect view = box->AdjustedClientRect();
     EXPECT_EQ(low->GetTop() + low->GetHeight(), view.Bottom);
     EXPECT_EQ(box->GetHorzPosition(), 0);  // it was in view that way
+}
+
+TEST_F(ScrollBoxTest, TabIntoAChildOutOfViewScrollsItIn) {
+    auto* first = new TEdit(form);
+    first->SetBounds(10, 10, 100, 24);
+    first->SetParent(box);
+    auto* inner = new TPanel(form);  // the second edit sits in a panel, low in the box
+    inner->SetBounds(10, 400, 150, 60);
+    inner->SetParent(box);
+    auto* second = new TEdit(form);
+    second->SetBounds(10, 20, 100, 24);
+    second->SetParent(inner);
+    Pump();
+    first->SetFocus();
+    Pump();
+    EXPECT_EQ(box->GetVertPosition(), 0);
+    Key(win::VK_TAB);
+    ASSERT_TRUE(second->Focused());
+    // The panel holding it is in view, its bottom at the view's.
+    EXPECT_EQ(inner->GetTop() + inner->GetHeight(), box->AdjustedClientRect().Bottom);
+    // Back round to the first: scrolled as little as shows it, at the top.
+    Key(win::VK_TAB);
+    ASSERT_TRUE(first->Focused());
+    EXPECT_EQ(first->GetTop(), box->AdjustedClientRect().Top);
 }
 
 struct SplitCase {
