@@ -1,12 +1,12 @@
 // Deleting controls at any time: a form holding one control of each kind
-// that has a window (panel, fitted player, edit, list, track bar, menu bar,
-// timer) is deleted with every window made, while a real device plays,
-// from one of the control's own event handlers through Release, and after
-// the window system destroyed the control's window or the form's; or the
-// control alone is deleted. Each case checks that no message reaches an
-// object once its destruction has begun, that the controls whose windows
-// go with their parent hear WM_DESTROY while they are whole, and that no
-// window is left behind.
+// that has a window (panel, fitted player, edit, list, track bar, menu
+// bar, open context menu, timer) is deleted with every window made, while
+// a real device plays, from one of the control's own event handlers
+// through Release, and after the window system destroyed the control's
+// window or the form's; or the control alone is deleted. Each case checks
+// that no message reaches an object once its destruction has begun, that
+// the controls whose windows go with their parent hear WM_DESTROY while
+// they are whole, and that no window is left behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +72,15 @@ private:
     std::string name_;
 };
 
+class ProbePopup : public vcl::TPopupMenu {
+public:
+    ProbePopup(vcl::TComponent* owner, Lives& lives) : TPopupMenu(owner), lives_(lives) {}
+    ~ProbePopup() override { lives_.dead.insert("popup"); }
+
+private:
+    Lives& lives_;
+};
+
 class ProbeTimer : public vcl::TTimer {
 public:
     ProbeTimer(vcl::TComponent* owner, Lives& lives) : TTimer(owner), lives_(lives) {}
@@ -93,7 +102,7 @@ void Watch(Lives& lives, win::HWND h, const std::string& name) {
     });
 }
 
-enum class Kind { Panel, Player, Edit, List, TrackBar, Menu, Timer };
+enum class Kind { Panel, Player, Edit, List, TrackBar, Menu, PopupMenu, Timer };
 enum class When {
     DeleteForm,         // every window made, then the form deleted
     DeleteControl,      // the control alone deleted, the form lives on
@@ -116,6 +125,7 @@ std::string Name(Kind k) {
         case Kind::List: return "List";
         case Kind::TrackBar: return "TrackBar";
         case Kind::Menu: return "Menu";
+        case Kind::PopupMenu: return "PopupMenu";
         case Kind::Timer: return "Timer";
     }
     return "?";
@@ -135,7 +145,8 @@ std::string Name(When w) {
 
 std::vector<Case> AllCases() {
     std::vector<Case> out;
-    for (Kind k : {Kind::Panel, Kind::Player, Kind::Edit, Kind::List, Kind::TrackBar, Kind::Menu, Kind::Timer})
+    for (Kind k : {Kind::Panel, Kind::Player, Kind::Edit, Kind::List, Kind::TrackBar, Kind::Menu, Kind::PopupMenu,
+                   Kind::Timer})
         for (When w : {When::DeleteForm, When::DeleteControl, When::WhilePlaying, When::ReleaseInHandler,
                        When::ControlWindowGone, When::FormWindowGone})
             out.push_back(Case{k, w});
@@ -263,6 +274,15 @@ protected:
                 control = c;
                 break;
             }
+            case Kind::PopupMenu: {
+                popup = new ProbePopup(form, lives);
+                auto* item = new vcl::TMenuItem(form);
+                item->SetCaption("&Close");
+                item->OnClick = vcl::TNotifyEvent::FromFunction(notify);
+                popup->Add(item);
+                form->SetPopupMenu(popup);
+                break;
+            }
             case Kind::Timer: {
                 timer = new ProbeTimer(form, lives);
                 timer->SetInterval(20);
@@ -274,6 +294,11 @@ protected:
         form->HandleNeeded();
         if (timer) timer->SetEnabled(true);
         if (auto* menu = dynamic_cast<vcl::TMainMenu*>(control)) menu->OpenMenu(0);  // its menu window too
+        if (popup) {
+            win::POINT at{200, 200};
+            win::ClientToScreen(form->GetHandle(), &at);
+            popup->Popup(at.x, at.y);
+        }
         Pump();
         for (win::HWND h : win::GetTopLevelWindows())
             if (std::find(before.begin(), before.end(), h) == before.end() && h != form->GetHandle() && timer &&
@@ -322,7 +347,8 @@ protected:
                 win::input::KeyUp(win::VK_RIGHT);
                 break;
             case Kind::Menu:
-                // The open File menu has the keys: its only item.
+            case Kind::PopupMenu:
+                // The open menu has the keys: its only item.
                 win::input::KeyDown(win::VK_DOWN);
                 win::input::KeyUp(win::VK_DOWN);
                 win::input::KeyDown(win::VK_RETURN);
@@ -340,6 +366,7 @@ protected:
     vcl::TForm* form = nullptr;
     vcl::TControl* control = nullptr;
     ProbeTimer* timer = nullptr;
+    ProbePopup* popup = nullptr;
     win::HWND timerWindow;
     bool formDestroyed = false;
 };
@@ -356,7 +383,7 @@ TEST_P(Lifetime, DeletingIsSafe) {
         form->SetCaption("released");
         formWholeAfterRelease = !formDestroyed;
     });
-    const bool windowed = c.kind != Kind::Timer;
+    const bool windowed = c.kind != Kind::Timer && c.kind != Kind::PopupMenu;
 
     switch (c.when) {
         case When::DeleteForm:
@@ -366,6 +393,8 @@ TEST_P(Lifetime, DeletingIsSafe) {
         case When::DeleteControl:
             if (timer) {
                 delete timer;
+            } else if (popup) {
+                delete popup;  // while it is open
             } else {
                 delete control;
             }
@@ -402,7 +431,9 @@ TEST_P(Lifetime, DeletingIsSafe) {
             form = nullptr;
             break;
         case When::ControlWindowGone: {
-            const win::HWND h = timer ? timerWindow : static_cast<vcl::TWinControl*>(control)->GetHandle();
+            const win::HWND h = timer   ? timerWindow
+                                : popup ? popup->WindowHandle()
+                                        : static_cast<vcl::TWinControl*>(control)->GetHandle();
             ASSERT_TRUE(win::IsWindow(h));
             win::DestroyWindow(h);
             Pump();
