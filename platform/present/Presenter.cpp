@@ -11,14 +11,15 @@
 
 #include <SDL.h>
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <climits>
 #include <clocale>
-#include <cstdlib>
-#include <langinfo.h>
-#include <string>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/present/KeyMap.h"
 #include "platform/present/MessageForm.h"

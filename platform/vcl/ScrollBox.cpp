@@ -165,8 +165,9 @@ void TScrollBox::ScrollInView(TControl* control) {
     const TRect view = AdjustedClientRect();
     int x = scrollX_, y = scrollY_;
     // Past the far edge first, so that the near edge wins when it does not fit.
-    if (control->GetLeft() + control->GetWidth() > view.Right) x += control->GetLeft() + control->GetWidth() - view.Right;
-    if (control->GetTop() + control->GetHeight() > view.Bottom) y += control->GetTop() + control->GetHeight() - view.Bottom;
+    const int right = control->GetLeft() + control->GetWidth(), bottom = control->GetTop() + control->GetHeight();
+    if (right > view.Right) x += right - view.Right;
+    if (bottom > view.Bottom) y += bottom - view.Bottom;
     const int leftAfter = control->GetLeft() - (x - scrollX_), topAfter = control->GetTop() - (y - scrollY_);
     if (leftAfter < view.Left) x -= view.Left - leftAfter;
     if (topAfter < view.Top) y -= view.Top - topAfter;

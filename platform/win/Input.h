@@ -30,7 +30,9 @@ void MouseUp(HWND top, Button button, int x, int y, Modifiers mods = {});
 // coordinates. A window that leaves it to DefWindowProc passes it up.
 void MouseWheel(HWND top, int x, int y, int delta, Modifiers mods = {});
 // The press a WM_KEYDOWN or WM_CHAR came with (0: none).
-inline std::uint32_t KeyPressOf(LPARAM lParam) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32); }
+inline std::uint32_t KeyPressOf(LPARAM lParam) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32);
+}
 void KeyDown(WORD vk, bool repeat = false);
 void KeyUp(WORD vk);
 void Char(DWORD codepoint);

@@ -450,10 +450,9 @@ TEST_F(PlayerUi, TheKeyThatOpensTheDialogTypesNothingIntoIt) {
     Key("Return");
     EXPECT_TRUE(PollFor([&] { return !server_->HasWindow("Open a media file"); })) << "the dialog closes";
     auto opened = [&] {
-        const std::string out = Output();
+        const std::string out = Output(), line = "opened " + clip_;
         int n = 0;
-        for (std::size_t at = out.find("opened " + clip_); at != std::string::npos; at = out.find("opened " + clip_, at + 1))
-            ++n;
+        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
         return n;
     };
     EXPECT_TRUE(PollFor([&] { return opened() == 2; })) << Output();

@@ -234,7 +234,8 @@ protected:
             }
             case Kind::Player: {
                 auto* c = AddPlayer(40);
-                c->OnPostClick = mplayer2::EMPPostNotify::FromFunction([handler](vcl::TObject*, mplayer2::TMPBtnType) { handler(); });
+                c->OnPostClick =
+                    mplayer2::EMPPostNotify::FromFunction([handler](vcl::TObject*, mplayer2::TMPBtnType) { handler(); });
                 control = c;
                 break;
             }
@@ -425,7 +426,8 @@ TEST_P(Lifetime, DeletingIsSafe) {
         }
         case When::ReleaseInHandler:
             Trigger(c.kind);
-            ASSERT_TRUE(PumpUntil([&] { return formDestroyed; }, 3s)) << "the handler did not run or Release did nothing";
+            ASSERT_TRUE(PumpUntil([&] { return formDestroyed; }, 3s))
+                << "the handler did not run or Release did nothing";
             EXPECT_TRUE(releasedInside);
             EXPECT_TRUE(formWholeAfterRelease) << "the form went while its handler still ran";
             form = nullptr;
