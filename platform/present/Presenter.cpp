@@ -11,10 +11,15 @@
 
 #include <SDL.h>
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <climits>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/present/KeyMap.h"
 #include "platform/present/MessageForm.h"
@@ -28,6 +33,33 @@ namespace {
 
 Presenter* gCurrent = nullptr;
 
+// Typed text comes from X's input method in the character set of the
+// locale that SDL takes from the environment (when the video starts and
+// again for its windows); in a locale without letters beyond ASCII (the C
+// locale of a bare environment, no LANG) every other letter would be lost.
+// So the environment's character type becomes UTF-8 before the video
+// first starts, and stays so: the other categories keep their values, and
+// the process's own locale is left as it was.
+void UseUtf8TextInput() {
+    static const bool done = [] {
+        const char* was = setlocale(LC_CTYPE, nullptr);
+        const std::string previous = was ? was : "C";
+        const char* fromEnvironment = setlocale(LC_CTYPE, "");
+        const bool utf8 = fromEnvironment && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        setlocale(LC_CTYPE, previous.c_str());
+        if (utf8) return true;
+        if (const char* all = std::getenv("LC_ALL"); all && *all) {
+            // LC_ALL would override the character type: its value goes to
+            // the other categories through LANG instead.
+            setenv("LANG", all, 1);
+            unsetenv("LC_ALL");
+        }
+        setenv("LC_CTYPE", "C.UTF-8", 1);
+        return true;
+    }();
+    (void)done;
+}
+
 bool StartVideo() {
     // SDL would otherwise turn SIGINT/SIGTERM into a quit event that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -35,6 +67,7 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    UseUtf8TextInput();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool real = driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0 &&

@@ -128,6 +128,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     BoundsChanged(sized);
+    if (parent_) parent_->ChildrenChanged(this);
 }
 
 void TControl::BoundsChanged(bool sizeChanged) {
@@ -151,6 +152,7 @@ void TControl::SetVisible(bool visible) {
             const win::RECT r = BoundsRect();
             win::InvalidateRect(parent_->GetHandle(), &r, 1);
         }
+        parent_->ChildrenChanged(this);
     }
 }
 
@@ -378,12 +380,20 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
 
 TWinControl::~TWinControl() {
     Destroying();
+    // What is left of this object is no longer the control it was: its
+    // window stops reaching it before the window goes. The children are
+    // still whole and hear of their windows' end; then they are deleted
+    // without windows, so their destruction sends nothing anywhere.
+    if (handle_) {
+        const win::HWND h = handle_;
+        ForgetHandle();
+        win::DestroyWindow(h);
+    }
     // Children go with their parent; each leaves its owner's list itself.
     while (!controls_.empty()) {
         TControl* c = controls_.back();
         delete c;  // its destructor calls RemoveControl
     }
-    DestroyHandle();
     // By the time TControl's destructor leaves the parent this is no
     // longer a windowed control: leave the parent's tab list now.
     if (TWinControl* p = GetParent()) std::erase(p->tabList_, this);
@@ -406,6 +416,8 @@ void TWinControl::CreateWnd() {
     win::CreateParams params;
     if (p) {
         params.parent = p->GetHandle();
+        // A parent that had no window made its children's with its own.
+        if (handle_) return;
         params.visible = GetVisible();
     } else {
         params.visible = false;  // a parentless control is never on screen by itself
@@ -419,16 +431,32 @@ void TWinControl::CreateWnd() {
     params.text = GetCaption();
     AdjustCreateParams(params);
     if (ControlStyle().Contains(csDoubleClicks)) params.classStyle |= win::CS_DBLCLKS;
-    // Route messages to this control once the handle is known.
+    // Route messages to this control once the handle is known: the window
+    // is adopted while it is being made (WM_CREATE comes before
+    // CreateWindowEx returns), and a window the control has let go no
+    // longer reaches it.
     params.proc = [this](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
-        if (!handle_) {
+        if (!handle_ && creating_) {
             handle_ = h;
             HandleMap()[h.value] = this;
         }
+        if (h != handle_) return win::DefWindowProc(h, msg, wp, lp);
         return WindowProc(msg, wp, lp);
     };
-    win::HWND h = win::CreateWindowEx(params);
-    if (!h) throw EInvalidOperation("Cannot create a window for " + ClassName());
+    creating_ = true;
+    win::HWND h;
+    try {
+        h = win::CreateWindowEx(params);
+    } catch (...) {
+        creating_ = false;
+        throw;
+    }
+    creating_ = false;
+    if (!h || !win::IsWindow(h)) {
+        // A handler of the window's first messages may have destroyed it.
+        if (h) ForgetHandle();
+        throw EInvalidOperation("Cannot create a window for " + ClassName());
+    }
     handle_ = h;
     HandleMap()[h.value] = this;
     CreateChildHandles();
@@ -445,14 +473,20 @@ void TWinControl::CreateChildHandles() {
 
 void TWinControl::DestroyHandle() {
     if (!handle_) return;
+    // WM_DESTROY reaches this control and then its windowed descendants,
+    // each of which forgets its window as it handles it.
     const win::HWND h = handle_;
-    // Children's windows go with this one; forget them first.
-    for (TControl* c : controls_) {
-        if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
-    }
-    HandleMap().erase(h.value);
-    handle_ = win::HWND{};
     win::DestroyWindow(h);
+    if (handle_ == h) ForgetHandle();
+}
+
+void TWinControl::ForgetHandle() {
+    if (!handle_) return;
+    // The window keeps only the default handling from now on.
+    win::SetWindowProc(handle_, nullptr);
+    HandleMap().erase(handle_.value);
+    handle_ = win::HWND{};
+    mouseControl_ = nullptr;
 }
 
 win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
@@ -465,9 +499,14 @@ win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM 
         Dispatch(m);
         if (msg == win::WM_SETFOCUS) {
             if (TForm* f = GetParentForm(this)) f->SetActiveControl(this);
+            for (TWinControl* p = GetParent(); p && Focused(); p = p->GetParent()) p->ControlFocused(this);
             DoEnter();
         }
     });
+    // The window is going (destroyed by anyone: the control, its parent,
+    // the window system): the control is left without one and makes a new
+    // window when it needs one again.
+    if (msg == win::WM_DESTROY) ForgetHandle();
     return m.Result;
 }
 
@@ -581,6 +620,9 @@ void TWinControl::PaintControls() {
 
 void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
 
+// Answers 1 when the key was used here (a shortcut, a menu, the focus
+// moved, a dialog key, a handler that took it): the window system then
+// drops the characters the key typed.
 void TWinControl::WMKeyDown(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
     AcceleratorKeyDown() = 0;
@@ -588,14 +630,14 @@ void TWinControl::WMKeyDown(TMessage& m) {
     // letter open the bar's menu of that letter).
     if (TForm* f = GetParentForm(this); f && f->IsShortCut(key, KeyboardShift())) {
         if (KeyboardShift().Contains(ssAlt)) AcceleratorKeyDown() = key;
-        m.Result = 0;
+        m.Result = 1;
         return;
     }
     // The context menu key and Shift+F10 ask for the menu at the control
     // (the point -1, -1 says it came from the keyboard).
     if (key == win::VK_APPS || (key == win::VK_F10 && KeyboardShift().Contains(ssShift))) {
         win::SendMessage(handle_, win::WM_CONTEXTMENU, handle_.ToWord(), win::MAKELPARAM(-1, -1));
-        m.Result = 0;
+        m.Result = 1;
         return;
     }
     TForm* previewer = GetParentForm(this);
@@ -603,7 +645,7 @@ void TWinControl::WMKeyDown(TMessage& m) {
     if (previewer) {
         previewer->PreviewKeyDown(key, KeyboardShift());
         if (key == 0) {
-            m.Result = 0;
+            m.Result = 1;
             return;
         }
     }
@@ -632,7 +674,7 @@ void TWinControl::WMKeyDown(TMessage& m) {
                                                         : (key == win::VK_RIGHT || key == win::VK_DOWN);
                 f->SelectNext(this, forward);
             }
-            m.Result = 0;
+            m.Result = 1;
             return;
         }
     }
@@ -640,13 +682,14 @@ void TWinControl::WMKeyDown(TMessage& m) {
         const win::LRESULT code = win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0);
         TForm* f = GetParentForm(this);
         if ((code & win::DLGC_WANTALLKEYS) == 0 && f && OfferDialogKey(f, key)) {
-            m.Result = 0;
+            m.Result = 1;
             return;
         }
     }
     // The form that previewed its own key has had it.
     if (previewer != this) KeyDown(key, KeyboardShift());
-    m.Result = 0;
+    // A key a handler took (set to 0) types no character.
+    m.Result = key == 0 ? 1 : 0;
 }
 
 void TWinControl::WMKeyUp(TMessage& m) {
@@ -689,6 +732,7 @@ void TWinControl::InsertControl(TControl* c) {
     }
     Realign();
     c->Invalidate();
+    ChildrenChanged(c);
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -712,6 +756,7 @@ void TWinControl::RemoveControl(TControl* c) {
     if (!HasState(csDestroying)) {
         Realign();
         Invalidate();
+        ChildrenChanged(c);
     }
 }
 

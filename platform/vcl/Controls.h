@@ -301,6 +301,12 @@ protected:
     void WMKeyDown(TMessage& m);
     void WMKeyUp(TMessage& m);
     void WMGetDlgCode(TMessage& m);
+    // A child came, went, moved, was resized, shown or hidden (a control
+    // that lays out or scrolls its children follows them here).
+    virtual void ChildrenChanged(TControl* child) { (void)child; }
+    // A windowed control inside this one (a child or deeper) has just
+    // got the focus (a control that scrolls brings it into view here).
+    virtual void ControlFocused(TWinControl* control) { (void)control; }
     // Children's windows follow this one's.
     void CreateChildHandles();
     // Draws the visible graphic controls among the children, in the order
@@ -309,6 +315,9 @@ protected:
 
 private:
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+    // Lets go of the window without destroying it: no message of it
+    // reaches the control any more.
+    void ForgetHandle();
     void AlignControls();
 
     void FixupTabList();
@@ -326,6 +335,7 @@ private:
     TBrush brush_;
     bool aligning_ = false;
     bool updatingBounds_ = false;
+    bool creating_ = false;  // inside CreateWindowEx of the control's window
 
     friend class TControl;
 };

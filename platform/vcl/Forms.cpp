@@ -73,6 +73,8 @@ void TForm::Close() {
     if (action != caNone && Application()->GetMainForm() == this) Application()->Terminate();
 }
 
+void TForm::Release() { Application()->ReleaseLater(this); }
+
 void TForm::SetActiveControl(TWinControl* c) {
     if (c == activeControl_) return;
     activeControl_ = c;
@@ -250,6 +252,11 @@ bool TApplication::ProcessMessage(win::MSG& msg) {
         terminated_ = true;
         return true;
     }
+    ++dispatching_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{dispatching_};
     win::DispatchMessage(msg);
     return true;
 }
@@ -294,11 +301,21 @@ void TApplication::HandleException(TObject* sender, const std::exception& e) {
 }
 
 void TApplication::ReleaseLater(TComponent* c) {
-    if (std::find(released_.begin(), released_.end(), c) == released_.end()) released_.push_back(c);
+    if (!c) return;
+    if (std::find(released_.begin(), released_.end(), c) == released_.end()) {
+        released_.push_back(c);
+        c->FreeNotification(this);
+    }
     win::WakeMessageLoop();
 }
 
+void TApplication::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove) std::erase(released_, component);
+}
+
 void TApplication::FreeReleased() {
+    if (dispatching_ > 0) return;
     while (!released_.empty()) {
         TComponent* c = released_.back();
         released_.pop_back();

@@ -56,6 +56,10 @@ public:
     // The form a modal form belongs to; null: see ShowModal.
     TForm* GetPopupParent() const { return popupParent_; }
     void SetPopupParent(TForm* form);
+    // Deletes the form once no message is being handled any more: the way
+    // to delete a form from one of its own event handlers (or those of its
+    // controls), which still run on it when they return.
+    void Release();
     TWinControl* GetActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* c);
     // Moves the focus to the next (or previous) control that can take it,
@@ -156,8 +160,13 @@ public:
     TExceptionEvent OnException;
     TIdleEvent OnIdle;
 
-    // Objects that asked to be deleted when the loop is idle (caFree).
+    // Objects that asked to be deleted when the loop is idle (caFree,
+    // Release): the outermost loop deletes them, never one nested in a
+    // handler (a modal loop, ProcessMessages in an event), whose callers
+    // may still use them. One deleted meanwhile by anyone is forgotten.
     void ReleaseLater(TComponent* c);
+
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     bool ProcessMessage(win::MSG& msg);
@@ -167,6 +176,7 @@ private:
     std::string title_;
     bool terminated_ = false;
     std::vector<TComponent*> released_;
+    int dispatching_ = 0;  // messages being handled, nested loops included
 };
 
 class TScreen : public TComponent {

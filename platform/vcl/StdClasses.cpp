@@ -95,6 +95,8 @@ void RegisterButton();
 void RegisterCheckBox();
 void RegisterScrollBar();
 void RegisterListBox();
+void RegisterScrollBox();
+void RegisterSplitter();
 
 }  // namespace published
 
@@ -244,6 +246,8 @@ void RegisterStandardClasses() {
     RegisterCheckBox();
     RegisterScrollBar();
     RegisterListBox();
+    RegisterScrollBox();
+    RegisterSplitter();
 }
 
 }  // namespace vcl

@@ -58,6 +58,7 @@
 #include <mutex>
 
 #include "platform/win/DropFiles.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageWaiter.h"
 #include "platform/win/Rect.h"
 #include "platform/win/Region.h"
@@ -121,6 +122,8 @@ struct State {
     WindowObserver* observer = nullptr;
     std::vector<Timer> timers;  // UI thread only
     std::array<bool, 256> queuedKeys{};  // as the keyboard messages taken so far left them
+    std::vector<std::uint32_t> keyPressesInHand;  // whose WM_KEYDOWN is being handled
+    std::uint32_t usedKeyPress = 0;               // the last press a window used on its key-down
     UINT doubleClickTime = kDefaultDoubleClickTime;
     SIZE screen{};
     // A repaint check paints into a scratch surface: nothing of it may
@@ -1038,6 +1041,11 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessage(MSG{hwnd, msg, wParam, lParam});
+}
+
+BOOL PostMessage(const MSG& message) {
+    const HWND hwnd = message.hwnd;
     if (hwnd) {
         const std::uint32_t index = SlotOf(hwnd);
         if (index >= kMaxWindows || LiveHandles()[index].load(std::memory_order_acquire) != hwnd.value) return 0;
@@ -1045,7 +1053,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& s = S();
     {
         std::lock_guard lock(s.queueLock);
-        s.queue.push_back(MSG{hwnd, msg, wParam, lParam});
+        s.queue.push_back(message);
         if (s.waiter) s.waiter->Wake();
     }
     s.queueWake.notify_all();
@@ -1075,6 +1083,34 @@ void WakeMessageLoop() {
 
 namespace {
 
+bool IsPointerMessage(UINT m) {
+    switch (m) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+        case WM_MOUSEWHEEL: return true;
+        default: return false;
+    }
+}
+
+// Hands a pointer message to `to`, at its screen point in to's client
+// area as `to` lies now.
+void Retarget(MSG& msg, HWND to) {
+    Window* target = Find(to);
+    Window* top = TopOf(target);
+    if (!target || !top) return;
+    const POINT origin = TopOrigin(*target);
+    msg.hwnd = to;
+    msg.lParam = MAKELPARAM(msg.pt.x - top->rect.left - origin.x, msg.pt.y - top->rect.top - origin.y);
+}
+
 // The next message, if any: queued messages first, then WM_QUIT, then a
 // paint. `remove` takes a queued message off the queue.
 bool NextMessage(MSG* msg, bool remove) {
@@ -1087,6 +1123,12 @@ bool NextMessage(MSG* msg, bool remove) {
             // Keys from the input go to the window that has the focus when
             // they are taken, after the focus moves that earlier keys made.
             if (!msg->hwnd && (key || msg->message == WM_CHAR)) msg->hwnd = s.focus;
+            // Pointer input goes to the window that holds the capture when
+            // it is taken: the moves of a quick drag are posted before the
+            // press that takes the capture has been handled.
+            if (s.capture && msg->hwnd && msg->hwnd != s.capture && IsPointerMessage(msg->message) &&
+                msg->input)
+                Retarget(*msg, s.capture);
             if (remove) {
                 s.queue.pop_front();
                 if (key) s.queuedKeys[msg->wParam & 0xFF] = msg->message == WM_KEYDOWN;
@@ -1201,6 +1243,22 @@ BOOL GetMessage(MSG* msg) {
 
 LRESULT DispatchMessage(const MSG& msg) {
     if (!msg.hwnd || !Find(msg.hwnd)) return 0;
+    auto& s = S();
+    if (msg.message == WM_CHAR) {
+        // The character of a press used on its key-down goes nowhere.
+        const std::uint32_t press = input::KeyPressOf(msg.lParam);
+        if (press != 0 && (press == s.usedKeyPress || std::find(s.keyPressesInHand.begin(), s.keyPressesInHand.end(),
+                                                                press) != s.keyPressesInHand.end()))
+            return 0;
+    }
+    if (msg.message == WM_KEYDOWN) {
+        const std::uint32_t press = input::KeyPressOf(msg.lParam);
+        s.keyPressesInHand.push_back(press);
+        const LRESULT used = Call(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        std::erase(s.keyPressesInHand, press);
+        if (used != 0 && press != 0) s.usedKeyPress = press;
+        return used;
+    }
     if (msg.message == WM_PAINT) {
         DeliverPaint(msg.hwnd);
         return 0;

@@ -133,6 +133,12 @@ void SetScreenSize(int width, int height);
 // window go to the focus window of the moment they are taken from the
 // queue, so a key typed after a Tab reaches the window the Tab moved to.
 //
+// A window procedure that answers WM_KEYDOWN with nonzero used the key (a
+// shortcut, a move of the focus): the characters typed with that press
+// are dropped, so a key that opens a dialog types nothing into it. So are
+// the characters of a press whose WM_KEYDOWN is still being handled (its
+// handler runs a loop of its own: the dialog).
+//
 // Whether a key was down as of the keyboard messages taken from the queue
 // so far: a handler of a key sees the Shift that went with it, however
 // much later it runs (input::IsKeyDown is the state of the input now).
@@ -185,6 +191,10 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // sleeping in GetMessage or WaitMessage.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// The same with the whole message (pointer input keeps its screen point:
+// taken from the queue while a window holds the capture, it goes to that
+// window, at that point).
+BOOL PostMessage(const MSG& msg);
 void PostQuitMessage(int exitCode);
 // Blocks until a message is there (a paint counts); false on WM_QUIT.
 BOOL GetMessage(MSG* msg);

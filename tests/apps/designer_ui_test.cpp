@@ -90,16 +90,14 @@ protected:
         const std::string cmd = repaint_.Assignment() + " exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "'" +
                                 (form.empty() ? std::string{} : " '" + form + "'") + " > '" +
                                 dir_.File("designer.out") + "' 2>&1";
-        const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        pid_ = present::test::StartChild({"/bin/sh", "-c", cmd});
+        ASSERT_GT(pid_, 0);
     }
     void Stop() {
         if (pid_ <= 0) return;
         repaint_.Settle(step_);
         EXPECT_GT(repaint_.Checks(), 0) << "the designer ran no repaint check";
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        present::test::EndChild(pid_, std::chrono::milliseconds(0));
         // The shell became the designer (exec): wait until its window is
         // gone.
         PollFor([&] { return !server_->HasWindow(title_) && !server_->HasWindow("*" + title_); });

@@ -62,9 +62,8 @@ protected:
         if (pid_ > 0) {
             repaint_.Settle(step_);
             EXPECT_GT(repaint_.Checks(), 0) << "the player ran no repaint check";
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
         }
+        present::test::EndChild(pid_, std::chrono::milliseconds(0));
     }
 
     // `env`: variables of the player's environment, NAME=VALUE pairs.
@@ -73,13 +72,13 @@ protected:
         const std::string out = dir_.File("player.out");
         // Every paint of the player is checked against a paint of the
         // whole window from scratch.
-        std::string cmd = "env " + repaint_.Assignment();
+        std::string cmd = "exec env " + repaint_.Assignment();
         for (const auto& [name, value] : env) cmd += " " + name + "=" + support::ShellQuote(value);
         cmd += std::string(" ") + PELLAX_PLAYER + " --size 480x400 " + options + " '" + file + "' > '" + out +
                "' 2>&1";
-        const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
         setenv("PELLAX_AUDIO", "null", 1);
-        ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        pid_ = present::test::StartChild({"/bin/sh", "-c", cmd});
+        ASSERT_GT(pid_, 0);
     }
 
     std::string Output() const {
@@ -499,6 +498,27 @@ TEST_F(PlayerUi, TheOpenDialogIsDrawnWholeAfterAnErrorMessage) {
         << whiteIn(dialog) << " white pixels, " << drawn << " the first time";
     repaint_.Settle("the dialog after the error");
     Key("Escape");
+// The O that opens the dialog types nothing into it: its name box holds
+// the playing file's name as the player put it there, and Return opens
+// that file again.
+TEST_F(PlayerUi, TheKeyThatOpensTheDialogTypesNothingIntoIt) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    Key("o");
+    const unsigned long dialog = server_->FindWindow("Open a media file", std::chrono::seconds(5));
+    ASSERT_NE(dialog, 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(dialog));
+    Key("Return");
+    EXPECT_TRUE(PollFor([&] { return !server_->HasWindow("Open a media file"); })) << "the dialog closes";
+    auto opened = [&] {
+        const std::string out = Output(), line = "opened " + clip_;
+        int n = 0;
+        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_TRUE(PollFor([&] { return opened() == 2; })) << Output();
+    EXPECT_EQ(Output().find("message: "), std::string::npos) << Output();
     SendClose();
 }
 
