@@ -141,7 +141,8 @@ function(pellax_sdk_finish)
     COMPONENT Development)
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/PellaxConfig.cmake.in
     ${PROJECT_BINARY_DIR}/sdk/PellaxConfig.cmake
-    INSTALL_DESTINATION ${PELLAX_INSTALL_CMAKEDIR})
+    INSTALL_DESTINATION ${PELLAX_INSTALL_CMAKEDIR}
+    PATH_VARS PELLAX_INSTALL_INCLUDEDIR PELLAX_INSTALL_PACKAGEDIR)
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/sdk/PellaxConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/sdk/PellaxConfig.cmake ${PROJECT_BINARY_DIR}/sdk/PellaxConfigVersion.cmake

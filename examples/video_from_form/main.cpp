@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
     // The package's classes (TKorvelMediaPlayer and its types) and the
     // form's own class, for the form reader.
-    Initialize();
+    pellax::InitializePackage();
     vcl::RegisterClass<TVideoForm, vcl::TForm>("TVideoForm").Method("PlayerNotify", &TVideoForm::PlayerNotify);
 
     TVideoForm* form = nullptr;
