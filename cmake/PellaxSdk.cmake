@@ -19,11 +19,23 @@
 # Called once at the end of the top-level file: the package and programs'
 # install rules, the CMake package, the pkg-config file, the Debian
 # packages and the docs target.
+# Libraries go to the multiarch folder (lib/x86_64-linux-gnu), as Debian
+# keeps them, whatever the prefix; -DCMAKE_INSTALL_LIBDIR=... chooses
+# another.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH "Object code libraries (LIBDIR)")
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(PELLAX_STAGE_DIR ${PROJECT_BINARY_DIR}/pellax-include)
-set(PELLAX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/pellax)
+# Consumers include <pellax/...> from the include root: each library
+# folder of the tree has its place under include/pellax (the package
+# unit's headers, Pellax.h and Version.h, are at the top).
+set(PELLAX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+set(PELLAX_HEADER_ROOTS
+  platform/win=win platform/vcl=vcl platform/mci=mci platform/present=present
+  mplayer2/mci=mplayer2/mci mplayer2=mplayer2 orvpellax=orvpellax package=)
 set(PELLAX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pellax)
 # Where a designer finds the package module (libPellax.so, unversioned as
 # a package is named).
@@ -88,7 +100,27 @@ function(pellax_library target)
       INSTALL_RPATH "$ORIGIN")
   endif()
 
-  install(FILES ${headers} DESTINATION ${PELLAX_INSTALL_INCLUDEDIR}/${folder} COMPONENT Development)
+  set(sub "")
+  set(known FALSE)
+  foreach(root IN LISTS PELLAX_HEADER_ROOTS)
+    if(root MATCHES "^${folder}=(.*)$")
+      set(sub "${CMAKE_MATCH_1}")
+      set(known TRUE)
+    endif()
+  endforeach()
+  if(NOT known)
+    message(FATAL_ERROR "pellax_library(${target}): ${folder} has no place under include/pellax (PELLAX_HEADER_ROOTS)")
+  endif()
+  if(sub STREQUAL "")
+    set(destination ${CMAKE_INSTALL_INCLUDEDIR}/pellax)
+  else()
+    set(destination ${CMAKE_INSTALL_INCLUDEDIR}/pellax/${sub})
+  endif()
+  set(stage ${PROJECT_BINARY_DIR}/sdk/include/${folder})
+  file(MAKE_DIRECTORY ${stage})
+  install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/PellaxInstallHeaders.cmake\")
+    pellax_install_headers(\"${stage}\" \"${destination}\" \"${PELLAX_HEADER_ROOTS}\" ${headers})"
+    COMPONENT Development)
   set_property(GLOBAL APPEND PROPERTY PELLAX_PUBLIC_HEADERS ${headers})
 
   if(L_EXPORT_NAME)
@@ -100,6 +132,18 @@ function(pellax_library target)
 endfunction()
 
 function(pellax_sdk_finish)
+  # The version macros: package/Version.h in the tree, <pellax/Version.h>
+  # installed.
+  set(version_dir ${PROJECT_BINARY_DIR}/pellax-version)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/Version.h.in ${version_dir}/package/Version.h @ONLY)
+  target_include_directories(package PUBLIC $<BUILD_INTERFACE:${version_dir}>)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/sdk/include/version)
+  install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/PellaxInstallHeaders.cmake\")
+    pellax_install_headers(\"${PROJECT_BINARY_DIR}/sdk/include/version\" \"${CMAKE_INSTALL_INCLUDEDIR}/pellax\"
+      \"${PELLAX_HEADER_ROOTS}\" ${version_dir}/package/Version.h)"
+    COMPONENT Development)
+  set_property(GLOBAL APPEND PROPERTY PELLAX_PUBLIC_HEADERS ${version_dir}/package/Version.h)
+
   # The units MPlayer2 and OrvPellax live in the package library: a program
   # links the package, as one built with runtime packages does, and so
   # shares its classes and resources with a designer that loads it.

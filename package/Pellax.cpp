@@ -2,6 +2,8 @@
 // class library, for design time and run time alike.
 #include "package/Pellax.h"
 
+#include "package/Version.h"
+
 #include "orvpellax/Published.h"
 #include "orvpellax/Register.h"
 
@@ -18,8 +20,8 @@ const vcl::TVersionString kVersionStrings[] = {
 };
 
 const vcl::TPackageVersionInfo kVersion{
-    {1, 1, 2, 0},
-    {1, 1, 2, 0},
+    {PELLAX_VERSION_MAJOR, PELLAX_VERSION_MINOR, PELLAX_VERSION_PATCH, 0},
+    {PELLAX_VERSION_MAJOR, PELLAX_VERSION_MINOR, PELLAX_VERSION_PATCH, 0},
     0x0409,  // US English
     1252,
     kVersionStrings,

@@ -13,16 +13,16 @@
 #include <string>
 
 #include "VideoForm.h"
-#include "orvpellax/OrvPellax.h"
-#include "package/Pellax.h"
-#include "platform/mci/Service.h"
-#include "platform/mci/Statistics.h"
-#include "platform/present/Presenter.h"
-#include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/FormReader.h"
-#include "platform/vcl/Forms.h"
-#include "platform/vcl/TypeInfo.h"
-#include "platform/win/Window.h"
+#include <pellax/orvpellax/OrvPellax.h>
+#include <pellax/Pellax.h>
+#include <pellax/mci/Service.h>
+#include <pellax/mci/Statistics.h>
+#include <pellax/present/Presenter.h>
+#include <pellax/vcl/ExtCtrls.h>
+#include <pellax/vcl/FormReader.h>
+#include <pellax/vcl/Forms.h>
+#include <pellax/vcl/TypeInfo.h>
+#include <pellax/win/Window.h>
 
 namespace {
 

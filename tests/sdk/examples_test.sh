@@ -5,10 +5,12 @@
 # audio_bar, with pkg-config alone, and runs each headless to its first
 # frame (first sound for the audio player).
 #
-#   examples_test.sh SOURCE_DIR BUILD_DIR
+#   examples_test.sh SOURCE_DIR BUILD_DIR LIBDIR
+# LIBDIR: the libraries' folder under the prefix (lib/x86_64-linux-gnu).
 set -euo pipefail
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
+libdir=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/pellax-sdk.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -26,7 +28,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 if hits=$(grep -rIl -e "$src" -e "$build" "$prefix"); then
   fail "installed files name the source or build tree: $hits"
 fi
-for f in "$prefix"/lib/*.so.* "$prefix"/bin/*; do
+for f in "$prefix/$libdir"/*.so.* "$prefix"/bin/*; do
   [ -L "$f" ] && continue
   runpath=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
   case "$runpath" in
@@ -34,19 +36,38 @@ for f in "$prefix"/lib/*.so.* "$prefix"/bin/*; do
   esac
 done
 # The service's internals (and with them GStreamer's headers) stay private.
-for internal in platform/mci/engine platform/mci/drivers platform/mci/Notifier.h; do
+for internal in mci/engine mci/drivers mci/Notifier.h; do
   [ -e "$prefix/include/pellax/$internal" ] && fail "internal header installed: $internal"
 done
 
-# Every installed header compiles with only the installed headers beside
-# it: none of them names a header that stayed behind.
-(cd "$prefix/include/pellax" && find . -name '*.h' | sort | sed 's|^\./\(.*\)|#include "\1"|') >"$work/all_headers.cpp"
-c++ -std=c++20 -fsyntax-only -I"$prefix/include/pellax" "$work/all_headers.cpp" ||
-  fail "the installed headers do not compile on their own"
+# Every installed header compiles alone with nothing but the include root,
+# and includes only the standard library's headers and other installed
+# headers as <pellax/...>: no header that stayed behind, no library of
+# the platform's own (GStreamer, SDL, libpng, FreeType), none of whose
+# types either.
+headers=$(cd "$prefix/include" && find pellax -name '*.h' | sort)
+[ -n "$headers" ] || fail "no headers installed"
+for h in $headers; do
+  while read -r inc; do
+    case "$inc" in
+      "<pellax/"*">") [ -f "$prefix/include/${inc:1:-1}" ] || fail "$h includes $inc, which is not installed" ;;
+      "<"*"/"*|"<"*".h>"|"\""*) fail "$h includes $inc" ;;
+    esac
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*\([<"][^>"]*[>"]\).*/\1/p' "$prefix/include/$h")
+done
+if hits=$(grep -lE '\b(Gst[A-Z][A-Za-z]*|SDL_[A-Za-z]+|png_[a-z]+|FT_[A-Z][A-Za-z]*)\b' $(sed "s|^|$prefix/include/|" <<<"$headers")); then
+  fail "installed headers name the platform's libraries' types: $hits"
+fi
+# shellcheck disable=SC2016
+printf '%s\n' $headers | xargs -P "$jobs" -I{} sh -c \
+  'printf "#include <%s>\n" "$1" | c++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$2/include" -x c++ - ||
+     { echo "in $1"; exit 255; }' sh {} "$prefix" >"$work/headers.log" 2>&1 ||
+  { cat "$work/headers.log"; fail "an installed header does not compile alone"; }
+echo "headers: $(wc -w <<<"$headers") compile alone"
 
 # The installed designer loads the installed package module where a
 # designer finds it.
-"$prefix/bin/pellax-designer" "$prefix/lib/pellax/libPellax.so" --add TKorvelMediaPlayer --png "$work/design.png" \
+"$prefix/bin/pellax-designer" "$prefix/$libdir/pellax/libPellax.so" --add TKorvelMediaPlayer --png "$work/design.png" \
   >"$work/designer.log" 2>&1 || { cat "$work/designer.log"; fail "the designer did not load the installed package"; }
 [ -s "$work/design.png" ] || fail "the designer wrote no picture"
 
@@ -76,6 +97,16 @@ find_case 1.1 "MPlayer2" found
 find_case 2.0 "MPlayer2" refused
 find_case 1.1 "MPlayer2;Tuner" refused
 
+# An application that uses nothing but the SDK configures where none of
+# the platform's own libraries can be found, and runs.
+cp -r "$src/tests/sdk/consumer" "$work/consumer"
+cmake -S "$work/consumer" -B "$work/consumer/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Freetype=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON \
+  >"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "consumer: configure"; }
+ninja -C "$work/consumer/build" >>"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "consumer: build"; }
+"$work/consumer/build/consumer" || fail "consumer"
+
 # The examples' copies: an application outside the tree.
 cp -r "$src/examples" "$work/examples"
 
@@ -92,7 +123,7 @@ for example in video_in_code video_from_form audio_bar; do
   cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
     >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; fail "$example: configure"; }
-  grep -qx "Pellax_DIR:PATH=$prefix/lib/cmake/Pellax" "$dir/build/CMakeCache.txt" ||
+  grep -qx "Pellax_DIR:PATH=$prefix/$libdir/cmake/Pellax" "$dir/build/CMakeCache.txt" ||
     fail "$example: Pellax found elsewhere than in $prefix: $(grep Pellax_DIR "$dir/build/CMakeCache.txt")"
   ninja -C "$dir/build" -j"$jobs" >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; fail "$example: build"; }
   if grep -q -e "$src" -e "$build" "$dir/build/build.ninja"; then
@@ -105,11 +136,12 @@ run audio_bar "$work/examples/audio_bar/build/audio_bar" "$work/tone.wav" "first
 
 # The audio player once more, built with pkg-config alone. The prefix is
 # not the system's, so the loader is told where its libraries are.
-export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+# Only our own .pc file is there: pellax.pc requires nothing else.
+export PKG_CONFIG_LIBDIR=$prefix/$libdir/pkgconfig
 flags=$(pkg-config --cflags --libs pellax)
 case "$flags" in *"$src"*|*"$build"*) fail "pkg-config points into the tree: $flags" ;; esac
 # shellcheck disable=SC2086
 c++ -std=c++20 -O1 "$work/examples/audio_bar/main.cpp" -o "$work/audio_bar_pc" $flags ||
   fail "audio_bar: build with pkg-config"
-LD_LIBRARY_PATH=$prefix/lib run "audio_bar (pkg-config)" "$work/audio_bar_pc" "$work/tone.wav" "first sound played"
+LD_LIBRARY_PATH=$prefix/$libdir run "audio_bar (pkg-config)" "$work/audio_bar_pc" "$work/tone.wav" "first sound played"
 echo "PASS"
