@@ -35,5 +35,5 @@ add_custom_target(docs
 # of the components added without its comment fails there.
 if(PELLAX_TESTS AND NOT PELLAX_SANITIZE AND NOT PELLAX_FUZZ)
   add_test(NAME ApiReference COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --target docs)
-  set_tests_properties(ApiReference PROPERTIES LABELS sdk TIMEOUT 300)
+  set_tests_properties(ApiReference PROPERTIES LABELS sdk TIMEOUT 300 RESOURCE_LOCK pellax_docs)
 endif()

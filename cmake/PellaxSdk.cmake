@@ -40,8 +40,10 @@ set(PELLAX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pellax)
 # Where a designer finds the package module (libPellax.so, unversioned as
 # a package is named).
 set(PELLAX_INSTALL_PACKAGEDIR ${CMAKE_INSTALL_LIBDIR}/pellax)
-# The README where Debian keeps a package's documents.
-set(PELLAX_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pellax)
+# Debian keeps a package's documents in /usr/share/doc/<package>: the
+# README goes with the programs, the API reference with the -doc package.
+set(PELLAX_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pellax-tools)
+set(PELLAX_INSTALL_HTMLDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/libpellax-doc/html)
 set_property(GLOBAL PROPERTY PELLAX_PUBLIC_HEADERS "")
 
 # Installed programs and libraries find the project's libraries beside
@@ -167,18 +169,30 @@ function(pellax_sdk_finish)
   foreach(program IN ITEMS pellax_player designer)
     if(TARGET ${program})
       set_target_properties(${program} PROPERTIES INSTALL_RPATH "${PELLAX_PROGRAM_RPATH}")
-      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
     endif()
   endforeach()
+  # The programs' manual pages, desktop entries and icons.
+  set(debian ${PROJECT_SOURCE_DIR}/cmake/debian)
+  install(FILES ${debian}/man/pellax_player.1 ${debian}/man/pellax-designer.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+  # The designer's entry names the package module under the prefix
+  # installed to, so it is written at install time.
+  install(CODE "
+    set(PELLAX_PACKAGE_MODULE \"\${CMAKE_INSTALL_PREFIX}/${PELLAX_INSTALL_PACKAGEDIR}/libPellax.so\")
+    configure_file(\"${debian}/pellax-designer.desktop\" \"${PROJECT_BINARY_DIR}/sdk/pellax-designer.desktop\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
+      FILES \"${debian}/pellax-player.desktop\" \"${PROJECT_BINARY_DIR}/sdk/pellax-designer.desktop\")"
+    COMPONENT Tools)
+  install(FILES ${debian}/icons/pellax-player.svg ${debian}/icons/pellax-designer.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Tools)
 
   file(GLOB resources ${PROJECT_SOURCE_DIR}/resources/*.bmp ${PROJECT_SOURCE_DIR}/resources/*.ico)
   install(FILES ${resources} DESTINATION ${CMAKE_INSTALL_DATADIR}/pellax/resources COMPONENT Runtime)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Runtime)
-  foreach(licence IN ITEMS LICENSE LICENCE COPYING)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
-      install(FILES ${PROJECT_SOURCE_DIR}/${licence} DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Runtime)
-    endif()
-  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Tools)
+  # The API reference, where the docs target has written it.
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${PELLAX_INSTALL_HTMLDIR}
+    COMPONENT Documentation OPTIONAL)
 
   # The CMake package.
   install(EXPORT PellaxTargets NAMESPACE Pellax:: DESTINATION ${PELLAX_INSTALL_CMAKEDIR}

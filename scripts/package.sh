@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian packages pellax and pellax-dev from the build tree
-# (BUILD_DIR, default build/; built first if need be) into
-# BUILD_DIR/packages.
+# Builds the Debian packages (libpellax1, libpellax-dev, pellax-tools,
+# libpellax-doc and the -dbgsym packages) from the build tree (BUILD_DIR,
+# default build/; built first if need be) into BUILD_DIR/packages.
 #
 #   package.sh               build the packages
-#   package.sh --check       then install them on this machine with apt-get
+#   package.sh --check       then install libpellax1 and libpellax-dev on
+#                            this machine with apt-get
 #                            (sudo when not root), build the audio example
 #                            against the installed packages with CMake and
 #                            with pkg-config, run both headless, and purge
@@ -23,14 +24,17 @@ case "$mode" in ""|--check|--clean-root) ;; *) echo "usage: package.sh [--check|
 
 [ -f "$BUILD_DIR/build.ninja" ] || bash scripts/setup.sh
 ninja -C "$BUILD_DIR" ${NINJA_ARGS:-}
-rm -f "$BUILD_DIR"/packages/*.deb
 ninja -C "$BUILD_DIR" deb >/dev/null
-runtime=$(ls "$BUILD_DIR"/packages/pellax_*_amd64.deb)
-dev=$(ls "$BUILD_DIR"/packages/pellax-dev_*_amd64.deb)
-for deb in "$runtime" "$dev"; do
+runtime=$(ls "$BUILD_DIR"/packages/libpellax1_*.deb | grep -v dbgsym)
+dev=$(ls "$BUILD_DIR"/packages/libpellax-dev_*.deb | grep -v dbgsym)
+for deb in "$BUILD_DIR"/packages/*.deb; do
   echo "$deb"
   dpkg-deb -f "$deb" Package Version Depends | sed 's/^/  /'
 done
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$BUILD_DIR"/packages/*.deb
+  echo "lintian: no errors or warnings"
+fi
 [ -n "$mode" ] || exit 0
 
 # What the example does once built: it plays the tone to its first sound.
@@ -39,7 +43,7 @@ set -eu
 gst-launch-1.0 -q audiotestsrc num-buffers=130 freq=440 ! audioconvert ! wavenc ! filesink location="$1/tone.wav"
 cmake -S "$1/audio_bar" -B "$1/cmake" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$1/configure.log" ||
   { cat "$1/configure.log"; exit 1; }
-grep -qx "Pellax_DIR:PATH=/usr/lib/cmake/Pellax" "$1/cmake/CMakeCache.txt" ||
+grep -qx "Pellax_DIR:PATH=/usr/lib/$(gcc -print-multiarch)/cmake/Pellax" "$1/cmake/CMakeCache.txt" ||
   { echo "Pellax was not found in /usr" >&2; exit 1; }
 cmake --build "$1/cmake" >/dev/null
 "$1/cmake/audio_bar" --headless "$1/tone.wav"
@@ -71,11 +75,11 @@ if [ "$mode" = --clean-root ]; then
     sh -c "apt-get update -qq && apt-get install -y -qq --no-install-recommends \
       $inside/$(basename "$runtime") $inside/$(basename "$dev") cmake make g++ gstreamer1.0-tools" \
     >"$BUILD_DIR/debian-root.log" 2>&1 || { tail -30 "$BUILD_DIR/debian-root.log"; exit 1; }
-  echo "installed in $root: $(chroot "$root" dpkg-query -W -f '${Package} ${Version}, ' pellax pellax-dev)"
+  echo "installed in $root: $(chroot "$root" dpkg-query -W -f '${Package} ${Version}, ' libpellax1 libpellax-dev)"
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root sh -c "$example_script" sh "$inside"
   # The packages go again, so the next run installs the new ones.
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
-    apt-get purge -y -qq pellax pellax-dev >>"$BUILD_DIR/debian-root.log" 2>&1
+    apt-get purge -y -qq libpellax1 libpellax-dev >>"$BUILD_DIR/debian-root.log" 2>&1
   exit 0
 fi
 
@@ -83,10 +87,10 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pellax-deb.XXXXXX")
 installed_before=0
-[ "$(dpkg-query -W -f '${Status}' pellax 2>/dev/null)" = "install ok installed" ] && installed_before=1
+[ "$(dpkg-query -W -f '${Status}' libpellax1 2>/dev/null)" = "install ok installed" ] && installed_before=1
 cleanup() {
   if [ "$installed_before" = 0 ]; then
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get purge -y -qq pellax pellax-dev >/dev/null || true
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get purge -y -qq libpellax1 libpellax-dev >/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -94,7 +98,7 @@ trap cleanup EXIT
 
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
   "$(realpath "$runtime")" "$(realpath "$dev")" >/dev/null
-echo "installed: $(dpkg-query -W -f '${Package} ${Version}, ' pellax pellax-dev)"
+echo "installed: $(dpkg-query -W -f '${Package} ${Version}, ' libpellax1 libpellax-dev)"
 
 cp -r examples/audio_bar "$work/audio_bar"
 sh -c "$example_script" sh "$work"
