@@ -176,6 +176,9 @@ function(pellax_sdk_finish)
   set(debian ${PROJECT_SOURCE_DIR}/cmake/debian)
   install(FILES ${debian}/man/pellax_player.1 ${debian}/man/pellax-designer.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+  if(TARGET formc)
+    install(FILES ${debian}/man/pellax-formc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Development)
+  endif()
   # The designer's entry names the package module under the prefix
   # installed to, so it is written at install time.
   install(CODE "
@@ -204,6 +207,7 @@ function(pellax_sdk_finish)
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/sdk/PellaxConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/sdk/PellaxConfig.cmake ${PROJECT_BINARY_DIR}/sdk/PellaxConfigVersion.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/PellaxForms.cmake
     DESTINATION ${PELLAX_INSTALL_CMAKEDIR} COMPONENT Development)
 
   # pkg-config: pellax.pc names every library of the SDK. Its prefix is

@@ -97,6 +97,60 @@ find_case 1.1 "MPlayer2" found
 find_case 2.0 "MPlayer2" refused
 find_case 1.1 "MPlayer2;Tuner" refused
 
+# The form compiler on every form file of the tree: each header compiles
+# on its own and its class, made, reads its form and finds every
+# component it declares.
+formc=$prefix/bin/pellax-formc
+mkdir -p "$work/forms"
+mapfile -t forms < <(cd "$src" && git ls-files '*.txt' 2>/dev/null | while read -r f; do
+  head -1 "$f" | grep -qE '^(object|inherited) [A-Za-z_][A-Za-z0-9_]*: T' && echo "$f"; done)
+[ "${#forms[@]}" -ge 3 ] || fail "fewer form files found than the tree has: ${forms[*]}"
+compile_form() {  # FORM-FILE HEADER-NAME -> builds and runs a program that makes the form
+  local form=$1 name=$2 dir=$work/forms/$2
+  mkdir -p "$dir"
+  "$formc" "$form" -o "$dir/$name.h" 2>"$dir/formc.log" || { cat "$dir/formc.log"; fail "pellax-formc $form"; }
+  local cls members
+  cls=$(sed -n 's/^class \([A-Za-z_0-9]*\) : public vcl::TForm {$/\1/p' "$dir/$name.h")
+  [ -n "$cls" ] || fail "$form: no form class in its header"
+  members=$(sed -n 's/^    [A-Za-z_:0-9]*\* \([A-Za-z_0-9]*\) = nullptr;$/\1/p' "$dir/$name.h")
+  {
+    echo "#include \"$name.h\""
+    echo "#include <cstdio>"
+    echo "int main() {"
+    echo "    $cls form(nullptr);"
+    for m in $members; do echo "    if (!form.$m) { std::puts(\"no $m\"); return 1; }"; done
+    echo "    std::puts(\"$cls: $(wc -w <<<"$members") components\");"
+    echo "}"
+  } >"$dir/main.cpp"
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -Wall -Wextra -Werror -I"$prefix/include" -I"$dir" "$dir/main.cpp" -o "$dir/form" \
+    -L"$prefix/$libdir" -Wl,-rpath,"$prefix/$libdir" -lpellax-present -lPellax -lpellax-mci -lpellax-vcl -lpellax-win \
+    2>"$dir/build.log" || { cat "$dir/build.log"; fail "$form: its header does not compile"; }
+  PELLAX_HEADLESS=1 "$dir/form" || fail "$form: the class does not read its form"
+}
+for form in "${forms[@]}"; do
+  compile_form "$src/$form" "$(basename "$form" .txt)"
+done
+# A component renamed in the form file renames its member: the new name
+# compiles, the old one no longer does.
+sed 's/^    object Player: TKorvelMediaPlayer$/    object Movie: TKorvelMediaPlayer/' \
+  "$src/examples/video_from_form/VideoForm.txt" >"$work/forms/Renamed.txt"
+grep -q 'object Movie:' "$work/forms/Renamed.txt" || fail "the renaming case found no player to rename"
+compile_form "$work/forms/Renamed.txt" Renamed
+grep -q '^    orvpellax::TKorvelMediaPlayer\* Movie = nullptr;$' "$work/forms/Renamed/Renamed.h" || fail "no member Movie"
+printf '#include "Renamed.h"\nvoid f(TVideoForm& form) { (void)form.Player; }\n' >"$work/forms/old_name.cpp"
+if c++ -std=c++20 -fsyntax-only -I"$prefix/include" -I"$work/forms/Renamed" "$work/forms/old_name.cpp" 2>/dev/null; then
+  fail "the renamed form's class still has a member Player"
+fi
+# A fault of the form file stops the build with its line.
+printf 'object Broken: TBroken\n  object B: TNoSuchClass\n  end\nend\n' >"$work/forms/Broken.txt"
+if "$formc" "$work/forms/Broken.txt" -o "$work/forms/Broken.h" 2>"$work/forms/broken.log"; then
+  fail "pellax-formc accepted a form of an unknown class"
+fi
+grep -q "Broken.txt:2: " "$work/forms/broken.log" || { cat "$work/forms/broken.log"; fail "the fault is not given with its line"; }
+[ -e "$work/forms/Broken.h" ] && fail "pellax-formc wrote a header for a broken form"
+echo "forms: ${#forms[@]} form files of the tree compiled, a renamed component renamed"
+
 # An application that uses nothing but the SDK configures where none of
 # the platform's own libraries can be found, and runs.
 cp -r "$src/tests/sdk/consumer" "$work/consumer"
@@ -118,7 +172,7 @@ run() {
   echo "$name: $expect"
 }
 
-for example in video_in_code video_from_form audio_bar; do
+for example in video_in_code video_from_form audio_bar controls_form; do
   dir=$work/examples/$example
   cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
@@ -133,6 +187,25 @@ done
 run video_in_code "$work/examples/video_in_code/build/video_in_code" "$work/clip.avi" "first frame drawn"
 run video_from_form "$work/examples/video_from_form/build/video_from_form" "$work/clip.avi" "first frame drawn"
 run audio_bar "$work/examples/audio_bar/build/audio_bar" "$work/tone.wav" "first sound played"
+# The form of standard controls, driven by clicks: the overridden OnClick
+# handlers answer.
+controls_expect="greet: 'Hello, world.'
+shout: 'Hello, world.'
+greet: 'Hello, world!'
+clear: ''
+greet: 'Hello, nobody!'"
+controls() {
+  local out
+  out=$(timeout 60 "$1" --headless 2>&1) || { echo "$out"; fail "$2 exited with $?"; }
+  [ "$out" = "$controls_expect" ] || { echo "$out"; fail "$2: the handlers did not answer as expected"; }
+  echo "$2: the buttons' handlers answered"
+}
+controls "$work/examples/controls_form/build/controls_form" controls_form
+# A form file changed after a build: the next build compiles it again.
+sed -i "s/Caption = 'Greet'/Caption = 'Say hello'/" "$work/examples/controls_form/GreetForm.txt"
+ninja -C "$work/examples/controls_form/build" >"$work/rebuild.log" 2>&1 || { cat "$work/rebuild.log"; fail "controls_form: rebuild"; }
+grep -q "Say hello" "$work/examples/controls_form/build/pellax_forms/controls_form/GreetForm.h" ||
+  fail "controls_form: the changed form file was not compiled again"
 
 # The audio player once more, built with pkg-config alone. The prefix is
 # not the system's, so the loader is told where its libraries are.
@@ -144,4 +217,8 @@ case "$flags" in *"$src"*|*"$build"*) fail "pkg-config points into the tree: $fl
 c++ -std=c++20 -O1 "$work/examples/audio_bar/main.cpp" -o "$work/audio_bar_pc" $flags ||
   fail "audio_bar: build with pkg-config"
 LD_LIBRARY_PATH=$prefix/$libdir run "audio_bar (pkg-config)" "$work/audio_bar_pc" "$work/tone.wav" "first sound played"
+# The form example with its Makefile: pkg-config names the form compiler.
+cp -r "$src/examples/controls_form" "$work/controls_make"
+make -C "$work/controls_make" >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "controls_form: make"; }
+LD_LIBRARY_PATH=$prefix/$libdir controls "$work/controls_make/controls_form" "controls_form (make)"
 echo "PASS"
