@@ -16,6 +16,8 @@ if(NOT DOXYGEN_FOUND OR NOT Python3_FOUND)
 endif()
 
 get_property(PELLAX_DOC_INPUT GLOBAL PROPERTY PELLAX_PUBLIC_HEADERS)
+# The main page: a first program, its form and its build.
+list(APPEND PELLAX_DOC_INPUT ${PROJECT_SOURCE_DIR}/examples/README.md)
 list(JOIN PELLAX_DOC_INPUT " " PELLAX_DOC_INPUT)
 set(PELLAX_DOC_FILTER "${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/doxygen_filter.py")
 set(PELLAX_DOC_OUT ${PROJECT_BINARY_DIR}/docs)

@@ -37,7 +37,10 @@ if command -v lintian >/dev/null; then
 fi
 [ -n "$mode" ] || exit 0
 
-# What the example does once built: it plays the tone to its first sound.
+# What the examples do once built against the installed packages: the
+# audio bar plays the tone to its first sound, and the form of standard
+# controls (compiled by pellax-formc) answers its buttons' clicks; each is
+# built with CMake and with pkg-config.
 example_script='
 set -eu
 gst-launch-1.0 -q audiotestsrc num-buffers=130 freq=440 ! audioconvert ! wavenc ! filesink location="$1/tone.wav"
@@ -49,9 +52,14 @@ cmake --build "$1/cmake" >/dev/null
 "$1/cmake/audio_bar" --headless "$1/tone.wav"
 c++ -std=c++20 "$1/audio_bar/main.cpp" -o "$1/audio_bar_pc" $(pkg-config --cflags --libs pellax)
 "$1/audio_bar_pc" --headless "$1/tone.wav"
-echo "the installed packages build and run the example"
+cmake -S "$1/controls_form" -B "$1/controls" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$1/configure.log" ||
+  { cat "$1/configure.log"; exit 1; }
+cmake --build "$1/controls" >/dev/null
+"$1/controls/controls_form" --headless | tail -1
+make -s -C "$1/controls_form" >/dev/null
+"$1/controls_form/controls_form" --headless | tail -1
+echo "the installed packages build and run the examples"
 '
-
 if [ "$mode" = --clean-root ]; then
   [ "$(id -u)" -eq 0 ] || { echo "package.sh --clean-root needs root (debootstrap, chroot)" >&2; exit 1; }
   bash scripts/install-packages.sh debootstrap
@@ -68,12 +76,12 @@ if [ "$mode" = --clean-root ]; then
   rm -rf "$root$inside"
   mkdir -p "$root$inside"
   cp "$runtime" "$dev" "$root$inside/"
-  cp -r examples/audio_bar "$root$inside/audio_bar"
+  cp -r examples/audio_bar examples/controls_form "$root$inside/"
   mount -t proc proc "$root/proc"
   trap 'umount "$root/proc"' EXIT
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DEBIAN_FRONTEND=noninteractive \
     sh -c "apt-get update -qq && apt-get install -y -qq --no-install-recommends \
-      $inside/$(basename "$runtime") $inside/$(basename "$dev") cmake make g++ gstreamer1.0-tools" \
+      $inside/$(basename "$runtime") $inside/$(basename "$dev") cmake make g++ pkg-config gstreamer1.0-tools" \
     >"$BUILD_DIR/debian-root.log" 2>&1 || { tail -30 "$BUILD_DIR/debian-root.log"; exit 1; }
   echo "installed in $root: $(chroot "$root" dpkg-query -W -f '${Package} ${Version}, ' libpellax1 libpellax-dev)"
   chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root sh -c "$example_script" sh "$inside"
@@ -100,5 +108,5 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recomme
   "$(realpath "$runtime")" "$(realpath "$dev")" >/dev/null
 echo "installed: $(dpkg-query -W -f '${Package} ${Version}, ' libpellax1 libpellax-dev)"
 
-cp -r examples/audio_bar "$work/audio_bar"
+cp -r examples/audio_bar examples/controls_form "$work/"
 sh -c "$example_script" sh "$work"

@@ -70,12 +70,13 @@ split_debug() {
   done < <(find "$root" -type f -print0 | sort -z)
 }
 
-# shlibs:Depends of the ELF files of PACKAGE (excluding the package itself).
-shlib_depends() {
+# shlibs:Depends of the ELF files of PACKAGE (excluding the package itself
+# and EXCLUDE, a package named otherwise).
+shlib_depends() {  # PACKAGE [EXCLUDE]
   local files
   mapfile -d '' files < <(find "$work/$1" -type f \( -perm -u+x -o -name '*.so*' \) -print0)
   [ "${#files[@]}" -gt 0 ] || return 0
-  (cd "$src" && dpkg-shlibdeps -O -x"$1" -l"$work/libpellax1/usr/lib/$MULTIARCH" "${files[@]}" 2>"$work/$1.shlibdeps.log") |
+  (cd "$src" && dpkg-shlibdeps -O -x"$1" ${2:+-x"$2"} -l"$work/libpellax1/usr/lib/$MULTIARCH" "${files[@]}" 2>"$work/$1.shlibdeps.log") |
     sed -n 's/^shlibs:Depends=//p'
 }
 
@@ -138,11 +139,11 @@ Recommends: gstreamer1.0-plugins-bad, gstreamer1.0-libav, timgm6mb-soundfont" \
  GStreamer and the screen presenter on SDL2."
 dbgsym libpellax1 "$lib_ids"
 
-# --- libpellax-dev ---
+# --- libpellax-dev (the form compiler too) ---
 stage Development libpellax-dev
 dev_ids=$(split_debug libpellax-dev)
 dev_depends="libpellax1 (= $VERSION)"
-extra=$(shlib_depends libpellax-dev)
+extra=$(shlib_depends libpellax-dev libpellax1)
 [ -n "$extra" ] && dev_depends="$dev_depends, $extra"
 finish libpellax-dev "$arch" libdevel "$dev_depends" "Suggests: cmake, pkg-config, libpellax-doc" \
   "$summary (development files)

@@ -22,7 +22,7 @@ arch=$(dpkg --print-architecture)
 lib=usr/lib/$MULTIARCH
 
 deb_of() { echo "$debs/${1}_${VERSION}_${2:-$arch}.deb"; }
-for p in libpellax1 libpellax1-dbgsym libpellax-dev pellax-tools pellax-tools-dbgsym; do
+for p in libpellax1 libpellax1-dbgsym libpellax-dev libpellax-dev-dbgsym pellax-tools pellax-tools-dbgsym; do
   [ -f "$(deb_of $p)" ] || fail "no package $p"
 done
 [ -f "$(deb_of libpellax-doc all)" ] || fail "no package libpellax-doc"
@@ -47,7 +47,8 @@ expect "$(deb_of libpellax1)" /$lib/libpellax-win.so.1.1.2 /$lib/libpellax-vcl.s
   '!/usr/lib/lib' '!/usr/include' '!/usr/bin' "!/$lib/[^/]*\.so$"
 expect "$(deb_of libpellax-dev)" /usr/include/pellax/Pellax.h /usr/include/pellax/Version.h \
   /usr/include/pellax/vcl/Forms.h /$lib/cmake/Pellax/PellaxConfig.cmake /$lib/pkgconfig/pellax.pc \
-  /$lib/libpellax-vcl.so /usr/share/doc/libpellax-dev/copyright "!/$lib/.*\.so\.1"
+  /$lib/libpellax-vcl.so /$lib/cmake/Pellax/PellaxForms.cmake /usr/bin/pellax-formc \
+  /usr/share/man/man1/pellax-formc.1.gz /usr/share/doc/libpellax-dev/copyright "!/$lib/.*\.so\.1"
 expect "$(deb_of pellax-tools)" /usr/bin/pellax_player /usr/bin/pellax-designer \
   /usr/share/applications/pellax-player.desktop /usr/share/applications/pellax-designer.desktop \
   /usr/share/icons/hicolor/scalable/apps/pellax-player.svg /usr/share/man/man1/pellax_player.1.gz \
@@ -57,7 +58,8 @@ expect "$(deb_of libpellax-doc all)" /usr/share/doc/libpellax-doc/html/index.htm
 # A consumer's build needs the libraries and nothing of the platform's
 # own development files.
 dev_depends=$(dpkg-deb -f "$(deb_of libpellax-dev)" Depends)
-[ "$dev_depends" = "libpellax1 (= $VERSION)" ] || fail "libpellax-dev depends on: $dev_depends"
+grep -q "^libpellax1 (= $VERSION)" <<<"$dev_depends" || fail "libpellax-dev does not depend on this libpellax1: $dev_depends"
+grep -qE -- '-dev\b' <<<"$dev_depends" && fail "libpellax-dev depends on development packages: $dev_depends"
 grep -q "libpellax1 (>= $VERSION)" <<<"$(dpkg-deb -f "$(deb_of pellax-tools)" Depends)" ||
   fail "pellax-tools does not depend on libpellax1"
 
@@ -76,7 +78,7 @@ done
 
 # Stripped binaries, their debug information in the -dbgsym package under
 # their build ids.
-for p in libpellax1 pellax-tools; do
+for p in libpellax1 libpellax-dev pellax-tools; do
   mkdir -p "$work/$p" "$work/$p-dbgsym"
   dpkg-deb -x "$(deb_of $p)" "$work/$p"
   dpkg-deb -x "$(deb_of $p-dbgsym)" "$work/$p-dbgsym"
