@@ -20,10 +20,17 @@
 # install rules, the CMake package, the pkg-config file, the Debian
 # packages and the docs target.
 # Libraries go to the multiarch folder (lib/x86_64-linux-gnu), as Debian
-# keeps them, whatever the prefix; -DCMAKE_INSTALL_LIBDIR=... chooses
-# another.
-if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
-  set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH "Object code libraries (LIBDIR)")
+# keeps them, whatever the prefix. A build tree configured before, with
+# GNUInstallDirs' plain "lib" in its cache, is moved over once; after that
+# -DCMAKE_INSTALL_LIBDIR=... chooses another folder.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT PELLAX_LIBDIR_MULTIARCH)
+  if(NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+    set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH "Object code libraries (LIBDIR)")
+  elseif("$CACHE{CMAKE_INSTALL_LIBDIR}" STREQUAL "lib")
+    set_property(CACHE CMAKE_INSTALL_LIBDIR PROPERTY VALUE "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+    unset(CMAKE_INSTALL_LIBDIR)
+  endif()
+  set(PELLAX_LIBDIR_MULTIARCH ON CACHE INTERNAL "CMAKE_INSTALL_LIBDIR was given its multiarch default")
 endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
