@@ -8,7 +8,9 @@
 # sources see their whole folder (internal headers included) through a
 # link to it; whoever links the target sees only the public headers,
 # through one link per header in a folder of the build tree that mirrors
-# the installed include/pellax/... layout. Patterns are globs in the
+# the tree's layout ("platform/vcl/Forms.h"). Installed, the headers are
+# <pellax/vcl/Forms.h> (PELLAX_HEADER_ROOTS below), their includes of one
+# another rewritten to match (cmake/PellaxInstallHeaders.cmake). Patterns are globs in the
 # library's folder ("*.h", or names), so a new public header is picked up
 # without a list to keep in step. A shared library gets its SONAME and
 # version from the project version; the target is installed and joins the
@@ -19,6 +21,7 @@
 # Called once at the end of the top-level file: the package and programs'
 # install rules, the CMake package, the pkg-config file, the Debian
 # packages and the docs target.
+
 # Libraries go to the multiarch folder (lib/x86_64-linux-gnu), as Debian
 # keeps them, whatever the prefix. A build tree configured before, with
 # GNUInstallDirs' plain "lib" in its cache, is moved over once; after that
