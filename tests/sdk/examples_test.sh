@@ -142,13 +142,23 @@ printf '#include "Renamed.h"\nvoid f(TVideoForm& form) { (void)form.Player; }\n'
 if c++ -std=c++20 -fsyntax-only -I"$prefix/include" -I"$work/forms/Renamed" "$work/forms/old_name.cpp" 2>/dev/null; then
   fail "the renamed form's class still has a member Player"
 fi
-# A fault of the form file stops the build with its line.
-printf 'object Broken: TBroken\n  object B: TNoSuchClass\n  end\nend\n' >"$work/forms/Broken.txt"
-if "$formc" "$work/forms/Broken.txt" -o "$work/forms/Broken.h" 2>"$work/forms/broken.log"; then
-  fail "pellax-formc accepted a form of an unknown class"
-fi
-grep -q "Broken.txt:2: " "$work/forms/broken.log" || { cat "$work/forms/broken.log"; fail "the fault is not given with its line"; }
-[ -e "$work/forms/Broken.h" ] && fail "pellax-formc wrote a header for a broken form"
+# A form that cannot become a class stops the build, saying why (with its
+# line where the reader found the fault), and leaves no header.
+formc_refuses() {  # NAME EXPECTED-MESSAGE FORM-TEXT
+  printf '%s' "$3" >"$work/forms/$1.txt"
+  if "$formc" "$work/forms/$1.txt" -o "$work/forms/$1.h" 2>"$work/forms/$1.log"; then
+    fail "pellax-formc accepted $1"
+  fi
+  grep -qF -- "$2" "$work/forms/$1.log" || { cat "$work/forms/$1.log"; fail "$1: not said: $2"; }
+  [ ! -e "$work/forms/$1.h" ] || fail "pellax-formc wrote a header for $1"
+}
+formc_refuses UnknownClass "UnknownClass.txt:2: " $'object F: TF\n  object B: TNoSuchClass\n  end\nend\n'
+formc_refuses Keyword "the component delete cannot be a member's name" \
+  $'object F: TF\n  object delete: TButton\n  end\nend\n'
+formc_refuses TwoTypes "TwoTypes.txt:4: Form file line 4, property OnClick: expected a method of type TNotifyEvent" \
+  $'object F: TF\n  OnClose = Changed\n  object B: TButton\n    OnClick = Changed\n  end\nend\n'
+formc_refuses MethodAsComponent "the method B has the name of a component" \
+  $'object F: TF\n  object B: TButton\n    OnClick = B\n  end\nend\n'
 echo "forms: ${#forms[@]} form files of the tree compiled, a renamed component renamed"
 
 # An application that uses nothing but the SDK configures where none of
