@@ -498,6 +498,9 @@ TEST_F(PlayerUi, TheOpenDialogIsDrawnWholeAfterAnErrorMessage) {
         << whiteIn(dialog) << " white pixels, " << drawn << " the first time";
     repaint_.Settle("the dialog after the error");
     Key("Escape");
+    SendClose();
+}
+
 // The O that opens the dialog types nothing into it: its name box holds
 // the playing file's name as the player put it there, and Return opens
 // that file again.
