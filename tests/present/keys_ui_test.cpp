@@ -43,22 +43,21 @@ TEST_F(KeysUi, AKeyThatOpensADialogTypesNothingIntoIt) {
     dialog->SetTitle("Open from a key");
     std::atomic<bool> opened{false};
     std::vector<std::string> seenInName;  // the dialog's name box, sampled while it is up
-    TEdit* nameBox = nullptr;
-    dialog->OnShow = TNotifyEvent::FromFunction([&](TObject*) {
-        nameBox = dynamic_cast<TEdit*>(dialog->DialogForm()->FindComponent("FileNameEdit"));
-        opened = true;
-    });
+    dialog->OnShow = TNotifyEvent::FromFunction([&](TObject*) { opened = true; });
+    // The box is looked up at each sample: the dialog's form goes before
+    // Execute returns.
     auto* sampler = new TTimer(form);
     sampler->SetInterval(30);
     sampler->OnTimer = TNotifyEvent::FromFunction([&](TObject*) {
-        if (nameBox && dialog->DialogForm()) seenInName.push_back(nameBox->GetText());
+        if (TForm* up = dialog->DialogForm())
+            if (auto* nameBox = dynamic_cast<TEdit*>(up->FindComponent("FileNameEdit")))
+                seenInName.push_back(nameBox->GetText());
     });
     form->SetKeyPreview(true);
     form->OnKeyDown = TKeyEvent::FromFunction([&](TObject*, win::WORD& key, TShiftState shift) {
         if (key != 'O' || shift.Contains(ssCtrl)) return;
         key = 0;
         dialog->Execute();
-        nameBox = nullptr;
     });
     form->Show();
     edit->SetFocus();
@@ -81,6 +80,7 @@ TEST_F(KeysUi, AKeyThatOpensADialogTypesNothingIntoIt) {
     ASSERT_TRUE(PumpUntil([&] { return opened.load(); })) << "the dialog did not open";
     ASSERT_TRUE(PumpUntil([&] { return !X().HasWindow("Open from a key") && !dialog->DialogForm(); }, 10s));
     person.join();
+    sampler->SetEnabled(false);
     ASSERT_FALSE(seenInName.empty());
     std::string typed;
     for (const std::string& text : seenInName)
