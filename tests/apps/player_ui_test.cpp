@@ -120,6 +120,7 @@ protected:
     // red above, blue below, the container's black around.
     bool PictureFitted(int barPanelHeight = kControlsHeight) const {
         const Fit f = Fitted(barPanelHeight);
+        if (barPanelHeight == 0) return FullScreenFitted();
         const bool red = Near(At(f.x0 + f.w / 4, f.y0 + f.h / 4), win::RGB(255, 0, 0));
         const bool blue = Near(At(f.x0 + f.w / 4, f.y0 + f.h * 3 / 4), win::RGB(0, 0, 255));
         const bool redEdge = Near(At(f.x0 + 2, f.y0 + 2), win::RGB(255, 0, 0));
@@ -128,11 +129,30 @@ protected:
                                Near(At(f.x0 + f.w + 3, f.y0 + f.h / 2), win::RGB(0, 0, 0), 30);
         return red && blue && redEdge && marginBlack && sideBlack;
     }
+    // Full screen of the 4:3 clip on the 4:3 screen: red from the very
+    // corner, blue below, nothing else.
+    bool FullScreenFitted() const {
+        const Fit f = Fitted(0);
+        return Near(At(f.x0 + 1, f.y0 + 1), win::RGB(255, 0, 0)) &&
+               Near(At(f.x0 + f.w - 2, f.y0 + 1), win::RGB(255, 0, 0)) &&
+               Near(At(f.x0 + f.w / 4, f.y0 + f.h / 4), win::RGB(255, 0, 0)) &&
+               Near(At(f.x0 + f.w / 4, f.y0 + f.h * 3 / 4), win::RGB(0, 0, 255));
+    }
     // Where the picture is: its top-left corner and size in the client area.
     struct Fit {
         int x0, y0, w, h;
     };
     Fit Fitted(int barPanelHeight = kControlsHeight) const {
+        // Full screen: the picture alone, with no bevel and no margin.
+        if (barPanelHeight == 0) {
+            const int w = geometry_.Width(), h = geometry_.Height();
+            int pw = w, ph = w * 3 / 4;
+            if (ph > h) {
+                ph = h;
+                pw = h * 4 / 3;
+            }
+            return Fit{(w - pw) / 2, (h - ph) / 2, pw, ph};
+        }
         const int panelW = geometry_.Width() - 2, panelH = geometry_.Height() - barPanelHeight - 2;
         const int innerW = panelW - 20, innerH = panelH - 20;
         int w = innerW, h = innerW * 100 / 133, left = 10, top = 10;
@@ -547,6 +567,34 @@ TEST_F(PlayerUi, AnAudioFileShowsItsCoverInTheWindow) {
         << Output();
     EXPECT_TRUE(Near(At(40, 100), win::RGB(0, 0, 0), 20)) << "black beside the cover";
     EXPECT_NE(Output().find("tags: title 'Green'"), std::string::npos) << Output();
+    SendClose();
+}
+
+// The first frame step after a pause steps, every time: a play paused
+// with Space, then ".", shows the next frame.
+TEST_F(PlayerUi, AStepRightAfterAPauseShowsTheNextFrame) {
+    Start(clip_, "--play");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && CellShows(1, win::RGB(255, 255, 0)); })) << Output();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            Key("space");
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        Key("space");
+        // Paused: the picture stands still.
+        int held = -1;
+        ASSERT_TRUE(PollFor([&] {
+            const int a = FrameShown();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            return a >= 0 && (held = FrameShown()) == a;
+        })) << Output();
+        Key("period");
+        EXPECT_TRUE(PollFor([&] { return FrameShown() == (held + 1) % 20; }, std::chrono::seconds(3)))
+            << "frame " << FrameShown() << " after " << held << "\n" << Output();
+    }
     SendClose();
 }
 
