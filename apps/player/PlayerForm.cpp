@@ -49,6 +49,23 @@ vcl::TOpenDialog* TPlayerForm::OpenDialog() const {
 
 vcl::TLabel* TPlayerForm::TimeLabel() const { return dynamic_cast<vcl::TLabel*>(FindComponent("Time")); }
 
+namespace {
+
+// The device the bar has open: the player opens one at a time.
+MCIDEVICEID OpenDevice() {
+    const std::vector<MCIDEVICEID> ids = mci::OpenDevices();
+    return ids.size() == 1 ? ids.front() : 0;
+}
+
+// The size the device draws the picture at; 0 x 0 for none.
+std::pair<int, int> DestinationSize(MCIDEVICEID id) {
+    MCI_ANIM_RECT_PARMS where{};
+    if (!id || mciSendCommandA(id, MCI_WHERE, MCI_ANIM_WHERE_DESTINATION, &where) != 0) return {0, 0};
+    return {where.rc.right - where.rc.left, where.rc.bottom - where.rc.top};
+}
+
+}  // namespace
+
 // ---- position and time -------------------------------------------------
 
 void TPlayerForm::ShowPosition() {
@@ -85,7 +102,38 @@ void TPlayerForm::TickerTimer(vcl::TObject*) {
         resumeAfterDrag_ = false;
         if (!openFailed_ && !playlist_.empty()) StartPlay();
     }
+    RedecodeStillPicture();
     ShowPosition();
+}
+
+
+void TPlayerForm::NoteDecodedSize() { decodedSize_ = DestinationSize(OpenDevice()); }
+
+void TPlayerForm::RedecodeStillPicture() {
+    // A picture that stands still is scaled when its rectangle changes (the
+    // device makes no frames then). Once the size has settled for a tick,
+    // the frame is decoded again at the new size: a seek to where it stands.
+    auto* p = Player();
+    if (openFailed_ || playlist_.empty() || InfoView() || !p->GetCapabilities().Contains(mpUsesWindow)) return;
+    const MCIDEVICEID id = OpenDevice();
+    const std::pair<int, int> size = DestinationSize(id);
+    if (p->GetMode() == mpPlaying || p->GetMode() == mpSeeking || size.first <= 0) {
+        decodedSize_ = size;
+        pendingSize_ = size;
+        return;
+    }
+    if (size == decodedSize_) return;
+    if (size != pendingSize_) {
+        pendingSize_ = size;
+        return;
+    }
+    MCI_STATUS_PARMS status{};
+    status.dwItem = MCI_STATUS_POSITION;
+    if (mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status) != 0) return;
+    MCI_SEEK_PARMS seek{};
+    seek.dwTo = static_cast<DWORD>(status.dwReturn);
+    mciSendCommandA(id, MCI_SEEK, MCI_TO, &seek);
+    decodedSize_ = size;
 }
 
 void TPlayerForm::PositionChange(vcl::TObject*) {
@@ -171,11 +219,19 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     ApplyAudio();
     p->SetNotify(true);
     ShowPosition();
+    NoteDecodedSize();
     if (EntryOpened) EntryOpened(file);
     if (play) {
         StartPlay();
     }
     return true;
+}
+
+void TPlayerForm::PlayOnFrom(std::size_t index) {
+    // A file that cannot be played is told and passed over.
+    for (; index < playlist_.size(); ++index)
+        if (OpenEntry(index, true)) return;
+    if (PlaylistEnded) PlaylistEnded();
 }
 
 void TPlayerForm::ShowInfo(const std::string& file, bool audioOnly) {
@@ -193,6 +249,7 @@ void TPlayerForm::ShowInfo(const std::string& file, bool audioOnly) {
 }
 
 void TPlayerForm::ReportOpenFailure(const std::string& file, const std::string& why) {
+    ++failures_;
     vcl::ShowMessage("Cannot play " + file + ":\n" + why +
                      "\nCheck that the file is a complete audio or video file, or open another one.");
 }
@@ -231,7 +288,7 @@ void TPlayerForm::FormKeyDown(vcl::TObject*, win::WORD& key, vcl::TShiftState sh
     auto* p = Player();
     const bool barKey = key == win::VK_LEFT || key == win::VK_RIGHT || key == win::VK_UP || key == win::VK_DOWN ||
                         key == win::VK_SPACE || key == win::VK_RETURN;
-    if (p && p->Focused() && barKey && !control) return;
+    if (p && BarShowing() && p->Focused() && barKey && !control) return;
     for (const Action& a : Actions()) {
         for (const Shortcut& s : a.keys) {
             if (s.key != key || s.control != control) continue;
@@ -246,7 +303,7 @@ bool TPlayerForm::PressBarButton(TMPBtnType button) {
     // A press and release over the button's cell: the bar's own click path,
     // so that its buttons follow as for a user's click.
     auto* bar = Player();
-    if (!bar->HandleAllocated() || !bar->GetVisible()) return false;
+    if (!BarShowing()) return false;
     const TButtonSet enabled = bar->GetAutoEnable() ? bar->GetAutoEnabledButtons() : bar->GetEnabledButtons();
     if (!enabled.Contains(button) || !bar->GetVisibleButtons().Contains(button)) return false;
     int cell = 0;
@@ -292,6 +349,7 @@ void TPlayerForm::SeekTo(int ms) {
     playing_ = false;
     p->SetPosition(std::clamp(ms, 0, std::max(0, p->GetLength())));
     if (wasPlaying) StartPlay();
+    else NoteDecodedSize();
     ShowPosition();
 }
 
@@ -304,22 +362,14 @@ void TPlayerForm::SeekHome() { SeekTo(0); }
 
 void TPlayerForm::SeekEnd() {
     if (openFailed_ || playlist_.empty()) return;
-    SeekTo(Player()->GetLength());
+    // Just short of the end: a video shows its last frame (at the end
+    // itself no frame starts).
+    SeekTo(std::max(0, Player()->GetLength() - 1));
 }
 
 void TPlayerForm::FrameForward() { StepFrame(false); }
 
 void TPlayerForm::FrameBack() { StepFrame(true); }
-
-namespace {
-
-// The device the bar has open: the player opens one at a time.
-MCIDEVICEID OpenDevice() {
-    const std::vector<MCIDEVICEID> ids = mci::OpenDevices();
-    return ids.size() == 1 ? ids.front() : 0;
-}
-
-}  // namespace
 
 void TPlayerForm::StepFrame(bool back) {
     // One frame, where the bar's own Step and Back move by its step size.
@@ -330,6 +380,7 @@ void TPlayerForm::StepFrame(bool back) {
     MCI_ANIM_STEP_PARMS step;
     step.dwFrames = 1;
     mciSendCommandA(id, MCI_STEP, MCI_ANIM_STEP_FRAMES | (back ? MCI_ANIM_STEP_REVERSE : 0) | MCI_WAIT, &step);
+    NoteDecodedSize();
     ShowPosition();
 }
 
@@ -384,11 +435,32 @@ int TPlayerForm::DeviceAudioOn() const {
     return status.dwReturn == MCI_ON ? 1 : 0;
 }
 
+bool TPlayerForm::BarShowing() const {
+    auto* bar = Player();
+    return bar && bar->HandleAllocated() && win::IsWindowVisible(bar->GetHandle());
+}
+
 void TPlayerForm::ToggleFullScreen() {
     const bool full = GetWindowState() != vcl::wsFullScreen;
-    // Full screen shows the picture alone.
+    auto* p = Player();
+    auto* screen = Screen();
+    // Full screen shows the picture alone, edge to edge: no bar, no bevel
+    // and no margin around the picture; the window gets them back.
+    if (full) {
+        // The window manager may have maximized the window: its show state
+        // knows.
+        savedState_ = win::GetShowState(GetHandle()) == win::ShowState::Maximized ? vcl::wsMaximized : vcl::wsNormal;
+        savedMargin_ = p->GetDisplayMargin();
+        savedBevel_ = screen->GetBevelOuter();
+        p->SetDisplayMargin(0);
+        screen->SetBevelOuter(vcl::bvNone);
+    } else {
+        p->SetDisplayMargin(savedMargin_);
+        screen->SetBevelOuter(savedBevel_);
+    }
     if (auto* c = ControlsPanel()) c->SetVisible(!full);
-    SetWindowState(full ? vcl::wsFullScreen : vcl::wsNormal);
+    // Back from full screen, a maximized window is maximized again.
+    SetWindowState(full ? vcl::wsFullScreen : savedState_);
 }
 
 void TPlayerForm::LeaveFullScreen() {
@@ -411,11 +483,7 @@ void TPlayerForm::PlayerNotify(vcl::TObject*) {
     if (ended) playing_ = false;
     if (Notified) Notified(value);
     if (!ended) return;
-    if (current_ + 1 < playlist_.size()) {
-        OpenEntry(current_ + 1, true);
-    } else if (PlaylistEnded) {
-        PlaylistEnded();
-    }
+    PlayOnFrom(current_ + 1);
 }
 
 void TPlayerForm::PlayerClick(vcl::TObject*, TMPBtnType button, bool& doDefault) {
@@ -459,6 +527,11 @@ void TPlayerForm::MenuClick(vcl::TObject* sender) {
     }
 }
 
+void TPlayerForm::Prepare() {
+    // A click on the position bar goes to the time clicked.
+    if (auto* bar = PositionBar()) bar->SetJumpToClick(true);
+}
+
 void RegisterPlayerForm() {
     Initialize();  // the package's classes
     if (vcl::classes::Find("TPlayerForm")) return;
@@ -489,6 +562,7 @@ TPlayerForm* CreatePlayerForm() {
         delete root;
         throw vcl::Exception("The player's form file does not describe the player's form");
     }
+    form->Prepare();
     return form;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/player/MediaInfo.h"
@@ -48,17 +49,25 @@ public:
     vcl::TCheckBox* MuteBox() const;
     vcl::TOpenDialog* OpenDialog() const;
 
+    // Sets up what the form file does not say: called once it is read.
+    void Prepare();
+
     // Replaces the playlist and opens its first file; `play` starts it.
     // False when that file could not be opened (the user has been told).
     bool OpenList(const std::vector<std::string>& files, bool play);
     // Opens entry `index` of the playlist, playing it when `play`.
     bool OpenEntry(std::size_t index, bool play);
+    // Plays entry `index`, or the first after it that can be played; the
+    // playlist has ended when none can.
+    void PlayOnFrom(std::size_t index);
     const std::vector<std::string>& Playlist() const { return playlist_; }
     std::size_t Current() const { return current_; }
     // The tags and cover of the audio file open now; null for video.
     const TMediaInfoView* InfoView() const { return infoView_ && infoView_->GetVisible() ? infoView_ : nullptr; }
     // Whether the last open failed.
     bool OpenFailed() const { return openFailed_; }
+    // How many opens have failed since the form was made.
+    int Failures() const { return failures_; }
 
     // The actions, in menu order; each also has its key.
     static const std::vector<Action>& Actions();
@@ -138,6 +147,13 @@ public:
 
 private:
     void UpdateTitle();
+    // Whether the bar is on the screen (full screen hides it).
+    bool BarShowing() const;
+    // A still picture whose rectangle changed size is decoded again at the
+    // new size once the size has settled.
+    void RedecodeStillPicture();
+    // The picture has just been decoded at the present size.
+    void NoteDecodedSize();
     // Plays from the present position, with a notice at the end.
     void StartPlay();
     // Clicks a bar button through the bar's own input; false when the
@@ -163,9 +179,15 @@ private:
     std::vector<std::string> playlist_;
     std::size_t current_ = 0;
     bool openFailed_ = false;
+    int failures_ = 0;
     bool playing_ = false;  // a play was started and has not ended or stopped
     bool updating_ = false;        // the form itself moves a track bar
     bool resumeAfterDrag_ = false;  // a drag paused the play
+    std::pair<int, int> decodedSize_{0, 0};  // the size the still picture was decoded at
+    std::pair<int, int> pendingSize_{0, 0};  // the size seen at the last tick
+    std::uint16_t savedMargin_ = 10;         // the window's picture margin, while in full screen
+    vcl::TBevelCut savedBevel_ = vcl::bvLowered;
+    vcl::TWindowState savedState_ = vcl::wsNormal;  // the state full screen came from
     int volume_ = 1000;
     bool muted_ = false;
 };

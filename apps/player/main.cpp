@@ -231,10 +231,9 @@ int main(int argc, char** argv) {
             win::WaitMessage(std::chrono::milliseconds(5));
         }
     }
-    // In a window the user may have gone on to other files: what counts is
-    // the last one.
-    if (windowed) anyFailed = form->OpenFailed();
-    else anyFailed |= form->OpenFailed();
+    // Any file of the run that could not be played fails it, with a window
+    // or without.
+    anyFailed |= form->Failures() > 0;
     const mci::PlaybackStatistics stats = mci::GetPlaybackStatistics();
     std::printf("frames drawn: %llu; late: %llu; dropped: %llu; scaled on drawing: %llu; audio samples: %llu, of "
                 "them non-silent: %llu; frames kept for stepping: %llu KiB, peak: %llu KiB\n",

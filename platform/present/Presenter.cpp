@@ -460,6 +460,18 @@ void Presenter::HandleWindowEvent(const SDL_Event& e) {
             s.fullUpload = true;
             Upload(hwnd, s);
             break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            // The window manager maximized or restored the window itself:
+            // the window's show state says so (taken as shown, so nothing
+            // is asked of SDL again), and a program that leaves full screen
+            // later finds the state to go back to.
+            if (s.state != win::ShowState::FullScreen) {
+                s.state = e.window.event == SDL_WINDOWEVENT_MAXIMIZED ? win::ShowState::Maximized
+                                                                      : win::ShowState::Normal;
+                win::SetShowState(hwnd, s.state);
+            }
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             if (win::IsWindowEnabled(hwnd)) win::PostMessage(hwnd, win::WM_CLOSE);
             break;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -129,15 +130,18 @@ protected:
                                Near(At(f.x0 + f.w + 3, f.y0 + f.h / 2), win::RGB(0, 0, 0), 30);
         return red && blue && redEdge && marginBlack && sideBlack;
     }
-    // Full screen of the 4:3 clip on the 4:3 screen: red from the very
-    // corner, blue below, nothing else.
+    // Full screen of the 4:3 clip on the 4:3 screen: the picture from edge
+    // to edge, but for the few pixels that the fit's whole-percent aspect
+    // (133 %: 1020 x 765 of 1024 x 768) leaves; no margin of 10.
     bool FullScreenFitted() const {
         const Fit f = Fitted(0);
-        return Near(At(f.x0 + 1, f.y0 + 1), win::RGB(255, 0, 0)) &&
-               Near(At(f.x0 + f.w - 2, f.y0 + 1), win::RGB(255, 0, 0)) &&
+        return Near(At(f.x0 + 4, f.y0 + 3), win::RGB(255, 0, 0)) &&
+               Near(At(f.x0 + f.w - 5, f.y0 + 3), win::RGB(255, 0, 0)) &&
                Near(At(f.x0 + f.w / 4, f.y0 + f.h / 4), win::RGB(255, 0, 0)) &&
-               Near(At(f.x0 + f.w / 4, f.y0 + f.h * 3 / 4), win::RGB(0, 0, 255));
+               Picture(At(f.x0 + 4, f.y0 + f.h - 4)) && Picture(At(f.x0 + f.w - 5, f.y0 + f.h - 4));
     }
+    // The lower half of the clip: blue, or its moving white bar.
+    static bool Picture(win::COLORREF c) { return Near(c, win::RGB(0, 0, 255)) || Near(c, win::RGB(255, 255, 255)); }
     // Where the picture is: its top-left corner and size in the client area.
     struct Fit {
         int x0, y0, w, h;
@@ -595,6 +599,215 @@ TEST_F(PlayerUi, AStepRightAfterAPauseShowsTheNextFrame) {
         EXPECT_TRUE(PollFor([&] { return FrameShown() == (held + 1) % 20; }, std::chrono::seconds(3)))
             << "frame " << FrameShown() << " after " << held << "\n" << Output();
     }
+    SendClose();
+}
+
+// Every key of the table does the same in a window, maximized and full
+// screen, and in full screen with the focus left on the bar (given by Tab
+// before full screen hid it; in a window the bar's focus keeps its own
+// arrows and Space). Space comes first.
+TEST_F(PlayerUi, EveryKeyWorksInEveryModeWhereverTheFocusIs) {
+    enum class Mode { FullScreen, FullScreenFromTheBar, Maximized, Window };
+    const struct {
+        const char* name;
+        Mode mode;
+        const char* quit;
+    } cases[] = {{"--fullscreen", Mode::FullScreen, "q"},
+                 {"full screen with the bar focused", Mode::FullScreenFromTheBar, "ctrl+w"},
+                 {"maximized", Mode::Maximized, "q"},
+                 {"window", Mode::Window, "ctrl+w"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool full = c.mode == Mode::FullScreen || c.mode == Mode::FullScreenFromTheBar;
+        Start(clip_, c.mode == Mode::FullScreen ? "--fullscreen" : "");
+        ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+        Activate();
+        const int bar = full ? 0 : kControlsHeight;
+        auto inMode = [&] {
+            RefreshGeometry();
+            if (full) return geometry_.Width() == 1024 && geometry_.Height() == 768;
+            if (c.mode == Mode::Maximized) return geometry_.Width() > 900 && geometry_.Height() > 600;
+            return geometry_.Width() == 480 && geometry_.Height() == 400;
+        };
+        if (c.mode == Mode::FullScreenFromTheBar) {
+            ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+            Key("Tab f");
+        }
+        if (c.mode == Mode::Maximized) ASSERT_TRUE(apptest::RequestMaximized(server_->Display(), window_, true));
+        ASSERT_TRUE(PollFor([&] { return inMode() && PictureFitted(bar) && FrameShown(bar) == 0; }))
+            << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+
+        // Space plays: the picture moves; Space again pauses: it stands.
+        Key("space");
+        const int first = FrameShown(bar);
+        EXPECT_TRUE(PollFor([&] { return FrameShown(bar) != first; })) << "Space plays\n" << Output();
+        Key("space");
+        EXPECT_TRUE(PollFor([&] {
+            const int a = FrameShown(bar);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return a == FrameShown(bar);
+        })) << "Space pauses";
+
+        const struct {
+            const char* keys;
+            int frame;  // modulo 20
+        } steps[] = {{"Home", 0}, {"Right", 5}, {"period", 6}, {"comma", 5}, {"Left", 0}, {"End", 9}, {"Home", 0}};
+        for (const auto& s : steps) {
+            Key(s.keys);
+            EXPECT_TRUE(PollFor([&] { return FrameShown(bar) == s.frame; }))
+                << s.keys << ": frame " << FrameShown(bar) << ", wanted " << s.frame << "\n" << Output();
+        }
+
+        const struct {
+            const char* keys;
+            const char* line;
+        } audio[] = {{"Down", "volume 950, audio on"}, {"Up", "volume 1000, audio on"},
+                     {"m", "volume 1000, audio off"}, {"m", "volume 1000, audio on"}};
+        for (const auto& a : audio) {
+            const std::size_t from = Output().size();
+            Key(a.keys);
+            EXPECT_TRUE(PollFor([&] { return Output().find(a.line, from) != std::string::npos; }))
+                << a.keys << "\n" << Output();
+        }
+
+        Key("o");
+        const unsigned long dialog = server_->FindWindow("Open a media file", std::chrono::seconds(5));
+        EXPECT_NE(dialog, 0u) << "O opens the dialog\n" << Output();
+        if (dialog) {
+            Xdo("windowactivate --sync " + std::to_string(dialog));
+            Key("Escape");
+            EXPECT_TRUE(PollFor([&] { return !server_->HasWindow("Open a media file"); }));
+            Activate();
+        }
+
+        // F and Escape: off and on again, or on and off.
+        Key(full ? "Escape" : "f");
+        EXPECT_TRUE(PollFor([&] {
+            RefreshGeometry();
+            return full ? geometry_.Width() < 1024 : (geometry_.Width() == 1024 && geometry_.Height() == 768);
+        })) << geometry_.Width() << "x" << geometry_.Height();
+        Key(full ? "f" : "Escape");
+        EXPECT_TRUE(PollFor([&] { return inMode(); })) << geometry_.Width() << "x" << geometry_.Height();
+
+        Key(c.quit);
+        int status = -1;
+        ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << c.quit << "\n" << Output();
+        pid_ = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+    }
+}
+
+// A click on the position bar goes to the time clicked; the thumb and the
+// picture follow. Holding on after the click drags from there.
+TEST_F(PlayerUi, AClickOnThePositionBarGoesToTheClickedTime) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && FrameShown() == 0; })) << Output();
+    const int top = geometry_.Height() - kControlsHeight;
+    const int trackWidth = geometry_.Width() - 132;
+    // The thumb's centre runs from 10 to the bar's width less 11.
+    const int first = 10, last = trackWidth - 11;
+    auto thumbCentre = [&] {
+        const win::POINT row = Screen(0, top + 6);
+        const win::Surface line = server_->Capture(win::RECT{row.x, row.y, row.x + trackWidth, row.y + 1});
+        for (int x = 0; x < line.Width(); ++x)
+            if (!Near(win::ColorFromPixel(line.At(x, 0)), win::RGB(192, 192, 192), 30)) return x + 5;
+        return -1;
+    };
+    const win::POINT at = Screen(first + (last - first) * 3 / 4, top + 25);  // below the channel, off the thumb
+    Xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+    // 10 s long: 7.5 s is frame 187, and a second either side is 33 pixels.
+    const int want = first + (last - first) * 3 / 4, second = (last - first) / 10;
+    EXPECT_TRUE(PollFor([&] { return std::abs(thumbCentre() - want) <= second; }))
+        << "thumb at " << thumbCentre() << ", wanted " << want << " +- " << second << "\n" << Output();
+    EXPECT_TRUE(PollFor([&] {
+        const int f = FrameShown();
+        return f >= 6 && f <= 8;
+    })) << "frame " << FrameShown() << "\n" << Output();
+
+    // Pressed at a quarter and dragged to the middle: the drag goes on from
+    // the time clicked.
+    const win::POINT quarter = Screen(first + (last - first) / 4, top + 12);
+    const win::POINT half = Screen(first + (last - first) / 2, top + 12);
+    Xdo("mousemove --sync " + std::to_string(quarter.x) + " " + std::to_string(quarter.y) + " mousedown 1");
+    EXPECT_TRUE(PollFor([&] { return std::abs(thumbCentre() - (first + (last - first) / 4)) <= second; }))
+        << "thumb at " << thumbCentre();
+    for (int step = 1; step <= 4; ++step)
+        Xdo("mousemove --sync " + std::to_string(quarter.x + (half.x - quarter.x) * step / 4) + " " +
+            std::to_string(half.y));
+    Xdo("mouseup 1");
+    EXPECT_TRUE(PollFor([&] { return std::abs(thumbCentre() - (first + (last - first) / 2)) <= 3; }))
+        << "thumb at " << thumbCentre();
+    EXPECT_TRUE(PollFor([&] {
+        const int f = FrameShown();
+        return f >= 4 && f <= 6;
+    })) << "frame " << FrameShown() << "\n" << Output();
+    SendClose();
+}
+
+// With a window as without: a list in which a file could not be played
+// ends with status 1, after the files that could be played have played;
+// the list goes on past the one that failed.
+TEST_F(PlayerUi, AListWithAFileThatFailedExitsWithOne) {
+    const std::string good = dir_.File("good.avi"), last = dir_.File("last.avi");
+    ASSERT_TRUE(support::MakeTestVideo(good, support::Container::Avi, 25, 160, 120, 25, true));
+    ASSERT_TRUE(support::MakeTestVideo(last, support::Container::Avi, 25, 160, 120, 25, true));
+    Start(last, "--until-end '" + good + "' '" + dir_.File("missing.avi") + "'");
+    const unsigned long box = server_->FindWindow("Pellax player", std::chrono::seconds(15));
+    ASSERT_NE(box, 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(box) + " key Return");
+    int status = -1;
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(15)))
+        << Output();
+    pid_ = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << Output();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
+    EXPECT_NE(Output().find("opened " + good), std::string::npos) << Output();
+    EXPECT_NE(Output().find("opened " + last), std::string::npos) << Output();
+    EXPECT_NE(Output().find("the playlist has ended"), std::string::npos) << Output();
+}
+
+// Full screen of a paused picture shows the frame decoded at the screen's
+// size, not the window's frame blown up: on fine stripes (two pixels white,
+// two black) a blown-up frame is a grey blur. The 2:1 clip fills the width
+// exactly, 1024 x 512, so the frame decoded at full size is the clip's own.
+TEST_F(PlayerUi, FullScreenOfAPausedPictureIsDecodedAtTheNewSize) {
+    const std::string stripes = dir_.File("stripes.avi"), ref = dir_.File("stripes.rgb");
+    ASSERT_TRUE(support::RunTool("ffmpeg -loglevel error -y -f lavfi -i color=c=black:s=1024x512:r=25:d=4 -vf "
+                                 "\"geq=lum='if(mod(floor(X/2),2),235,16)':cb=128:cr=128\" -c:v mjpeg -q:v 1 " +
+                                 support::ShellQuote(stripes)));
+    ASSERT_TRUE(support::RunTool("ffmpeg -loglevel error -y -i " + support::ShellQuote(stripes) +
+                                 " -frames:v 1 -f rawvideo -pix_fmt rgb24 " + support::ShellQuote(ref)));
+    std::ifstream in(ref, std::ios::binary);
+    const std::vector<unsigned char> frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(frame.size(), 1024u * 512 * 3);
+
+    Start(stripes, "--play");
+    ASSERT_NE(FindPlayer("stripes.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return CellShows(1, win::RGB(255, 255, 0)); })) << "playing\n" << Output();
+    Key("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Key("f");
+    ASSERT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 1024 && geometry_.Height() == 768;
+    })) << geometry_.Width() << "x" << geometry_.Height();
+    // The mean difference from the decoded frame over the middle of the
+    // picture, which lies from y = 128 to 640, in green (grey stripes).
+    auto difference = [&] {
+        const win::POINT o = Screen(0, 128);
+        const win::Surface shot = server_->Capture(win::RECT{o.x + 100, o.y + 64, o.x + 924, o.y + 448});
+        long long sum = 0, n = 0;
+        for (int y = 0; y < shot.Height(); y += 3)
+            for (int x = 0; x < shot.Width(); ++x, ++n)
+                sum += std::abs(win::GetGValue(win::ColorFromPixel(shot.At(x, y))) -
+                                frame[((64 + y) * 1024 + 100 + x) * 3 + 1]);
+        return n ? static_cast<int>(sum / n) : 255;
+    };
+    EXPECT_TRUE(PollFor([&] { return difference() < 24; }))
+        << "mean difference " << difference() << " from the frame decoded at 1024 x 512\n" << Output();
     SendClose();
 }
 
