@@ -201,7 +201,7 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     openFailed_ = true;
     if (infoView_) infoView_->Hide();
     if (!vcl::FileExists(file)) {
-        ReportOpenFailure(file, "The file does not exist or cannot be read.");
+        ReportOpenFailure(file, "", true);
         return false;
     }
     try {
@@ -248,10 +248,17 @@ void TPlayerForm::ShowInfo(const std::string& file, bool audioOnly) {
     infoView_->Show();
 }
 
-void TPlayerForm::ReportOpenFailure(const std::string& file, const std::string& why) {
+void TPlayerForm::ReportOpenFailure(const std::string& file, const std::string& why, bool missing) {
     ++failures_;
-    vcl::ShowMessage("Cannot play " + file + ":\n" + why +
-                     "\nCheck that the file is a complete audio or video file, or open another one.");
+    // What the user can do first; the media service's own words last, as
+    // the detail.
+    if (missing) {
+        vcl::ShowMessage("Cannot play " + file + ":\nThe file does not exist or cannot be read.\n"
+                         "Check its name and that you may read it, or open another one.");
+        return;
+    }
+    vcl::ShowMessage("Cannot play " + file + ":\nPellax cannot play this kind of file, or the file is damaged.\n"
+                     "Check that it is a complete audio or video file, or open another one.\n(" + why + ")");
 }
 
 void TPlayerForm::UpdateTitle() {
@@ -415,6 +422,7 @@ void TPlayerForm::SetMuted(bool muted) {
         box->SetChecked(muted);
         updating_ = false;
     }
+    if (vcl::TMenuItem* item = MenuItem("Mute")) item->SetChecked(muted);
     ApplyAudio();
     if (AudioChanged) AudioChanged();
 }
@@ -486,10 +494,23 @@ void TPlayerForm::PlayerNotify(vcl::TObject*) {
     PlayOnFrom(current_ + 1);
 }
 
+vcl::TMenuItem* TPlayerForm::MenuItem(const std::string& caption) const {
+    vcl::TPopupMenu* menu = GetPopupMenu();
+    if (!menu) return nullptr;
+    for (vcl::TMenuItem* item : menu->Items())
+        if (vcl::StripHotkey(item->GetCaption()) == caption) return item;
+    return nullptr;
+}
+
 void TPlayerForm::PlayerClick(vcl::TObject*, TMPBtnType button, bool& doDefault) {
     if (button != btNext && button != btPrev) return;
     if (playlist_.size() < 2 || Player()->GetTracks() > 1) return;
     doDefault = false;
+    // Past its first seconds, Previous starts the file over.
+    if (button == btPrev && !openFailed_ && Player()->GetPosition() > kRestartMs) {
+        SeekTo(0);
+        return;
+    }
     const bool wasPlaying = Player()->GetMode() == mpPlaying;
     const std::size_t n = playlist_.size();
     OpenEntry(button == btNext ? (current_ + 1) % n : (current_ + n - 1) % n, wasPlaying);
@@ -502,7 +523,7 @@ void TPlayerForm::PlayerPostClick(vcl::TObject*, TMPBtnType button) {
         // handler: a status query here would replace the result.
         if (button == btRecord) {
             const std::string file = playlist_.empty() ? std::string("a new recording") : playlist_[current_];
-            pendingMessage_ = "Cannot record into " + file + ":\n" + p->GetErrorMessage() +
+            pendingMessage_ = "Nothing was recorded, and " + file + " was not changed:\n" + p->GetErrorMessage() +
                               "\nConnect a microphone or another sound input, or choose one in the system's sound "
                               "settings.";
         }

@@ -16,6 +16,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/TrackBar.h"
 
 namespace player {
@@ -107,7 +108,8 @@ public:
     // as the player's own handler would have done.
     void PlayerNotify(vcl::TObject* sender);
     // The player's OnClick: Next and Previous move through a playlist of
-    // several files when the device has no tracks of its own.
+    // several files when the device has no tracks of its own; Previous
+    // later than kRestartMs into a file starts it over.
     void PlayerClick(vcl::TObject* sender, mplayer2::TMPBtnType button, bool& doDefault);
     // The player's OnPostClick: notes a play started or stopped from the bar,
     // and has a refused record told to the user.
@@ -145,6 +147,12 @@ public:
     // The last entry of the playlist has played to its end.
     std::function<void()> PlaylistEnded;
 
+    static constexpr int kRestartMs = 3000;
+
+    // The item of the form's popup menu with that caption (without its
+    // accelerator mark); null when the form has none.
+    vcl::TMenuItem* MenuItem(const std::string& caption) const;
+
 private:
     void UpdateTitle();
     // Whether the bar is on the screen (full screen hides it).
@@ -163,9 +171,9 @@ private:
     void StepFrame(bool back);
     // Sends the volume and mute to the open device.
     void ApplyAudio();
-    // Tells the user that `file` could not be played: the service's text
-    // and what to try.
-    void ReportOpenFailure(const std::string& file, const std::string& why);
+    // Tells the user that `file` could not be played and what to try, with
+    // the service's text `why` as the detail; `missing`: it is not there.
+    void ReportOpenFailure(const std::string& file, const std::string& why, bool missing = false);
 
     // Shows an audio file's tags over the container; hidden for video.
     void ShowInfo(const std::string& file, bool audioOnly);

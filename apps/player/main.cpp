@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     // A display that is named but cannot be reached is an error; with none
     // named the player runs headless.
     std::unique_ptr<present::Presenter> presenter;
+    // Where no Wayland display is named, the window goes to X straight away:
+    // a probe for a Wayland compositor that is not there only writes its
+    // complaint to standard error. A driver the user chose is kept.
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); !w || !*w) setenv("SDL_VIDEODRIVER", "x11", 0);
     if (!o.headless && DisplayNamed()) {
         if (present::Presenter::Available()) presenter = std::make_unique<present::Presenter>();
         if (!presenter || !presenter->Active()) {
@@ -162,7 +166,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     form->AudioChanged = [&] {
+        // Before a device is open there is nothing to tell (each open says
+        // what its device was given).
         const int on = form->DeviceAudioOn();
+        if (on < 0) return;
         std::printf("[%6lld ms] volume %d, audio %s\n", static_cast<long long>(ms()), form->DeviceVolume(),
                     on == 1 ? "on" : on == 0 ? "off" : "none");
         std::fflush(stdout);

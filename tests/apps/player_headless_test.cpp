@@ -20,8 +20,16 @@ namespace {
 
 struct PlayerRun {
     int status = -1;
-    std::string out;
+    std::string out;  // standard output, then standard error
+    std::string err;  // standard error alone
 };
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 // Runs the player in `cwd` (the test's folder by default) with the
 // environment `env` before it; stdout and stderr together.
@@ -31,14 +39,12 @@ PlayerRun RunPlayer(const std::string& args, const support::TempDir& dir, const 
     // The null output unless `env` says otherwise.
     const std::string cmd = "cd '" + (cwd.empty() ? dir.Path() : cwd) + "' && env PELLAX_AUDIO=null XDG_CACHE_HOME='" +
                             dir.Path() + "' " + env + " timeout 60 " + PELLAX_PLAYER + " " + args + " > '" + log +
-                            "' 2>&1";
+                            "' 2> '" + log + ".err'";
     PlayerRun r;
     const int s = std::system(cmd.c_str());
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.out = ss.str();
+    r.err = ReadText(log + ".err");
+    r.out = ReadText(log) + r.err;
     return r;
 }
 
@@ -88,17 +94,33 @@ TEST(PlayerHeadless, FilesItCannotPlayFailWithTheirMessage) {
     const std::string junk = dir.File("not a clip.avi");
     std::ofstream(junk) << "this is not a video";
     const std::string missing = dir.File("missing.avi");
-    for (const std::string& file : {missing, junk}) {
-        const PlayerRun r = Player("--play '" + file + "'", dir);
+    const std::string noExtension = dir.File("notes");
+    std::ofstream(noExtension) << "plain words, no media";
+    // The file, and what the user can do.
+    const struct {
+        std::string file;
+        const char* says;
+    } cases[] = {{missing, "The file does not exist or cannot be read.\nCheck its name"},
+                 {junk, "Pellax cannot play this kind of file, or the file is damaged.\n"},
+                 {noExtension, "Pellax cannot play this kind of file, or the file is damaged.\n"}};
+    for (const auto& c : cases) {
+        const PlayerRun r = Player("--play '" + c.file + "'", dir);
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_NE(r.out.find("message: Cannot play " + file + ":\n"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("or open another one"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("message: Cannot play " + c.file + ":\n" + c.says), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("or open another one"), std::string::npos) << r.out;
     }
-    // In a list, the files that can be played still play; the run fails.
+    // The media service's own words come last, as the detail.
+    const PlayerRun r0 = Player("'" + noExtension + "'", dir);
+    EXPECT_NE(r0.err.find("or open another one.\n(No media device is known"), std::string::npos) << r0.out;
+    // In a list, the files that can be played still play, also after one
+    // that failed; the run fails.
     ASSERT_TRUE(support::MakeTestVideo(dir.File("good.avi"), support::Container::Avi, 20, 160, 120, 25));
-    const PlayerRun r = Player("--play '" + missing + "' good.avi", dir);
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("last.avi"), support::Container::Avi, 20, 160, 120, 25));
+    const PlayerRun r = Player("--play '" + missing + "' good.avi '" + junk + "' last.avi", dir);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("opened " + dir.File("good.avi")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("opened " + dir.File("last.avi")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("message: Cannot play " + junk), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
 }
 
@@ -252,9 +274,26 @@ TEST(PlayerHeadless, AudioFilesShowTheirTagsAndCover) {
 
 TEST(PlayerHeadless, ADisplayThatCannotBeReachedIsAnError) {
     support::TempDir dir;
-    const PlayerRun r = RunPlayer("clip.avi", dir, "env -u WAYLAND_DISPLAY DISPLAY=:79123");
+    // Without a runtime folder too, as on a machine reached by a remote
+    // shell: one line, the player's own.
+    const PlayerRun r = RunPlayer("clip.avi", dir, "env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:79123");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("pellax_player: cannot reach the display :79123"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "pellax_player: cannot reach the display :79123 (run with --headless to play without one)\n")
+        << r.out;
+}
+
+// In normal use standard error has nothing but messages for the user.
+TEST(PlayerHeadless, StandardErrorStaysQuietInNormalUse) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 25, 160, 120, 25));
+    ASSERT_TRUE(support::WriteToneWav(dir.File("tone.wav"), 22050, 440));
+    for (const char* args : {"--play --volume 50 clip.avi", "--play --volume 0 --start 0:00.5 tone.wav clip.avi",
+                             "--snapshot 300:shot.png clip.avi"}) {
+        const PlayerRun r = Player(args, dir);
+        EXPECT_EQ(r.status, 0) << args << "\n" << r.out;
+        EXPECT_EQ(r.err, "") << args;
+        EXPECT_EQ(r.out.find("volume -1"), std::string::npos) << "no device, nothing to tell\n" << r.out;
+    }
 }
 
 }  // namespace

@@ -286,8 +286,8 @@ TEST_F(PlayerUi, RecordWithoutAnInputDeviceSaysSo) {
     ClickCell(7);  // Record
     const unsigned long box = server_->FindWindow("Pellax player", std::chrono::seconds(15));
     ASSERT_NE(box, 0u) << Output();
-    EXPECT_NE(Output().find("message: Cannot record into " + wav +
-                            ":\nNo sound input is available for recording.\nConnect a microphone"),
+    EXPECT_NE(Output().find("message: Nothing was recorded, and " + wav +
+                            " was not changed:\nNo sound input is available for recording.\nConnect a microphone"),
               std::string::npos)
         << Output();
     Xdo("windowactivate --sync " + std::to_string(box) + " key Return");
@@ -808,6 +808,62 @@ TEST_F(PlayerUi, FullScreenOfAPausedPictureIsDecodedAtTheNewSize) {
     };
     EXPECT_TRUE(PollFor([&] { return difference() < 24; }))
         << "mean difference " << difference() << " from the frame decoded at 1024 x 512\n" << Output();
+    SendClose();
+}
+
+// The right-click menu shows a tick at Mute while muted, and none after.
+TEST_F(PlayerUi, TheMenuTicksMuteWhileMuted) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+    const win::POINT at = Screen(100, 80);
+    // The menu opens at the pointer; its left column holds the ticks.
+    auto menuColumn = [&] {
+        // (--sync would wait for good on a pointer already there.)
+        Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 3");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        win::Surface shot = server_->Capture(win::RECT{at.x, at.y, at.x + 24, at.y + 160});
+        Key("Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return shot;
+    };
+    auto differing = [](const win::Surface& a, const win::Surface& b) {
+        int n = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x) n += a.At(x, y) != b.At(x, y);
+        return n;
+    };
+    const win::Surface unmuted = menuColumn();
+    Key("m");
+    ASSERT_TRUE(PollFor([&] { return Output().find("audio off") != std::string::npos; })) << Output();
+    const win::Surface muted = menuColumn();
+    EXPECT_GT(differing(unmuted, muted), 10) << "a tick beside Mute";
+    Key("m");
+    ASSERT_TRUE(PollFor([&] { return Output().find("volume 1000, audio on", Output().find("audio off")) !=
+                                       std::string::npos; }))
+        << Output();
+    EXPECT_EQ(differing(unmuted, menuColumn()), 0) << "no tick once the sound is back";
+    SendClose();
+}
+
+// Previous in the first three seconds of a file goes to the one before;
+// later it starts the file over.
+TEST_F(PlayerUi, PreviousRestartsTheFileAfterItsFirstSeconds) {
+    const std::string second = dir_.File("second.avi");
+    ASSERT_TRUE(support::MakeTestVideo(second, support::Container::Avi, 50, 160, 120, 25, true));
+    Start(second, "'" + clip_ + "'");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && FrameShown() == 0; })) << Output();
+    Key("Right");  // 5 s in: frame 125
+    ASSERT_TRUE(PollFor([&] { return FrameShown() == 5; })) << Output();
+    ClickCell(4);  // Previous
+    EXPECT_TRUE(PollFor([&] { return FrameShown() == 0; })) << "started over: frame " << FrameShown();
+    EXPECT_TRUE(server_->HasWindow(Title("clip.avi")));
+    EXPECT_EQ(Output().find("opened " + second), std::string::npos) << Output();
+    ClickCell(4);  // at the start now: the file before (the list wraps round)
+    EXPECT_NE(server_->FindWindow(Title("second.avi"), std::chrono::seconds(5)), 0u) << Output();
     SendClose();
 }
 
