@@ -103,6 +103,7 @@ void TPlayerForm::TickerTimer(vcl::TObject*) {
         if (!openFailed_ && !playlist_.empty()) StartPlay();
     }
     RedecodeStillPicture();
+    if (note_) note_->Tick();
     ShowPosition();
 }
 
@@ -192,10 +193,12 @@ bool TPlayerForm::OpenList(const std::vector<std::string>& files, bool play) {
 bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     if (index >= playlist_.size()) return false;
     auto* p = Player();
+    SaveHistory();
     current_ = index;
     playing_ = false;
     const std::string& file = playlist_[index];
     p->Close();
+    openFile_.clear();
     p->SetFileName(file);
     UpdateTitle();
     openFailed_ = true;
@@ -212,12 +215,23 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
         return false;
     }
     openFailed_ = false;
+    openFile_ = file;
     // The picture lies in a panel of the player's inside the container: a
     // double click on it works as one on the container.
     for (vcl::TControl* c : Screen()->Controls()) c->OnDblClick = vcl::TNotifyEvent(this, &TPlayerForm::ScreenDblClick);
     ShowInfo(file, !p->GetCapabilities().Contains(mpUsesWindow));
     ApplyAudio();
     p->SetNotify(true);
+    // A file played before goes on where it was left.
+    if (const int at = history_.PositionOf(file); at > 0 && at < p->GetLength()) {
+        p->SetPosition(at);
+        if (note_)
+            note_->ShowFor("Resumed at " + FormatTime(at, p->GetLength()) + " (Home: from the start)",
+                           std::chrono::seconds(5));
+        if (Resumed) Resumed(at);
+    }
+    history_.Played(file, history_.PositionOf(file));
+    history_.Save();
     ShowPosition();
     NoteDecodedSize();
     if (EntryOpened) EntryOpened(file);
@@ -225,6 +239,55 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
         StartPlay();
     }
     return true;
+}
+
+void TPlayerForm::SaveHistory() {
+    if (openFile_.empty()) return;
+    auto* p = Player();
+    const int length = p->GetLength(), at = p->GetPosition();
+    // Near either end there is nothing worth going back to.
+    const bool worthIt = at > kResumeMarginMs && at < length - kResumeMarginMs;
+    history_.Played(openFile_, worthIt ? at : 0);
+    history_.Save();
+}
+
+void TPlayerForm::ShowRecent() {
+    if (!recentMenu_) recentMenu_ = new vcl::TPopupMenu(this);
+    while (recentMenu_->Count() > 0) delete recentMenu_->Items().back();
+    recentShown_ = history_.Recent();
+    for (std::size_t i = 0; i < recentShown_.size(); ++i) {
+        auto* item = new vcl::TMenuItem(this);
+        // "&1 name" .. "1&0 name": a digit chooses it.
+        const std::string number = std::to_string(i + 1);
+        item->SetCaption(number.substr(0, number.size() - 1) + "&" + number.back() + " " +
+                         std::filesystem::path(recentShown_[i]).filename().string());
+        item->SetTag(static_cast<int>(i));
+        item->OnClick = vcl::TNotifyEvent(this, &TPlayerForm::RecentClick);
+        recentMenu_->Add(item);
+    }
+    if (recentShown_.empty()) {
+        auto* none = new vcl::TMenuItem(this);
+        none->SetCaption("No files played yet");
+        none->SetEnabled(false);
+        recentMenu_->Add(none);
+    }
+    // Beside the popup menu's own item, as a submenu opens.
+    win::POINT at{GetLeft() + 40, GetTop() + 40};
+    if (vcl::TPopupMenu* menu = GetPopupMenu(); menu && menu->WindowHandle()) {
+        win::RECT r{};
+        win::GetWindowRect(menu->WindowHandle(), &r);
+        int row = 0;
+        for (int i = 0; i < menu->Count(); ++i)
+            if (vcl::StripHotkey(menu->Items()[i]->GetCaption()) == "Recent files") row = menu->ItemRect(i).Top;
+        at = win::POINT{r.right - 4, r.top + row};
+    }
+    recentMenu_->Popup(at.x, at.y);
+}
+
+void TPlayerForm::RecentClick(vcl::TObject* sender) {
+    auto* item = dynamic_cast<vcl::TMenuItem*>(sender);
+    if (!item || item->GetTag() < 0 || static_cast<std::size_t>(item->GetTag()) >= recentShown_.size()) return;
+    OpenList({recentShown_[static_cast<std::size_t>(item->GetTag())]}, true);
 }
 
 void TPlayerForm::PlayOnFrom(std::size_t index) {
@@ -271,6 +334,7 @@ void TPlayerForm::UpdateTitle() {
 const std::vector<Action>& TPlayerForm::Actions() {
     static const std::vector<Action> actions = {
         {"Open...", true, {{'O', false}, {'O', true}}, &TPlayerForm::OpenWithDialog},
+        {"Recent files", true, {}, &TPlayerForm::ShowRecent},
         {"Full screen", true, {{'F', false}}, &TPlayerForm::ToggleFullScreen},
         {"Mute", true, {{'M', false}}, &TPlayerForm::ToggleMute},
         {"Quit", true, {{'Q', false}, {'W', true}}, &TPlayerForm::Quit},
@@ -344,6 +408,7 @@ void TPlayerForm::PlayPause() {
     if (p->GetMode() == mpPlaying) {
         if (!PressBarButton(btPause)) p->PauseOnly();
         playing_ = false;
+        SaveHistory();
     } else {
         StartPlay();
     }
@@ -365,7 +430,10 @@ void TPlayerForm::SeekBy(int ms) {
     SeekTo(Player()->GetPosition() + ms);
 }
 
-void TPlayerForm::SeekHome() { SeekTo(0); }
+void TPlayerForm::SeekHome() {
+    if (note_) note_->Hide();
+    SeekTo(0);
+}
 
 void TPlayerForm::SeekEnd() {
     if (openFailed_ || playlist_.empty()) return;
@@ -488,7 +556,13 @@ void TPlayerForm::PlayerNotify(vcl::TObject*) {
     // seek, the open's own) can arrive stopped too.
     const bool ended = value == nvSuccessful && playing_ && p->GetMode() == mpStopped &&
                        p->GetPosition() >= p->GetLength() - 40;
-    if (ended) playing_ = false;
+    if (ended) {
+        playing_ = false;
+        if (!openFile_.empty()) {
+            history_.Played(openFile_, 0);
+            history_.Save();
+        }
+    }
     if (Notified) Notified(value);
     if (!ended) return;
     PlayOnFrom(current_ + 1);
@@ -551,6 +625,17 @@ void TPlayerForm::MenuClick(vcl::TObject* sender) {
 void TPlayerForm::Prepare() {
     // A click on the position bar goes to the time clicked.
     if (auto* bar = PositionBar()) bar->SetJumpToClick(true);
+    history_.Load();
+    // The tags' view lies under the note: both over the picture, the note
+    // made last.
+    if (!infoView_) {
+        infoView_ = new TMediaInfoView(this);
+        infoView_->SetAlign(vcl::alClient);
+        infoView_->SetVisible(false);
+        infoView_->SetParent(Screen());
+    }
+    note_ = new TPictureNote(this);
+    note_->SetParent(Screen());
 }
 
 void RegisterPlayerForm() {

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "apps/player/History.h"
 #include "apps/player/MediaInfo.h"
+#include "apps/player/PictureNote.h"
 #include "orvpellax/OrvPellax.h"
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/Dialogs.h"
@@ -85,6 +87,15 @@ public:
     void ToggleFullScreen();
     // Asks for a file with the open dialog and plays it.
     void OpenWithDialog();
+    // Opens the menu of the files played lately beside the popup menu.
+    void ShowRecent();
+    // OnClick of an item of that menu: plays its file.
+    void RecentClick(vcl::TObject* sender);
+    // Notes where the open file stands in the history and saves it.
+    void SaveHistory();
+    const History& GetHistory() const { return history_; }
+    // The line over the picture (null before Prepare).
+    const TPictureNote* Note() const { return note_; }
     void LeaveFullScreen();
     void Quit();
     // Volume 0..1000 and mute, kept across the playlist and sent to each
@@ -146,8 +157,12 @@ public:
     std::function<void(const std::string&)> EntryOpened;
     // The last entry of the playlist has played to its end.
     std::function<void()> PlaylistEnded;
+    // A file played before has been opened where it was left (ms).
+    std::function<void(int)> Resumed;
 
     static constexpr int kRestartMs = 3000;
+    // A file left closer than this to its start or end starts from the start.
+    static constexpr int kResumeMarginMs = 3000;
 
     // The item of the form's popup menu with that caption (without its
     // accelerator mark); null when the form has none.
@@ -184,8 +199,13 @@ private:
     // before the bar chose its buttons by it).
     std::string pendingMessage_;
     TMediaInfoView* infoView_ = nullptr;  // owned by the form, made on first use
+    TPictureNote* note_ = nullptr;        // owned by the form, made by Prepare
+    vcl::TPopupMenu* recentMenu_ = nullptr;  // owned by the form, made on first use
+    std::vector<std::string> recentShown_;   // the files of recentMenu_'s items, in order
+    History history_{History::DefaultPath()};
     std::vector<std::string> playlist_;
     std::size_t current_ = 0;
+    std::string openFile_;  // the file the device has open; empty when none
     bool openFailed_ = false;
     int failures_ = 0;
     bool playing_ = false;  // a play was started and has not ended or stopped

@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
                     on == 1 ? "on" : on == 0 ? "off" : "none");
         std::fflush(stdout);
     };
+    form->Resumed = [&](int at) {
+        std::printf("[%6lld ms] resumed at %d ms\n", static_cast<long long>(ms()), at);
+        std::fflush(stdout);
+    };
     form->PlaylistEnded = [&] {
         std::printf("[%6lld ms] the playlist has ended\n", static_cast<long long>(ms()));
         std::fflush(stdout);
@@ -241,6 +245,7 @@ int main(int argc, char** argv) {
     // Any file of the run that could not be played fails it, with a window
     // or without.
     anyFailed |= form->Failures() > 0;
+    form->SaveHistory();
     const mci::PlaybackStatistics stats = mci::GetPlaybackStatistics();
     std::printf("frames drawn: %llu; late: %llu; dropped: %llu; scaled on drawing: %llu; audio samples: %llu, of "
                 "them non-silent: %llu; frames kept for stepping: %llu KiB, peak: %llu KiB\n",

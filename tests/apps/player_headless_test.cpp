@@ -38,7 +38,7 @@ PlayerRun RunPlayer(const std::string& args, const support::TempDir& dir, const 
     const std::string log = dir.File("run.log");
     // The null output unless `env` says otherwise.
     const std::string cmd = "cd '" + (cwd.empty() ? dir.Path() : cwd) + "' && env PELLAX_AUDIO=null XDG_CACHE_HOME='" +
-                            dir.Path() + "' " + env + " timeout 60 " + PELLAX_PLAYER + " " + args + " > '" + log +
+                            dir.Path() + "' XDG_STATE_HOME='" + dir.Path() + "/state' " + env + " timeout 60 " + PELLAX_PLAYER + " " + args + " > '" + log +
                             "' 2> '" + log + ".err'";
     PlayerRun r;
     const int s = std::system(cmd.c_str());

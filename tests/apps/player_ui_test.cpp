@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -69,7 +70,8 @@ protected:
     void Start(const std::string& file, const std::string& options = "",
                const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const std::string out = dir_.File("player.out");
-        std::string cmd = "env";
+        // The player's history lives in the test's folder unless `env` says otherwise.
+        std::string cmd = "env XDG_STATE_HOME=" + support::ShellQuote(dir_.File("state"));
         for (const auto& [name, value] : env) cmd += " " + name + "=" + support::ShellQuote(value);
         cmd += std::string(" ") + PELLAX_PLAYER + " --size 480x400 " + options + " '" + file + "' > '" + out +
                "' 2>&1";
@@ -864,6 +866,61 @@ TEST_F(PlayerUi, PreviousRestartsTheFileAfterItsFirstSeconds) {
     EXPECT_EQ(Output().find("opened " + second), std::string::npos) << Output();
     ClickCell(4);  // at the start now: the file before (the list wraps round)
     EXPECT_NE(server_->FindWindow(Title("second.avi"), std::chrono::seconds(5)), 0u) << Output();
+    SendClose();
+}
+
+// A file played before opens where it was left, with a line on the
+// picture that says so; Home goes to the start. The right-click menu's
+// Recent files lists the files played lately, latest first; a digit
+// chooses one.
+TEST_F(PlayerUi, AFilePlayedBeforeResumesAndTheRecentFilesReopen) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && FrameShown() == 0; })) << Output();
+    Key("Right");  // 5 s: frame 125
+    ASSERT_TRUE(PollFor([&] { return FrameShown() == 5; })) << Output();
+    Key("q");
+    int status = -1;
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << Output();
+    pid_ = -1;
+    const std::string history = dir_.File("state/pellax/history");
+    ASSERT_TRUE(std::filesystem::exists(history));
+
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    EXPECT_TRUE(PollFor([&] { return FrameShown() == 5; })) << "resumed at frame 125\n" << Output();
+    EXPECT_NE(Output().find("resumed at 5000 ms"), std::string::npos) << Output();
+    // The note: white text on a dark strip at the picture's top left.
+    int light = 0;
+    const win::POINT note = Screen(10, 10);
+    const win::Surface strip = server_->Capture(win::RECT{note.x, note.y, note.x + 200, note.y + 16});
+    for (int y = 0; y < strip.Height(); ++y)
+        for (int x = 0; x < strip.Width(); ++x) light += win::GetGValue(win::ColorFromPixel(strip.At(x, y))) > 200;
+    EXPECT_GT(light, 30) << "a line on the picture";
+    Key("Home");
+    EXPECT_TRUE(PollFor([&] { return FrameShown() == 0; })) << Output();
+
+    // Another file, then the menu: Recent files (R), its second entry (2)
+    // is clip.avi.
+    const std::string other = dir_.File("other.avi");
+    ASSERT_TRUE(support::MakeTestVideo(other, support::Container::Avi, 50, 160, 120, 25, true));
+    Key("q");
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << Output();
+    pid_ = -1;
+    Start(other);
+    ASSERT_NE(FindPlayer("other.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+    const win::POINT picture = Screen(200, 150);
+    Xdo("mousemove --sync " + std::to_string(picture.x) + " " + std::to_string(picture.y) + " click 3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Key("r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Key("2");
+    EXPECT_NE(server_->FindWindow(Title("clip.avi"), std::chrono::seconds(5)), 0u) << Output();
+    EXPECT_TRUE(PollFor([&] { return Output().find("opened " + clip_) != std::string::npos; })) << Output();
     SendClose();
 }
 
