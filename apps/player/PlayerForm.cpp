@@ -3,6 +3,9 @@
 #include "apps/player/PlayerForm.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 
 #include "apps/player/CommandLine.h"
@@ -11,6 +14,7 @@
 #include "platform/mci/Service.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Timer.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/Input.h"
@@ -30,21 +34,52 @@ std::string WindowTitle(const std::string& file) {
 }
 
 orvpellax::TKorvelMediaPlayer* TPlayerForm::Player() const {
-    return dynamic_cast<orvpellax::TKorvelMediaPlayer*>(FindComponent("Player"));
+    // The form's player is found by its class: any form that has one plays.
+    for (vcl::TComponent* c : Components())
+        if (auto* p = dynamic_cast<orvpellax::TKorvelMediaPlayer*>(c)) return p;
+    return nullptr;
 }
 
-vcl::TPanel* TPlayerForm::Screen() const { return dynamic_cast<vcl::TPanel*>(FindComponent("Screen")); }
-
-vcl::TPanel* TPlayerForm::ControlsPanel() const { return dynamic_cast<vcl::TPanel*>(FindComponent("Controls")); }
+vcl::TWinControl* TPlayerForm::Screen() const {
+    auto* p = Player();
+    return p ? p->GetDisplay() : nullptr;
+}
 
 vcl::TTrackBar* TPlayerForm::PositionBar() const { return dynamic_cast<vcl::TTrackBar*>(FindComponent("Position")); }
 
 vcl::TTrackBar* TPlayerForm::VolumeBar() const { return dynamic_cast<vcl::TTrackBar*>(FindComponent("Volume")); }
 
+vcl::TLabel* TPlayerForm::LevelLabel() const { return dynamic_cast<vcl::TLabel*>(FindComponent("Level")); }
+
+vcl::TLabel* TPlayerForm::TitleLabel() const { return dynamic_cast<vcl::TLabel*>(FindComponent("Title")); }
+
+void TPlayerForm::ButtonsResize(vcl::TObject*) {
+    // The title takes the room between the bar and the volume bar.
+    auto* title = TitleLabel();
+    auto* volume = VolumeBar();
+    auto* p = Player();
+    if (!title || !volume || !p || title->GetParent() != volume->GetParent()) return;
+    const int left = p->GetLeft() + p->GetWidth() + 8;
+    const int width = volume->GetLeft() - 8 - left;
+    title->SetVisible(width >= 24);
+    if (width >= 24) title->SetBounds(left, title->GetTop(), width, title->GetHeight());
+}
+
+void TPlayerForm::ShowLevel() {
+    const std::string percent = std::to_string((volume_ + 5) / 10) + "%";
+    if (auto* level = LevelLabel()) level->SetCaption(muted_ ? "muted" : percent);
+    if (auto* bar = VolumeBar()) {
+        bar->SetHint("Volume " + percent);
+        bar->SetShowHint(true);
+    }
+}
+
 vcl::TCheckBox* TPlayerForm::MuteBox() const { return dynamic_cast<vcl::TCheckBox*>(FindComponent("Mute")); }
 
 vcl::TOpenDialog* TPlayerForm::OpenDialog() const {
-    return dynamic_cast<vcl::TOpenDialog*>(FindComponent("OpenDialog"));
+    for (vcl::TComponent* c : Components())
+        if (auto* d = dynamic_cast<vcl::TOpenDialog*>(c)) return d;
+    return nullptr;
 }
 
 vcl::TLabel* TPlayerForm::TimeLabel() const { return dynamic_cast<vcl::TLabel*>(FindComponent("Time")); }
@@ -220,6 +255,12 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     // double click on it works as one on the container.
     for (vcl::TControl* c : Screen()->Controls()) c->OnDblClick = vcl::TNotifyEvent(this, &TPlayerForm::ScreenDblClick);
     ShowInfo(file, !p->GetCapabilities().Contains(mpUsesWindow));
+    if (auto* title = TitleLabel()) {
+        const MediaInfo* info = InfoView() ? &InfoView()->Info() : nullptr;
+        std::string text = info && !info->title.empty() ? info->title : std::filesystem::path(file).filename().string();
+        if (info && !info->artist.empty()) text += " - " + info->artist;
+        title->SetCaption(text);
+    }
     ApplyAudio();
     p->SetNotify(true);
     // A file played before goes on where it was left.
@@ -388,6 +429,8 @@ bool TPlayerForm::PressBarButton(TMPBtnType button) {
     win::POINT pt{cell * cellWidth + cellWidth / 2, bar->GetHeight() / 2};
     win::ClientToTop(bar->GetHandle(), &pt);
     const win::HWND top = GetHandle();
+    // Only where nothing of the form lies over the bar.
+    if (win::input::WindowFromPoint(top, pt.x, pt.y) != bar->GetHandle()) return false;
     win::input::MouseDown(top, win::input::Button::Left, pt.x, pt.y);
     win::input::MouseUp(top, win::input::Button::Left, pt.x, pt.y);
     return true;
@@ -480,6 +523,7 @@ void TPlayerForm::SetVolume(int volume) {
         updating_ = false;
     }
     ApplyAudio();
+    ShowLevel();
     if (AudioChanged) AudioChanged();
 }
 
@@ -491,6 +535,7 @@ void TPlayerForm::SetMuted(bool muted) {
         updating_ = false;
     }
     if (vcl::TMenuItem* item = MenuItem("Mute")) item->SetChecked(muted);
+    ShowLevel();
     ApplyAudio();
     if (AudioChanged) AudioChanged();
 }
@@ -519,22 +564,49 @@ bool TPlayerForm::BarShowing() const {
 void TPlayerForm::ToggleFullScreen() {
     const bool full = GetWindowState() != vcl::wsFullScreen;
     auto* p = Player();
-    auto* screen = Screen();
-    // Full screen shows the picture alone, edge to edge: no bar, no bevel
-    // and no margin around the picture; the window gets them back.
+    vcl::TWinControl* screen = Screen();
+    if (!p || !screen) return;
+    // Full screen shows the picture alone, edge to edge: the container and
+    // the controls it lies in fill the form, everything beside them is
+    // hidden, and the picture has no bevel and no margin around it. The
+    // window gets all of it back as it was.
     if (full) {
         // The window manager may have maximized the window: its show state
         // knows.
         savedState_ = win::GetShowState(GetHandle()) == win::ShowState::Maximized ? vcl::wsMaximized : vcl::wsNormal;
         savedMargin_ = p->GetDisplayMargin();
-        savedBevel_ = screen->GetBevelOuter();
         p->SetDisplayMargin(0);
-        screen->SetBevelOuter(vcl::bvNone);
+        saved_.clear();
+        for (vcl::TControl* c = screen; c && c != this; c = c->GetParent()) {
+            vcl::TWinControl* parent = c->GetParent();
+            if (!parent) break;
+            for (vcl::TControl* sibling : parent->Controls()) {
+                if (sibling == c || !sibling->GetVisible()) continue;
+                saved_.push_back(SavedLook{sibling, sibling->GetAlign(), sibling->BoundsRect(), true, {}});
+                sibling->SetVisible(false);
+            }
+            SavedLook look{c, c->GetAlign(), c->BoundsRect(), false, {}};
+            if (auto* panel = dynamic_cast<vcl::TPanel*>(c)) {
+                look.bevel = panel->GetBevelOuter();
+                panel->SetBevelOuter(vcl::bvNone);
+            }
+            saved_.push_back(look);
+            c->SetAlign(vcl::alClient);
+        }
     } else {
         p->SetDisplayMargin(savedMargin_);
-        screen->SetBevelOuter(savedBevel_);
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->hidden) {
+                it->control->SetVisible(true);
+                continue;
+            }
+            it->control->SetAlign(it->align);
+            const vcl::TRect& r = it->bounds;
+            it->control->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+            if (auto* panel = dynamic_cast<vcl::TPanel*>(it->control); panel && it->bevel) panel->SetBevelOuter(*it->bevel);
+        }
+        saved_.clear();
     }
-    if (auto* c = ControlsPanel()) c->SetVisible(!full);
     // Back from full screen, a maximized window is maximized again.
     SetWindowState(full ? vcl::wsFullScreen : savedState_);
 }
@@ -623,8 +695,52 @@ void TPlayerForm::MenuClick(vcl::TObject* sender) {
 }
 
 void TPlayerForm::Prepare() {
-    // A click on the position bar goes to the time clicked.
-    if (auto* bar = PositionBar()) bar->SetJumpToClick(true);
+    // What the player's code does is bound here, whatever the form file
+    // bound: a designed form knows nothing of this code.
+    auto* p = Player();
+    p->OnNotify = vcl::TNotifyEvent(this, &TPlayerForm::PlayerNotify);
+    p->OnClick = mplayer2::EMPNotify(this, &TPlayerForm::PlayerClick);
+    p->OnPostClick = mplayer2::EMPPostNotify(this, &TPlayerForm::PlayerPostClick);
+    // The program opens what it plays.
+    p->SetAutoOpen(false);
+    SetKeyPreview(true);
+    OnKeyDown = vcl::TKeyEvent(this, &TPlayerForm::FormKeyDown);
+    OnDropFiles = vcl::TDropFilesEvent(this, &TPlayerForm::FormDropFiles);
+    Screen()->OnDblClick = vcl::TNotifyEvent(this, &TPlayerForm::ScreenDblClick);
+    if (auto* bar = PositionBar()) {
+        bar->OnChange = vcl::TNotifyEvent(this, &TPlayerForm::PositionChange);
+        // A click on the position bar goes to the time clicked.
+        bar->SetJumpToClick(true);
+    }
+    if (auto* bar = VolumeBar()) bar->OnChange = vcl::TNotifyEvent(this, &TPlayerForm::VolumeChange);
+    if (auto* box = MuteBox()) box->OnClick = vcl::TNotifyEvent(this, &TPlayerForm::MuteClick);
+    if (auto* title = TitleLabel(); title && title->GetParent()) {
+        title->GetParent()->OnResize = vcl::TNotifyEvent(this, &TPlayerForm::ButtonsResize);
+        ButtonsResize(this);
+    }
+    ShowLevel();
+    // The ticker, the open dialog and the menu, where the form has none.
+    vcl::TTimer* ticker = nullptr;
+    for (vcl::TComponent* c : Components())
+        if (auto* t = dynamic_cast<vcl::TTimer*>(c); t && t->OnTimer == vcl::TNotifyEvent(this, &TPlayerForm::TickerTimer))
+            ticker = t;
+    if (!ticker) {
+        ticker = new vcl::TTimer(this);
+        ticker->SetInterval(100);
+        ticker->OnTimer = vcl::TNotifyEvent(this, &TPlayerForm::TickerTimer);
+    }
+    if (!OpenDialog()) (new vcl::TOpenDialog(this))->SetTitle("Open a media file");
+    if (!GetPopupMenu()) {
+        auto* menu = new vcl::TPopupMenu(this);
+        for (const char* caption : {"&Open...", "&Recent files", "&Full screen", "&Mute", "&Quit"}) {
+            auto* item = new vcl::TMenuItem(this);
+            item->SetCaption(caption);
+            item->OnClick = vcl::TNotifyEvent(this, &TPlayerForm::MenuClick);
+            menu->Add(item);
+        }
+        SetPopupMenu(menu);
+        Screen()->SetPopupMenu(menu);
+    }
     history_.Load();
     // The tags' view lies under the note: both over the picture, the note
     // made last.
@@ -655,21 +771,88 @@ void RegisterPlayerForm() {
         .Method("ScreenDblClick", &TPlayerForm::ScreenDblClick);
 }
 
+namespace {
+
+// Reads `text` into a new player form; `origin` names it in messages.
+TPlayerForm* ReadPlayerForm(const std::string& text, const std::string& origin) {
+    vcl::TComponent* root = vcl::ReadFormText(text);
+    auto* form = dynamic_cast<TPlayerForm*>(root);
+    if (!form) {
+        delete root;
+        throw vcl::Exception(origin + " does not describe a form");
+    }
+    if (!form->Player()) {
+        delete root;
+        throw vcl::Exception(origin + " has no TKorvelMediaPlayer to play with");
+    }
+    if (!form->Screen()) {
+        delete root;
+        throw vcl::Exception(origin + ": the player has no Display to show the picture in");
+    }
+    form->Prepare();
+    return form;
+}
+
+bool IsIdentifier(const std::string& s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string AsPlayerFormText(const std::string& text) {
+    const vcl::TClassInfo* info = vcl::classes::Find("TPlayerForm");
+    std::istringstream in(text);
+    std::string out, line;
+    bool rootSeen = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto first = line.find_first_not_of(' ');
+        const std::string body = first == std::string::npos ? std::string() : line.substr(first);
+        if (!rootSeen && !body.empty()) {
+            // "object Name: TClass" (or inherited/inline) of the root.
+            rootSeen = true;
+            const auto colon = body.find(':');
+            if (colon != std::string::npos && body.find(' ') < colon) {
+                out += body.substr(0, colon) + ": TPlayerForm\n";
+                continue;
+            }
+        }
+        // An event bound to a method of the designed form's own class: the
+        // player has no code of that class, so the event is left unbound
+        // (as the designer's Run does, whose made-up methods do nothing).
+        const auto eq = body.find(" = ");
+        if (info && body.rfind("On", 0) == 0 && eq != std::string::npos && IsIdentifier(body.substr(0, eq))) {
+            const std::string method = body.substr(eq + 3);
+            if (IsIdentifier(method) && !info->FindMethod(method)) continue;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
 TPlayerForm* CreatePlayerForm() {
     PellaxResources_player();
     static const char anchor = 0;
     auto bytes = win::FindResourceData(win::ModuleFromAddress(&anchor), "PLAYERFORM", win::RT_RCDATA);
     if (bytes.empty()) throw vcl::Exception("The player's form file is missing from the program");
     const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    vcl::TComponent* root = vcl::ReadFormText(text);
-    auto* form = dynamic_cast<TPlayerForm*>(root);
-    if (!form || !form->Player() || !form->Screen() || !form->ControlsPanel() || !form->PositionBar() ||
-        !form->VolumeBar() || !form->TimeLabel() || !form->MuteBox() || !form->OpenDialog()) {
-        delete root;
+    TPlayerForm* form = ReadPlayerForm(text, "The player's form file");
+    if (!form->PositionBar() || !form->VolumeBar() || !form->TimeLabel() || !form->MuteBox() || !form->OpenDialog()) {
+        delete form;
         throw vcl::Exception("The player's form file does not describe the player's form");
     }
-    form->Prepare();
     return form;
+}
+
+TPlayerForm* LoadPlayerForm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw vcl::Exception("Cannot read the form file " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return ReadPlayerForm(AsPlayerFormText(text.str()), "The form file " + path);
 }
 
 }  // namespace player

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,12 +45,18 @@ public:
     std::string ClassName() const override { return "TPlayerForm"; }
 
     orvpellax::TKorvelMediaPlayer* Player() const;
-    vcl::TPanel* Screen() const;
-    vcl::TPanel* ControlsPanel() const;
+    // The player is the form's TKorvelMediaPlayer; the picture's container
+    // is its Display. The other controls are optional, found by name:
+    // Position and Volume (track bars), Time (a label), Mute (a check
+    // box); the open dialog is the form's TOpenDialog.
+    vcl::TWinControl* Screen() const;
     vcl::TTrackBar* PositionBar() const;
     vcl::TTrackBar* VolumeBar() const;
     vcl::TLabel* TimeLabel() const;
     vcl::TCheckBox* MuteBox() const;
+    // Optional too: Level (the volume in percent) and Title (what plays).
+    vcl::TLabel* LevelLabel() const;
+    vcl::TLabel* TitleLabel() const;
     vcl::TOpenDialog* OpenDialog() const;
 
     // Sets up what the form file does not say: called once it is read.
@@ -132,6 +139,9 @@ public:
     // The position track bar's OnChange: a drag seeks with the play paused
     // (it resumes on release), keys and clicks seek at once.
     void PositionChange(vcl::TObject* sender);
+    // The OnResize of the title's panel: the title fills the room between
+    // the bar and the volume bar.
+    void ButtonsResize(vcl::TObject* sender);
     // The mute box's OnClick.
     void MuteClick(vcl::TObject* sender);
     // A double click on the picture: full screen on or off.
@@ -170,6 +180,8 @@ public:
 
 private:
     void UpdateTitle();
+    // The volume's percent beside the volume bar and in its hint.
+    void ShowLevel();
     // Whether the bar is on the screen (full screen hides it).
     bool BarShowing() const;
     // A still picture whose rectangle changed size is decoded again at the
@@ -214,7 +226,17 @@ private:
     std::pair<int, int> decodedSize_{0, 0};  // the size the still picture was decoded at
     std::pair<int, int> pendingSize_{0, 0};  // the size seen at the last tick
     std::uint16_t savedMargin_ = 10;         // the window's picture margin, while in full screen
-    vcl::TBevelCut savedBevel_ = vcl::bvLowered;
+    // How full screen found a control it changed: a control beside the
+    // container's line that it hid, or one of that line that it made fill
+    // its parent.
+    struct SavedLook {
+        vcl::TControl* control = nullptr;
+        vcl::TAlign align = vcl::alNone;
+        vcl::TRect bounds;
+        bool hidden = false;
+        std::optional<vcl::TBevelCut> bevel;
+    };
+    std::vector<SavedLook> saved_;
     vcl::TWindowState savedState_ = vcl::wsNormal;  // the state full screen came from
     int volume_ = 1000;
     bool muted_ = false;
@@ -225,6 +247,16 @@ void RegisterPlayerForm();
 
 // Builds the form from the form file embedded in the program.
 TPlayerForm* CreatePlayerForm();
+
+// Builds the form from a form file of the user's (a designed form): any
+// form with a TKorvelMediaPlayer whose Display is set. Raises
+// vcl::Exception, naming the file, when it cannot be read or has no such
+// player.
+TPlayerForm* LoadPlayerForm(const std::string& path);
+
+// A form file's text with its root made a TPlayerForm and the events that
+// name methods the player has not left out.
+std::string AsPlayerFormText(const std::string& text);
 
 // "name - Pellax player" for a file, the program's name alone for none.
 std::string WindowTitle(const std::string& file);

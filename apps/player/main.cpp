@@ -125,6 +125,20 @@ int main(int argc, char** argv) {
         if (box) box(text);
     });
 
+    player::TPlayerForm* form = nullptr;
+    try {
+        player::RegisterPlayerForm();
+        form = o.formFile.empty() ? player::CreatePlayerForm() : player::LoadPlayerForm(o.formFile);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pellax_player: %s\n", e.what());
+        return 1;
+    }
+    // A designed form's player may name a file of its own.
+    if (o.files.empty() && !o.formFile.empty() && !form->Player()->GetFileName().empty()) {
+        std::filesystem::path named(form->Player()->GetFileName());
+        if (named.is_relative()) named = std::filesystem::path(o.formFile).parent_path() / named;
+        o.files.push_back(named.lexically_normal().string());
+    }
     if (o.files.empty()) {
         o.files.push_back(SamplePath(error));
         if (!error.empty()) {
@@ -133,14 +147,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    player::TPlayerForm* form = nullptr;
-    try {
-        player::RegisterPlayerForm();
-        form = player::CreatePlayerForm();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "pellax_player: %s\n", e.what());
-        return 1;
-    }
     vcl::Application()->SetMainForm(form);
     vcl::Application()->SetTitle("Pellax player");
 
@@ -188,7 +194,7 @@ int main(int argc, char** argv) {
         vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(e.what()); });
 
     if (o.volume) form->SetVolume(*o.volume * 10);
-    form->SetBounds(0, 0, o.width, o.height);
+    if (o.formFile.empty() || o.sizeGiven) form->SetBounds(0, 0, o.width, o.height);
     form->Show();
     if (o.fullScreen) form->ToggleFullScreen();
     vcl::Application()->ProcessMessages();

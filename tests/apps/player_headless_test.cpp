@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/win/Snapshot.h"
 #include "tests/support/MediaFiles.h"
@@ -261,7 +262,30 @@ TEST(PlayerHeadless, AudioFilesShowTheirTagsAndCover) {
             for (int x = 100; x < 540; ++x) n += win::GetBValue(win::ColorFromPixel(png->At(x, y))) > 200;
         return n;
     };
-    EXPECT_GT(whiteBetween(tagged, 295, 370), 100) << "three lines of text";
+    EXPECT_GT(whiteBetween(tagged, 295, 420), 100) << "three lines of text";
+    // Cover and text are one block, centred in the picture's area (452
+    // pixels high inside the bevel); the title's line is taller than the
+    // artist's and the album's.
+    int coverTop = -1, textBottom = -1;
+    for (int y = 0; y < 454 && coverTop < 0; ++y)
+        if (win::GetRValue(win::ColorFromPixel(tagged->At(320, y))) > 200) coverTop = y;
+    std::vector<int> runs;  // heights of the bands of rows with white in them
+    bool inRun = false;
+    for (int y = coverTop; y < 452; ++y) {  // the bevel's light edge below
+        bool white = false;
+        for (int x = 100; x < 540 && !white; ++x) white = win::GetBValue(win::ColorFromPixel(tagged->At(x, y))) > 200;
+        if (white) {
+            if (!inRun) runs.push_back(0);
+            ++runs.back();
+            textBottom = y;
+        }
+        inRun = white;
+    }
+    ASSERT_GE(coverTop, 0);
+    ASSERT_EQ(runs.size(), 3u) << "title, artist, album under the (orange) cover";
+    EXPECT_NEAR(coverTop - 1, 452 - textBottom, 14) << "the block is centred";
+    EXPECT_GT(runs[0], runs[1] + 3) << "the title is larger";
+    EXPECT_NEAR(runs[1], runs[2], 2);
 
     const PlayerRun plain = Player("--snapshot 700:plain.png plain.wav", dir);
     ASSERT_EQ(plain.status, 0) << plain.out;
@@ -294,6 +318,112 @@ TEST(PlayerHeadless, StandardErrorStaysQuietInNormalUse) {
         EXPECT_EQ(r.err, "") << args;
         EXPECT_EQ(r.out.find("volume -1"), std::string::npos) << "no device, nothing to tell\n" << r.out;
     }
+}
+
+#ifdef PELLAX_DESIGNER
+// A form made and saved by the designer plays in the player: its player is
+// found by class, the picture goes to its Display, at the form's own size;
+// an event bound to a method of the designed form's class is left unbound.
+TEST(PlayerHeadless, AFormSavedByTheDesignerPlays) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 50, 160, 120, 25));
+    const std::string form = dir.File("my form.txt");
+    const std::string design = std::string(PELLAX_DESIGNER) + " " + PELLAX_PACKAGE +
+                               " --set Form1:Width=420 --set Form1:Height=330"
+                               " --add TPanel:Picture --set Left=8 --set Top=8 --set Width=320 --set Height=240"
+                               " --set Color=clBlack"
+                               " --add TKorvelMediaPlayer:Bar --set Left=8 --set Top=256 --set Display=Picture"
+                               " --set DisplayAlign=alignClient --set Visible=True"
+                               " --add TTrackBar:Position --set Left=8 --set Top=292 --set Width=320"
+                               " --add TButton:Extra --set Left=340 --set Top=8 --out " +
+                               support::ShellQuote(form);
+    ASSERT_TRUE(support::RunTool(design + " > /dev/null")) << design;
+    // What the designer's events page writes for a method of the form's own.
+    std::string text = ReadText(form);
+    const auto extra = text.find("object Extra: TButton");
+    ASSERT_NE(extra, std::string::npos) << text;
+    text.insert(text.find("  end", extra), "    OnClick = ExtraClick\n");
+    std::ofstream(form) << text;
+
+    const PlayerRun r = Player("--form 'my form.txt' --play --snapshot 500:shot.png clip.avi", dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("opened " + dir.File("clip.avi")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
+    EXPECT_GE(Number(r.out, "frames drawn: "), 45u) << r.out;
+    win::HBITMAP shot = win::LoadPng(dir.File("shot.png"));
+    ASSERT_TRUE(shot) << r.out;
+    EXPECT_EQ(shot->Width(), 420);
+    EXPECT_EQ(shot->Height(), 330);
+    // The picture fills the panel less its margin: red above, blue below;
+    // beside the panel the form's own colour.
+    const win::COLORREF top = win::ColorFromPixel(shot->At(8 + 160, 8 + 60));
+    const win::COLORREF bottom = win::ColorFromPixel(shot->At(8 + 40, 8 + 180));
+    EXPECT_GT(win::GetRValue(top), 200);
+    EXPECT_LT(win::GetBValue(top), 60);
+    EXPECT_GT(win::GetBValue(bottom), 200);
+    EXPECT_LT(win::GetRValue(bottom), 60);
+    EXPECT_EQ(win::ColorFromPixel(shot->At(8 + 4, 8 + 4)), win::RGB(0, 0, 0)) << "the margin, in the panel's black";
+    EXPECT_NE(win::ColorFromPixel(shot->At(380, 200)), win::RGB(0, 0, 0)) << "the form beside the panel";
+}
+
+// The designer's own saved form (the one its window test makes): its
+// player's FileName plays when no file is given. A form without a player
+// cannot be played with and says so.
+TEST(PlayerHeadless, AFormNamesItsOwnFileOrIsRefused) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("named.avi"), support::Container::Avi, 25, 160, 120, 25));
+    std::string text = ReadText(PELLAX_DESIGNER_FORM);
+    const auto clip = text.find("$(CLIP)");
+    ASSERT_NE(clip, std::string::npos) << text;
+    text.replace(clip, 7, "named.avi");  // relative: beside the form file
+    std::ofstream(dir.File("scenario.txt")) << text;
+    const PlayerRun r = Player("--form scenario.txt --play", dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("opened " + dir.File("named.avi")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
+
+    std::ofstream(dir.File("empty.txt")) << "object Form1: TForm1\n  Width = 300\n  Height = 200\nend\n";
+    const PlayerRun none = Player("--form empty.txt --play", dir);
+    EXPECT_EQ(none.status, 1) << none.out;
+    EXPECT_NE(none.err.find("empty.txt has no TKorvelMediaPlayer"), std::string::npos) << none.out;
+    const PlayerRun missing = Player("--form nowhere.txt", dir);
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_NE(missing.err.find("Cannot read the form file " + dir.File("nowhere.txt")), std::string::npos)
+        << missing.out;
+}
+#endif
+
+// The window's controls under the picture: the volume's level in percent
+// beside the volume bar, and what plays in the room between the bar and
+// the volume bar.
+TEST(PlayerHeadless, TheVolumeLevelAndTheTitleShowUnderThePicture) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 25, 160, 120, 25));
+    const PlayerRun loud = Player("--snapshot 300:loud.png clip.avi", dir);
+    const PlayerRun soft = Player("--volume 30 --snapshot 300:soft.png clip.avi", dir);
+    ASSERT_EQ(loud.status, 0) << loud.out;
+    ASSERT_EQ(soft.status, 0) << soft.out;
+    win::HBITMAP a = win::LoadPng(dir.File("loud.png")), b = win::LoadPng(dir.File("soft.png"));
+    ASSERT_TRUE(a && b);
+    // Dark text on the grey panel, counted in a rectangle of the bottom row
+    // (the 640 x 520 window: the row is the last 36 pixels).
+    auto dark = [](const win::HBITMAP& png, int x0, int x1) {
+        int n = 0;
+        for (int y = 484; y < 520; ++y)
+            for (int x = x0; x < x1; ++x) n += win::GetGValue(win::ColorFromPixel(png->At(x, y))) < 80;
+        return n;
+    };
+    auto differing = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 484; y < 520; ++y)
+            for (int x = x0; x < x1; ++x) n += a->At(x, y) != b->At(x, y);
+        return n;
+    };
+    EXPECT_GT(dark(a, 540, 580), 20) << "a level beside the volume bar";
+    EXPECT_GT(differing(540, 580), 20) << "100% and 30% differ";
+    EXPECT_GT(dark(a, 264, 420), 20) << "the file's name between the bar and the volume bar";
+    EXPECT_EQ(differing(264, 420), 0);
 }
 
 }  // namespace

@@ -214,22 +214,23 @@ TEST_F(PlayerUi, ClickPlayFitResizeStopCursorAndClose) {
     ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << "the clip's colours at the fitted rectangle";
     win::SavePng(server_->Capture(geometry_), dir_.File("playing.png"));
 
-    Xdo("windowsize " + std::to_string(window_) + " 460 420");
+    Xdo("windowsize " + std::to_string(window_) + " 520 420");
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() == 460 && geometry_.Height() == 420 && PictureFitted();
+        return geometry_.Width() == 520 && geometry_.Height() == 420 && PictureFitted();
     })) << "fitted again after the resize";
-    // The window does not shrink below the size that shows every button.
+    // The window does not shrink below the size that shows every button
+    // with the volume bar, its level and the mute box beside them.
     Xdo("windowsize " + std::to_string(window_) + " 150 120");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() >= 440 && geometry_.Height() >= 200 && CellShows(8, win::RGB(128, 128, 128));
+        return geometry_.Width() >= 480 && geometry_.Height() >= 200 && CellShows(8, win::RGB(128, 128, 128));
     })) << "minimum size " << geometry_.Width() << "x" << geometry_.Height();
-    Xdo("windowsize " + std::to_string(window_) + " 460 420");
+    Xdo("windowsize " + std::to_string(window_) + " 520 420");
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() == 460 && geometry_.Height() == 420 && PictureFitted();
+        return geometry_.Width() == 520 && geometry_.Height() == 420 && PictureFitted();
     }));
 
     ClickCell(2);
