@@ -140,7 +140,8 @@ TEST(PlayerHeadless, HelpListsEveryOptionAndVersionItsNumber) {
     const PlayerRun help = Player("--help", dir);
     EXPECT_EQ(help.status, 0) << help.out;
     for (const char* option : {"--fullscreen", "--volume N", "--start TIME", "--play", "--size WxH", "--headless",
-                               "--snapshot MS:PATH", "--timeout S", "--null-audio", "--version", "--help", "  -- "})
+                               "--snapshot MS:PATH", "--timeout S", "--null-audio", "--version", "--help", "  -- ", "--form FILE",
+                               "--until-end"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
     EXPECT_EQ(help.out.find("making the sample"), std::string::npos) << "help plays nothing";
 
