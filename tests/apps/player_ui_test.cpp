@@ -925,4 +925,53 @@ TEST_F(PlayerUi, AFilePlayedBeforeResumesAndTheRecentFilesReopen) {
     SendClose();
 }
 
+#ifdef PELLAX_DESIGNER
+// A designed form in a window: the keys play it and take its picture to
+// full screen, where the panel fills the screen and the rest is hidden;
+// Escape gives the form back as it was designed.
+TEST_F(PlayerUi, TheKeysWorkOnADesignedForm) {
+    const std::string form = dir_.File("designed.txt");
+    const std::string design = std::string(PELLAX_DESIGNER) + " " + PELLAX_PACKAGE +
+                               " --set Form1:Width=420 --set Form1:Height=330"
+                               " --add TPanel:Picture --set Left=20 --set Top=10 --set Width=320 --set Height=240"
+                               " --set Color=clBlack"
+                               " --add TKorvelMediaPlayer:Bar --set Left=8 --set Top=260 --set Display=Picture"
+                               " --set DisplayAlign=alignClient --out " +
+                               support::ShellQuote(form);
+    ASSERT_TRUE(support::RunTool(design + " > /dev/null")) << design;
+    Start(clip_, "--form " + support::ShellQuote(form));
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    // The picture in the panel (320 x 240 at 20, 10), at the window's size
+    // given by --size.
+    auto redAt = [&](int x, int y) { return Near(At(x, y), win::RGB(255, 0, 0)); };
+    ASSERT_TRUE(PollFor([&] { return redAt(20 + 160, 10 + 60); })) << Output();
+    EXPECT_FALSE(redAt(380, 60)) << "nothing beside the panel";
+    // Where the moving white bar is, along a row of the lower half.
+    auto barAt = [&] {
+        for (int x = 36; x < 324; ++x)  // inside the panel's bevel and margin
+            if (Near(At(x, 10 + 200), win::RGB(255, 255, 255), 50)) return x;
+        return -1;
+    };
+    const int still = barAt();
+    Key("space");
+    EXPECT_TRUE(PollFor([&] { return barAt() != still; })) << "Space plays\n" << Output();
+    Key("f");
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 1024 && geometry_.Height() == 768 && PictureFitted(0);
+    })) << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+    Key("Escape");
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 480 && redAt(20 + 160, 10 + 60) && !redAt(380, 60);
+    })) << geometry_.Width() << "x" << geometry_.Height();
+    Key("q");
+    int status = -1;
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << Output();
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+}
+#endif
+
 }  // namespace
