@@ -1,7 +1,8 @@
 // The player's form: a container panel for the video with the fitted
-// player's bar below it, laid out by the form file shipped with the app.
-// The form keeps the playlist, carries out the player's actions (one table
-// shared by the keys and the menu) and says what went wrong in a box.
+// player's bar below it, laid out by the form file shipped with the app or
+// by a form file of the user's. The form keeps the playlist and the
+// history, carries out the player's actions (one table shared by the keys
+// and the menu) and says what went wrong in a box.
 #pragma once
 
 #include <functional>
