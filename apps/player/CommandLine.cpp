@@ -93,6 +93,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
             const auto x = value(v) ? v.find('x') : std::string::npos;
             if (x == std::string::npos || !ParseInt(v.substr(0, x), o.width) || !ParseInt(v.substr(x + 1), o.height))
                 return fail("--size needs WIDTHxHEIGHT");
+            o.sizeGiven = true;
+        } else if (a == "--form") {
+            if (!value(v) || v.empty()) return fail("--form needs a form file");
+            o.formFile = (std::filesystem::path(v).is_absolute() ? std::filesystem::path(v) : cwd / v)
+                             .lexically_normal()
+                             .string();
         } else if (a == "--volume") {
             int percent = 0;
             if (!value(v) || !ParseInt(v, percent, 100)) return fail("--volume needs a percentage from 0 to 100");
@@ -124,6 +130,7 @@ std::string UsageText() {
            "  --start TIME        start the first file at TIME (seconds, M:SS or H:MM:SS)\n"
            "  --play              start playing at once (headless: play to the end)\n"
            "  --size WxH          the window's size in pixels\n"
+           "  --form FILE         use the form in FILE (made with the designer) instead of the player's own\n"
            "  --headless          never open a window, even with a display\n"
            "  --snapshot MS:PATH  headless: write a PNG of the window MS ms after the start\n"
            "  --timeout S         headless: give up after S seconds (default 60)\n"

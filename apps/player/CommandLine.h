@@ -25,6 +25,8 @@ struct Options {
     bool fullScreen = false;
     int timeoutSeconds = 60;
     int width = 640, height = 520;
+    bool sizeGiven = false;  // --size was given (a form of the user's keeps its own size otherwise)
+    std::string formFile;    // --form: a form file of the user's, absolute
     std::optional<int> volume;   // percent, 0..100
     std::optional<int> startMs;  // where the first file starts
     std::vector<Snapshot> snapshots;

@@ -46,8 +46,20 @@ TEST(PlayerCommandLine, FilesOptionsAndTheEndOfOptions) {
     EXPECT_TRUE(ParseCommandLine({"../x/./y.wav", "-"}, "/home/u/music", p, error));
     EXPECT_EQ(p.files, (std::vector<std::string>{"/home/u/x/y.wav", "/home/u/music/-"}));
 
+    // A form file is resolved as the files are; its size holds unless --size is given.
+    Options f;
+    EXPECT_TRUE(ParseCommandLine({"--form", "forms/../my form.txt", "clip.avi"}, "/home/u", f, error)) << error;
+    EXPECT_EQ(f.formFile, "/home/u/my form.txt");
+    EXPECT_EQ(f.files, (std::vector<std::string>{"/home/u/clip.avi"}));
+    EXPECT_FALSE(f.sizeGiven);
+    Options g;
+    EXPECT_TRUE(ParseCommandLine({"--size", "300x200", "--form", "/abs/f.txt"}, "/home/u", g, error)) << error;
+    EXPECT_TRUE(g.sizeGiven);
+    EXPECT_EQ(g.formFile, "/abs/f.txt");
+
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"-x"}, {"--volume", "101"}, {"--start"}, {"--size", "10x"}, {"--snapshot", "5:"}, {""}}) {
+             {"-x"}, {"--volume", "101"}, {"--start"}, {"--size", "10x"}, {"--snapshot", "5:"}, {""}, {"--form"},
+             {"--form", ""}}) {
         Options q;
         EXPECT_FALSE(ParseCommandLine(bad, "/", q, error)) << bad[0];
         EXPECT_FALSE(error.empty());

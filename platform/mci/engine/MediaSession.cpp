@@ -546,7 +546,6 @@ MediaSession::Events MediaSession::TakeQueued() {
         GstMessage* raw = msg.get();
         switch (GST_MESSAGE_TYPE(raw)) {
         case GST_MESSAGE_EOS:
-            fprintf(stderr, "DBG EOS pos %ld\n", (long)Position());
             events.eos = true;
             break;
         case GST_MESSAGE_ERROR: {

@@ -159,6 +159,10 @@ void TransportCore::ReseekBeforePlay() {
 
 void TransportCore::HoldPaused() { mode_ = Mode::Paused; }
 
+void TransportCore::PausedAt(std::int64_t ns) {
+    if (mode_ == Mode::Paused && !reseek_) position_ = std::clamp<std::int64_t>(ns, 0, LengthNs());
+}
+
 void TransportCore::BeginSettling(DWORD flags, DWORD_PTR callback) {
     seeking_ = true;
     notifier_.Begin(flags, callback);

@@ -138,6 +138,10 @@ protected:
     void ReseekBeforePlay();
     // A step has moved a device that was playing or paused: it is paused.
     void HoldPaused();
+    // A paused medium turned out to stand at `ns`, past the position read
+    // when it paused (what was on its way out still came): the position
+    // follows it. Nothing unless paused.
+    void PausedAt(std::int64_t ns);
     // A command without MCI_WAIT goes on until the medium settles.
     void BeginSettling(DWORD flags, DWORD_PTR callback);
     // Recording starts at, goes on to, and ends at `ns`.
@@ -154,6 +158,7 @@ protected:
 
     bool Playing() const { return mode_ == Mode::Playing; }
     bool Recording() const { return mode_ == Mode::Recording; }
+    bool Paused() const { return mode_ == Mode::Paused; }
     // Playing or paused.
     bool Running() const { return mode_ == Mode::Playing || mode_ == Mode::Paused; }
     bool Seeking() const { return seeking_; }
