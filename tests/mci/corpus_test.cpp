@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 
 #include "platform/mci/Service.h"
 #include "platform/win/Gdi.h"
@@ -20,14 +21,17 @@ using namespace mcitest;
 namespace {
 
 // Sources: a second of a tone; 25 frames at 25 per second whose grey level
-// tells their number (16 + 8 x frame, limited range).
+// tells their number (16 + 8 x frame, limited range); tones of an odd
+// number of samples, for WAVE data chunks of an odd size.
 constexpr const char* kTone = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1";
 constexpr const char* kPicture = "-f lavfi -i color=c=black:s=64x48:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128";
 constexpr const char* kLargePicture = "-f lavfi -i color=c=black:s=128x96:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128";
+constexpr const char* kOddTone22k = "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -af atrim=end_sample=22051";
+constexpr const char* kOddTone44k = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -af atrim=end_sample=51841";
 constexpr int kFps = 25;
 constexpr int kFrameMs = 1000 / kFps;
 
-enum class Source { Tone, Picture, PictureWithTone, LargePicture };
+enum class Source { Tone, Picture, PictureWithTone, LargePicture, OddTone22k, OddTone44k };
 
 struct Clip {
     const char* name;     // the file's name: its extension picks the device
@@ -40,10 +44,29 @@ struct Clip {
     // mpegvideoparse gives it that stamp, so that from there on time stamps
     // run a frame ahead of the pictures and the timeline is a frame longer.
     bool seeksToFrames = true;
+    // The file as a download stopped at a quarter leaves it: its first
+    // quarter of bytes. Its length is what can be played of that.
+    bool cut = false;
 };
 
 const Clip kCorpus[] = {
     {"tone.wav", Source::Tone, "", "waveaudio"},
+    {"8-bit mono odd.wav", Source::OddTone22k, "-c:a pcm_u8", "waveaudio"},
+    {"24-bit odd.wav", Source::OddTone44k, "-c:a pcm_s24le", "waveaudio"},
+    {"24-bit 5.1.wav", Source::Tone, "-ac 6 -c:a pcm_s24le", "waveaudio"},
+    {"float.wav", Source::Tone, "-c:a pcm_f32le", "waveaudio"},
+    {"double.wav", Source::Tone, "-c:a pcm_f64le", "waveaudio"},
+    {"mu-law.wav", Source::Tone, "-ar 8000 -c:a pcm_mulaw", "waveaudio"},
+    {"a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio"},
+    {"ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio"},
+    {"ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio"},
+    {"cut 8-bit mono odd.wav", Source::OddTone22k, "-c:a pcm_u8", "waveaudio", true, true},
+    {"cut 24-bit odd.wav", Source::OddTone44k, "-c:a pcm_s24le", "waveaudio", true, true},
+    {"cut float.wav", Source::Tone, "-c:a pcm_f32le", "waveaudio", true, true},
+    {"cut mu-law.wav", Source::Tone, "-ar 8000 -c:a pcm_mulaw", "waveaudio", true, true},
+    {"cut a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio", true, true},
+    {"cut ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio", true, true},
+    {"cut ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio", true, true},
     {"tone.flac", Source::Tone, "", "waveaudio"},
     {"vorbis.ogg", Source::Tone, "-c:a libvorbis", "waveaudio"},
     {"flac in ogg.oga", Source::Tone, "-c:a flac -f ogg", "waveaudio"},
@@ -84,26 +107,34 @@ const Clip kCorpus[] = {
     {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo"},
 };
 
-bool IsVideo(Source s) { return s != Source::Tone; }
+bool IsVideo(Source s) { return s == Source::Picture || s == Source::PictureWithTone || s == Source::LargePicture; }
 
-// Writes the clip into `dir`; its path, or "" when ffmpeg failed.
-std::string MakeClip(const support::TempDir& dir, const Clip& clip) {
+// The clip, made once for every test that asks (see support::MadeOnce);
+// its path, or "" when ffmpeg failed.
+std::string MakeClip(const Clip& clip) {
     std::string inputs;
     switch (clip.source) {
     case Source::Tone: inputs = kTone; break;
     case Source::Picture: inputs = kPicture; break;
     case Source::PictureWithTone: inputs = std::string(kPicture) + " " + kTone; break;
     case Source::LargePicture: inputs = kLargePicture; break;
+    case Source::OddTone22k: inputs = kOddTone22k; break;
+    case Source::OddTone44k: inputs = kOddTone44k; break;
     }
-    const std::string path = dir.File(clip.name);
-    const std::string command = "ffmpeg -nostdin -v error -y " + inputs + " " + clip.encoding + " " +
-                                support::ShellQuote(path) + " 2>&1";
     std::string output;
-    if (!support::RunTool(command, &output)) {
-        ADD_FAILURE() << command << ": " << output;
-        return {};
+    std::string whole = clip.name;
+    if (clip.cut) whole = "whole " + whole.substr(whole.find(' ') + 1);
+    const std::string path = support::MadeOnce(
+        whole, "ffmpeg -nostdin -v error -y " + inputs + " " + clip.encoding + " {out}", &output);
+    if (path.empty() || !clip.cut) {
+        if (path.empty()) ADD_FAILURE() << output;
+        return path;
     }
-    return path;
+    const std::string source = support::ShellQuote(path);
+    const std::string cut = support::MadeOnce(
+        clip.name, "head -c $(( $(stat -c %s " + source + ") / 4 )) " + source + " > {out}", &output);
+    if (cut.empty()) ADD_FAILURE() << output;
+    return cut;
 }
 
 DWORD DeviceTypeOf(MCIDEVICEID id) {
@@ -127,7 +158,7 @@ protected:
 
 TEST_P(CorpusTest, OpensByItsNameAlone) {
     const Clip& clip = GetParam();
-    const std::string path = MakeClip(dir_, clip);
+    const std::string path = MakeClip(clip);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(DeviceTypeForElement(path), clip.type);
     MCIDEVICEID id = 0;
@@ -144,11 +175,15 @@ std::string ClipName(const ::testing::TestParamInfo<Clip>& info) {
     return name;
 }
 
-// What ffprobe says of a clip: the length in ms (audio: the container's
-// duration; video: the frames it decodes, at their rate) and the frames.
+// What another decoder says of a clip: video, the frames ffprobe counts,
+// at their rate; audio, the sample frames ffmpeg decodes (after the
+// encoder's delay and padding, where the stream tells them), at the
+// stream's rate.
 struct Probed {
     double lengthMs = -1;
     int frames = 0;
+    std::int64_t samples = -1;
+    int rate = 0;
 };
 
 Probed Probe(const std::string& path, bool video) {
@@ -161,10 +196,18 @@ Probed Probe(const std::string& path, bool video) {
             return p;
         p.frames = std::atoi(out.c_str());
         p.lengthMs = p.frames * 1000.0 / kFps;
-    } else {
-        if (!support::RunTool("ffprobe -v error -show_entries format=duration -of csv=p=0 " + file, &out)) return p;
-        p.lengthMs = std::atof(out.c_str()) * 1000.0;
+        return p;
     }
+    if (!support::RunTool("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate -of csv=p=0 " + file,
+                          &out))
+        return p;
+    p.rate = std::atoi(out.c_str());
+    out.clear();
+    // A file cut short ends in a broken frame, which ffmpeg reports and
+    // leaves out: its status says nothing then, the count does.
+    support::RunTool("ffmpeg -nostdin -v quiet -i " + file + " -map 0:a:0 -ac 1 -c:a pcm_s16le -f s16le - | wc -c", &out);
+    p.samples = std::atoll(out.c_str()) / 2;
+    if (p.rate > 0 && p.samples > 0) p.lengthMs = static_cast<double>(p.samples) * 1000.0 / p.rate;
     return p;
 }
 
@@ -192,7 +235,7 @@ public:
 TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
     const Clip& clip = GetParam();
     const bool video = IsVideo(clip.source);
-    const std::string path = MakeClip(dir_, clip);
+    const std::string path = MakeClip(clip);
     ASSERT_FALSE(path.empty());
     const Probed probed = Probe(path, video);
     ASSERT_GT(probed.lengthMs, 0) << "ffprobe";
@@ -203,6 +246,14 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
     const double tolerance = video ? kFrameMs : 10;
     EXPECT_NEAR(static_cast<double>(length), probed.lengthMs, tolerance);
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
+    if (!video) {
+        // A WAVE file's samples are counted, every one.
+        const bool wave = std::string_view(clip.name).ends_with(".wav");
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_SAMPLES), 0u);
+        EXPECT_NEAR(static_cast<double>(Status(id, MCI_STATUS_LENGTH)), static_cast<double>(probed.samples),
+                    wave ? 0 : tolerance * probed.rate / 1000);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+    }
 
     if (video) {
         // Frames are counted from the first picture.
@@ -256,10 +307,10 @@ class ContentTest : public RealDeviceTest {
 protected:
     // `clip` made under `name` instead of its own.
     std::string MakeAs(const Clip& clip, const char* name) {
-        const std::string path = MakeClip(dir_, clip);
+        const std::string path = MakeClip(clip);
         if (path.empty()) return {};
         const std::string renamed = dir_.File(name);
-        std::filesystem::rename(path, renamed);
+        std::filesystem::copy_file(path, renamed);
         return renamed;
     }
     support::TempDir dir_;
@@ -319,8 +370,8 @@ TEST_F(ContentTest, AMidiFileAndACueSheetAreKnownByTheirHeaders) {
 }
 
 TEST_F(ContentTest, EveryKindOfDeviceAnswersTheSharedChecksAlike) {
-    const std::string wav = MakeClip(dir_, Find("tone.wav"));
-    const std::string avi = MakeClip(dir_, Find("mjpeg.avi"));
+    const std::string wav = MakeClip(Find("tone.wav"));
+    const std::string avi = MakeClip(Find("mjpeg.avi"));
     const std::string midi = dir_.File("song.mid");
     ASSERT_TRUE(seqtest::WriteBytes(midi, seqtest::MakeSong(96, {{4, 500000}}).bytes));
     const std::string sheet = cdtest::WriteDiscImage(dir_, cdtest::Layout::WavePerTrack);

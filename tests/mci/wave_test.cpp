@@ -266,16 +266,16 @@ TEST_F(WaveLargeFile, LengthsAndPositionsPast2GiB) { CheckPast2GiB("RIFF, 2.5 Gi
 
 TEST_F(WaveLargeFile, LengthsAndPositionsPast4GiBInRf64) { CheckPast2GiB("RF64, 5 GiB", 5ull << 30, true); }
 
-// A WAV read to the end of its file, as one past 2 GiB is, decodes to
-// exactly its data: from the first frame to the last that the header gives.
-TEST(WaveReadToTheEnd, DecodesExactlyTheDataOfTheFile) {
+// A WAV decodes to exactly its data: from the first frame to the last that
+// the header gives.
+TEST(WaveDecode, DecodesExactlyTheDataOfTheFile) {
     TempDir dir;
     const std::string wav = dir.File("tone.wav");
     ASSERT_TRUE(support::WriteToneWav(wav, kRate / 2, 440.0, kRate, 2));
     support::WavData expected;
     ASSERT_TRUE(support::ReadWav(wav, expected));
     mci::PcmAudio decoded;
-    ASSERT_EQ(mci::DecodeAudioFile(wav, decoded, std::chrono::seconds(10), 500'000'000), 0u);
+    ASSERT_EQ(mci::DecodeAudioFile(wav, decoded, std::chrono::seconds(10)), 0u);
     EXPECT_EQ(decoded.rate, kRate);
     EXPECT_EQ(decoded.channels, 2);
     ASSERT_EQ(decoded.samples.size(), expected.samples.size());

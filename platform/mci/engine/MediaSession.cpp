@@ -14,6 +14,7 @@
 #include "platform/mci/engine/AudioDevices.h"
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Extent.h"
+#include "platform/mci/engine/RiffSource.h"
 #include "platform/mci/engine/TypeFind.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Statistics.h"
@@ -214,7 +215,13 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     if (ec || !std::filesystem::exists(status)) return MCIERR_FILE_NOT_FOUND;
     if (!std::filesystem::is_regular_file(status)) return MCIERR_INVALID_FILE;
     if (::access(path.c_str(), R_OK) != 0) return MCIERR_INVALID_FILE;
-    const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
+    // A WAVE file is read by our own source, from what its header says.
+    WavHeader wav;
+    std::string uri = RiffUri(path, &wav);
+    riffLength_ = uri.empty() ? -1
+                              : static_cast<std::int64_t>(gst_util_uint64_scale_int_round(wav.Frames(), GST_SECOND,
+                                                                                    static_cast<gint>(wav.rate)));
+    if (uri.empty()) uri = FileUri(std::filesystem::absolute(path, ec).string());
     if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
 
     // Without descriptors to spare the engine's bus and threads fail in
@@ -253,7 +260,6 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
                                        std::chrono::milliseconds timeout, bool holdFirstFrame, bool& stalled) {
     pipeline_ = MakeElement("playbin");
     if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
-    if (wavToTheEnd_) ReadWavDataToTheEnd(pipeline_.get());
     ElementRef audio = MakeAudioOutput();
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
@@ -282,21 +288,12 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
 
 void MediaSession::FindTimeline(const std::string& path, const std::string& uri, const std::string& type,
                                 Kind kind) {
-    // A WAVE file read to its end: it starts at 0 and its length is the
-    // header's, which the caller has (a scan would read it without the
-    // parser's read-to-the-end and stop at the header's false size). That
-    // end is the stop of every seek to the end, as the parser needs one.
-    // Its own first segment has none, so it has begun a frame before the
-    // data: it starts again at the data, in time for the first play.
-    if (wavToTheEnd_) {
-        info_.duration = wavLength_;
-        endStop_ = wavLength_;
+    // A WAVE file through our own source starts at 0 and lasts what its
+    // data holds.
+    if (riffLength_ >= 0) {
+        info_.duration = riffLength_;
+        endStop_ = riffLength_;
         exactLength_ = true;
-        if (Seek(0, -1)) {
-            GstState state, pending;
-            gst_element_get_state(pipeline_.get(), &state, &pending,
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(kStallTimeout).count());
-        }
         return;
     }
     if (info_.duration >= 0 && !NeedsExtentScan(type)) {
