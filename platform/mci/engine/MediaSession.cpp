@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Extent.h"
 #include "platform/mci/engine/RiffSource.h"
+#include "platform/mci/formats/HeldShare.h"
+#include "platform/mci/formats/MpegAudioHeader.h"
 #include "platform/mci/engine/TypeFind.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Statistics.h"
@@ -296,17 +299,50 @@ void MediaSession::FindTimeline(const std::string& path, const std::string& uri,
         exactLength_ = true;
         return;
     }
+    std::int64_t estimate = info_.duration;
     if (info_.duration >= 0 && !NeedsExtentScan(type)) {
-        // The container states its duration and starts at 0.
-        endStop_ = info_.duration;
-        return;
+        // The container states its duration and starts at 0, unless the
+        // file lacks part of what it declares: then the frames end before
+        // that duration, about as far in as the bytes that are there.
+        const double share = HeldShare(path);
+        if (share >= 1.0) {
+            endStop_ = info_.duration;
+            return;
+        }
+        DebugLog(path + " holds " + std::to_string(share) + " of what it declares: its end is looked for");
+        estimate = static_cast<std::int64_t>(static_cast<double>(info_.duration) * share);
     }
-    const MediaExtent extent = ScanExtent(uri, kind == Kind::Audio, info_.duration, kScanBudget);
-    if (extent.first >= 0) origin_ = extent.first;
-    if (extent.first >= 0 && extent.end > extent.first) {
+    // MPEG audio whose first frame counts the frames: its length is exact,
+    // and with the encoder's delay and padding, the sound lies within the
+    // decoded frames by as much (the engine decodes every frame whole).
+    std::int64_t skip = 0;
+    MpegAudioHeader mpeg;
+    const std::string_view name = std::string_view(type).substr(0, type.find(','));
+    if ((name == "audio/mpeg" || name == "application/x-id3") && ReadMpegAudioHeader(path, mpeg) && mpeg.frames > 0) {
+        const auto ns = [&mpeg](std::int64_t samples) {
+            return static_cast<std::int64_t>(
+                gst_util_uint64_scale_int_round(static_cast<guint64>(samples), GST_SECOND, static_cast<gint>(mpeg.rate)));
+        };
+        skip = ns(mpeg.SkipStart());
+        if (mpeg.Whole()) {
+            origin_ = skip;
+            info_.duration = ns(mpeg.Samples());
+            endStop_ = origin_ + info_.duration;
+            exactLength_ = true;
+            return;
+        }
+        // Cut short: the end is where the frames stop. A seek stamps the
+        // frames after it from the header's table of the whole stream, a
+        // few frames off; from the start they are counted. MPEG audio
+        // decodes at hundreds of times its speed: all of it is scanned.
+        estimate = 0;
+    }
+    const MediaExtent extent = ScanExtent(uri, kind == Kind::Audio, estimate, kScanBudget);
+    if (extent.first >= 0) origin_ = extent.first + skip;
+    if (extent.first >= 0 && extent.end > origin_) {
         // Plays of these end at the stream's own end: mpegpsdemux ends a
         // segment with a stop of its own at once.
-        info_.duration = extent.end - extent.first;
+        info_.duration = extent.end - origin_;
         exactLength_ = true;
     } else {
         DebugLog("the length of " + path + " is the engine's estimate");
