@@ -28,10 +28,13 @@ constexpr const char* kPicture = "-f lavfi -i color=c=black:s=64x48:r=25:d=1,geq
 constexpr const char* kLargePicture = "-f lavfi -i color=c=black:s=128x96:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128";
 constexpr const char* kOddTone22k = "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -af atrim=end_sample=22051";
 constexpr const char* kOddTone44k = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -af atrim=end_sample=51841";
+// Long tones for MPEG audio, whose headers' errors grow with the length.
+constexpr const char* kTone30s = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=30";
+constexpr const char* kTone3min = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=191.54";
 constexpr int kFps = 25;
 constexpr int kFrameMs = 1000 / kFps;
 
-enum class Source { Tone, Picture, PictureWithTone, LargePicture, OddTone22k, OddTone44k };
+enum class Source { Tone, Picture, PictureWithTone, LargePicture, OddTone22k, OddTone44k, Tone30s, Tone3min };
 
 struct Clip {
     const char* name;     // the file's name: its extension picks the device
@@ -72,6 +75,20 @@ const Clip kCorpus[] = {
     {"flac in ogg.oga", Source::Tone, "-c:a flac -f ogg", "waveaudio"},
     {"tone.opus", Source::Tone, "-c:a libopus", "waveaudio"},
     {"vbr without xing.mp3", Source::Tone, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio"},
+    {"cbr with lame tag 3 min.mp3", Source::Tone3min, "-c:a libmp3lame -b:a 128k", "waveaudio"},
+    {"vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio"},
+    {"cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio"},
+    {"vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio"},
+    {"cut cbr with lame tag 3 min.mp3", Source::Tone3min, "-c:a libmp3lame -b:a 128k", "waveaudio", true, true},
+    {"cut vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio", true, true},
+    {"cut cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio", true,
+     true},
+    {"aac 30 s.m4a", Source::Tone30s, "-c:a aac", "waveaudio"},
+    {"aac audio only.mp4", Source::Tone, "-c:a aac", "digitalvideo"},
+    {"cut aac faststart 30 s.m4a", Source::Tone30s, "-c:a aac -movflags +faststart", "waveaudio", true, true},
+    {"cut aac faststart 30 s.mp4", Source::Tone30s, "-c:a aac -movflags +faststart", "digitalvideo", true, true},
+    {"cut opus 30 s.opus", Source::Tone30s, "-c:a libopus", "waveaudio", true, true},
+    {"cut vorbis 30 s.ogg", Source::Tone30s, "-c:a libvorbis", "waveaudio", true, true},
     {"tone.m4a", Source::Tone, "-c:a aac", "waveaudio"},
     {"adts.aac", Source::Tone, "-c:a aac -f adts", "waveaudio"},
     {"tone.aif", Source::Tone, "-f aiff", "waveaudio"},
@@ -120,6 +137,8 @@ std::string MakeClip(const Clip& clip) {
     case Source::LargePicture: inputs = kLargePicture; break;
     case Source::OddTone22k: inputs = kOddTone22k; break;
     case Source::OddTone44k: inputs = kOddTone44k; break;
+    case Source::Tone30s: inputs = kTone30s; break;
+    case Source::Tone3min: inputs = kTone3min; break;
     }
     std::string output;
     std::string whole = clip.name;
@@ -207,6 +226,17 @@ Probed Probe(const std::string& path, bool video) {
     // leaves out: its status says nothing then, the count does.
     support::RunTool("ffmpeg -nostdin -v quiet -i " + file + " -map 0:a:0 -ac 1 -c:a pcm_s16le -f s16le - | wc -c", &out);
     p.samples = std::atoll(out.c_str()) / 2;
+    // ffmpeg 5.1 decodes the padding of an MP4's last AAC frame that its
+    // edit list leaves out: there the list's duration, which ffprobe
+    // reads, is the truth, where the file holds all it declares.
+    const std::string_view name(path);
+    if (name.ends_with(".m4a") || name.ends_with(".mp4")) {
+        out.clear();
+        if (support::RunTool("ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts -of csv=p=0 " + file,
+                             &out) &&
+            std::atoll(out.c_str()) > 0)
+            p.samples = std::min<std::int64_t>(p.samples, std::atoll(out.c_str()));
+    }
     if (p.rate > 0 && p.samples > 0) p.lengthMs = static_cast<double>(p.samples) * 1000.0 / p.rate;
     return p;
 }
@@ -243,10 +273,13 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
     ASSERT_EQ(Open(path, &id), 0u);
     ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     const auto length = static_cast<std::int64_t>(Status(id, MCI_STATUS_LENGTH));
-    const double tolerance = video ? kFrameMs : 10;
+    // A frame, or 10 ms of sound; a file cut short ends in a broken codec
+    // frame that decoders may or may not make something of (one MP3 frame
+    // is 26 ms).
+    const double tolerance = video ? kFrameMs : clip.cut ? 27 : 10;
     EXPECT_NEAR(static_cast<double>(length), probed.lengthMs, tolerance);
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
-    if (!video) {
+    if (std::string_view(clip.type) == "waveaudio") {
         // A WAVE file's samples are counted, every one.
         const bool wave = std::string_view(clip.name).ends_with(".wav");
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_SAMPLES), 0u);
@@ -283,13 +316,18 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     }
 
-    // A waiting play from 0 takes the whole length, ends at it, and tells once.
+    // A waiting play from 0 takes the whole length, ends at it, and tells
+    // once; of a long clip, the play of its last two seconds does.
     NoticeWindow notices;
+    const std::int64_t from = length > 5000 ? length - 2000 : 0;
     const auto start = Clock::now();
-    ASSERT_EQ(Play(id, MCI_FROM | MCI_WAIT | MCI_NOTIFY, notices.Callback(), 0), 0u);
+    ASSERT_EQ(Play(id, MCI_FROM | MCI_WAIT | MCI_NOTIFY, notices.Callback(), static_cast<DWORD>(from)), 0u);
     const auto elapsed = MsSince(start);
-    EXPECT_GE(elapsed, length - static_cast<std::int64_t>(tolerance));
-    EXPECT_LT(elapsed, length + support::Slack(1000));
+    // After a seek the decoder may drop the one codec frame it needed to
+    // start from (AAC's first frame decodes to nothing): the play is short
+    // by up to a frame of the sound.
+    EXPECT_GE(elapsed, length - from - static_cast<std::int64_t>(tolerance) - (from > 0 ? 27 : 0));
+    EXPECT_LT(elapsed, length - from + support::Slack(1000));
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(length));
     EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
     RunLoopFor(std::chrono::milliseconds(150));
