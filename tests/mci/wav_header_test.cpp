@@ -150,7 +150,9 @@ TEST(WavHeader, CodingsAndTheFramesTheirDataHolds) {
         ASSERT_TRUE(ReadWavHeader(path, h)) << c.what;
         EXPECT_EQ(h.coding, c.coding) << c.what;
         EXPECT_EQ(h.Playable(), c.coding != C::Other) << c.what;
-        if (c.coding != C::Other) EXPECT_EQ(h.Frames(), c.frames) << c.what;
+        if (c.coding != C::Other) {
+            EXPECT_EQ(h.Frames(), c.frames) << c.what;
+        }
     }
 }
 
