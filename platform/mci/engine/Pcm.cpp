@@ -4,6 +4,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/audio/audio.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/mci/engine/Gst.h"
 #include "platform/mci/engine/MediaSession.h"
 #include "platform/mci/engine/RiffSource.h"
+#include "platform/mci/formats/MpegAudioHeader.h"
 #include "platform/mci/Service.h"
 
 namespace mci {
@@ -101,6 +103,18 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
         std::memcpy(out.samples.data() + at, map.data(), n * 2);
     }
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    // MPEG audio with a LAME tag decodes to whole frames: its sound, as the
+    // device plays it, lies past the encoder's and the decoder's delay and
+    // short of the padding.
+    MpegAudioHeader mpeg;
+    if (result == 0 && ReadMpegAudioHeader(path, mpeg) && mpeg.SkipStart() > 0 &&
+        static_cast<int>(mpeg.rate) == out.rate && out.channels > 0) {
+        const auto ch = static_cast<std::size_t>(out.channels);
+        const std::size_t skip = std::min(out.samples.size(), static_cast<std::size_t>(mpeg.SkipStart()) * ch);
+        out.samples.erase(out.samples.begin(), out.samples.begin() + static_cast<std::ptrdiff_t>(skip));
+        if (mpeg.Whole())
+            out.samples.resize(std::min(out.samples.size(), static_cast<std::size_t>(mpeg.Samples()) * ch));
+    }
     return result;
 }
 
