@@ -272,7 +272,8 @@ GstFlowReturn Create(GstBaseSrc* base, guint64, guint, GstBuffer** out) {
     const std::uint64_t first = self->unit * perUnit;
     const std::uint64_t end = std::min(frames, (self->unit + whole) * perUnit);
     GST_BUFFER_PTS(buffer) = FrameTime(*h, first);
-    GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
+    // No decoding time: a sink syncs on it before the presentation time,
+    // and scaletempo (another speed) restamps only the latter.
     GST_BUFFER_DURATION(buffer) = FrameTime(*h, end) - FrameTime(*h, first);
     GST_BUFFER_OFFSET(buffer) = first;
     GST_BUFFER_OFFSET_END(buffer) = end;
