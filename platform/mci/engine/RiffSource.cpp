@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -153,9 +154,12 @@ gboolean Start(GstBaseSrc* base) {
         GST_ELEMENT_ERROR(base, STREAM, WRONG_TYPE, (nullptr), ("%s is no WAVE file the source reads", path.c_str()));
         return FALSE;
     }
+    // Queries and caps may be asked for from other threads meanwhile.
+    GST_OBJECT_LOCK(self);
     self->header = header;
     self->caps = caps;
     self->unit = 0;
+    GST_OBJECT_UNLOCK(self);
     return TRUE;
 }
 
@@ -163,10 +167,12 @@ gboolean Stop(GstBaseSrc* base) {
     RiffSrc* self = Self(base);
     if (self->fd >= 0) ::close(self->fd);
     self->fd = -1;
-    delete self->header;
-    self->header = nullptr;
-    if (self->caps) gst_caps_unref(self->caps);
-    self->caps = nullptr;
+    GST_OBJECT_LOCK(self);
+    WavHeader* header = std::exchange(self->header, nullptr);
+    GstCaps* caps = std::exchange(self->caps, nullptr);
+    GST_OBJECT_UNLOCK(self);
+    delete header;
+    if (caps) gst_caps_unref(caps);
     return TRUE;
 }
 
@@ -205,15 +211,18 @@ gboolean DoSeek(GstBaseSrc* base, GstSegment* segment) {
 
 gboolean Query(GstBaseSrc* base, GstQuery* query) {
     RiffSrc* self = Self(base);
-    if (GST_QUERY_TYPE(query) == GST_QUERY_DURATION && self->header) {
+    if (GST_QUERY_TYPE(query) == GST_QUERY_DURATION) {
         GstFormat format;
         gst_query_parse_duration(query, &format, nullptr);
-        if (format == GST_FORMAT_TIME) {
-            gst_query_set_duration(query, format, static_cast<gint64>(FrameTime(*self->header, self->header->Frames())));
-            return TRUE;
-        }
-        if (format == GST_FORMAT_DEFAULT) {
-            gst_query_set_duration(query, format, static_cast<gint64>(self->header->Frames()));
+        gint64 duration = -1;
+        GST_OBJECT_LOCK(self);
+        if (self->header && format == GST_FORMAT_TIME)
+            duration = static_cast<gint64>(FrameTime(*self->header, self->header->Frames()));
+        else if (self->header && format == GST_FORMAT_DEFAULT)
+            duration = static_cast<gint64>(self->header->Frames());
+        GST_OBJECT_UNLOCK(self);
+        if (duration >= 0) {
+            gst_query_set_duration(query, format, duration);
             return TRUE;
         }
     }
