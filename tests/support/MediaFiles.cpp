@@ -190,7 +190,13 @@ bool RunTool(const std::string& command, std::string* output) {
 std::string MadeOnce(const std::string& name, const std::string& command, std::string* output) {
     char key[32];
     std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(name + '\n' + command));
+#ifdef PELLAX_TEST_MEDIA_DIR
     const std::filesystem::path root = PELLAX_TEST_MEDIA_DIR;
+#else
+    // Built into a program of its own (the fuzz targets): a folder of the
+    // machine's temporary one.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "pellax-test-media";
+#endif
     const std::filesystem::path done = root / key;
     const std::string path = (done / name).string();
     std::error_code ec;
