@@ -83,6 +83,8 @@ const Clip kCorpus[] = {
     {"cut vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio", true, true},
     {"cut cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio", true,
      true},
+    {"cut vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio", true,
+     true},
     {"aac 30 s.m4a", Source::Tone30s, "-c:a aac", "waveaudio"},
     {"aac audio only.mp4", Source::Tone, "-c:a aac", "digitalvideo"},
     {"cut aac faststart 30 s.m4a", Source::Tone30s, "-c:a aac -movflags +faststart", "waveaudio", true, true},
@@ -463,6 +465,26 @@ TEST_F(ContentTest, AWaitingSeekPastTheLastPictureWhereTheSoundRunsOnReturnsAtOn
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 30u);
     ASSERT_EQ(SeekTo(id, 7), 0u);
     EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 7);
+}
+
+// An MP4 cut short before its index, which ffmpeg writes at the end:
+// nothing says where its frames are, and it is refused as a file that
+// cannot be played (ffmpeg cannot read it either), never opened empty.
+TEST_F(ContentTest, AFileCutShortBeforeItsIndexIsRefused) {
+    for (const char* name : {"index at the end.m4a", "index at the end.mp4"}) {
+        SCOPED_TRACE(name);
+        std::string output;
+        const std::string whole = support::MadeOnce(
+            name, std::string("ffmpeg -nostdin -v error -y ") + kTone30s + " -c:a aac {out}", &output);
+        ASSERT_FALSE(whole.empty()) << output;
+        const std::string cut = dir_.File(name);
+        ASSERT_TRUE(support::RunTool("head -c $(( $(stat -c %s " + support::ShellQuote(whole) + ") / 4 )) " +
+                                     support::ShellQuote(whole) + " > " + support::ShellQuote(cut)));
+        EXPECT_FALSE(support::RunTool("ffprobe -v quiet " + support::ShellQuote(cut)));
+        MCIDEVICEID id = 0;
+        EXPECT_EQ(Open(cut, &id), MCIERR_INVALID_FILE);
+        EXPECT_TRUE(OpenDevices().empty());
+    }
 }
 
 TEST_F(ContentTest, ContentThatIsNoMediaIsRefusedAsAnUnknownName) {
