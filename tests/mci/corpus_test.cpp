@@ -25,6 +25,12 @@ namespace {
 // number of samples, for WAVE data chunks of an odd size.
 constexpr const char* kTone = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1";
 constexpr const char* kPicture = "-f lavfi -i color=c=black:s=64x48:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128";
+// Three seconds of a busy test picture (so that a quarter of its bytes
+// holds some of its frames) with the numbering grey in its top left corner.
+constexpr const char* kBusyPicture3s =
+    "-f lavfi -i testsrc2=s=160x120:r=25:d=3,format=yuv420p,"
+    "geq=lum='if(lt(X\\,16)*lt(Y\\,16)\\,16+8*N\\,p(X\\,Y))':cb='if(lt(X\\,8)*lt(Y\\,8)\\,128\\,p(X\\,Y))'"
+    ":cr='if(lt(X\\,8)*lt(Y\\,8)\\,128\\,p(X\\,Y))'";
 constexpr const char* kLargePicture = "-f lavfi -i color=c=black:s=128x96:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128";
 constexpr const char* kOddTone22k = "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -af atrim=end_sample=22051";
 constexpr const char* kOddTone44k = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -af atrim=end_sample=51841";
@@ -34,7 +40,7 @@ constexpr const char* kTone3min = "-f lavfi -i sine=frequency=440:sample_rate=44
 constexpr int kFps = 25;
 constexpr int kFrameMs = 1000 / kFps;
 
-enum class Source { Tone, Picture, PictureWithTone, LargePicture, OddTone22k, OddTone44k, Tone30s, Tone3min };
+enum class Source { Tone, Picture, PictureWithTone, LargePicture, OddTone22k, OddTone44k, Tone30s, Tone3min, BusyPicture3s };
 
 struct Clip {
     const char* name;     // the file's name: its extension picks the device
@@ -124,9 +130,16 @@ const Clip kCorpus[] = {
     {"msmpeg4.asf", Source::Picture, "-c:v msmpeg4 -q:v 2 -f asf", "digitalvideo"},
     {"mpeg2.mxf", Source::Picture, "-c:v mpeg2video -q:v 2 -f mxf", "digitalvideo"},
     {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo"},
+    {"cut mjpeg.avi", Source::BusyPicture3s, "-c:v mjpeg -q:v 2", "avivideo", true, true},
+    {"cut h264.mkv", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p", "digitalvideo", true, true},
+    {"cut h264 faststart.mp4", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p -movflags +faststart",
+     "digitalvideo", true, true},
 };
 
-bool IsVideo(Source s) { return s == Source::Picture || s == Source::PictureWithTone || s == Source::LargePicture; }
+bool IsVideo(Source s) {
+    return s == Source::Picture || s == Source::PictureWithTone || s == Source::LargePicture ||
+           s == Source::BusyPicture3s;
+}
 
 // The clip, made once for every test that asks (see support::MadeOnce);
 // its path, or "" when ffmpeg failed.
@@ -141,6 +154,7 @@ std::string MakeClip(const Clip& clip) {
     case Source::OddTone44k: inputs = kOddTone44k; break;
     case Source::Tone30s: inputs = kTone30s; break;
     case Source::Tone3min: inputs = kTone3min; break;
+    case Source::BusyPicture3s: inputs = kBusyPicture3s; break;
     }
     std::string output;
     std::string whole = clip.name;
@@ -290,10 +304,16 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     }
 
+    // The last frame: ffprobe's; of a file cut short, whose last frame is
+    // cut too, the device's, which may keep or drop that frame where
+    // ffprobe does the other.
+    int last = probed.frames - 1;
     if (video) {
         // Frames are counted from the first picture.
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
-        EXPECT_NEAR(static_cast<int>(Status(id, MCI_STATUS_LENGTH)), probed.frames, 1);
+        const auto frames = static_cast<int>(Status(id, MCI_STATUS_LENGTH));
+        EXPECT_NEAR(frames, probed.frames, 1);
+        if (clip.cut) last = frames - 1;
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     }
     if (video && clip.seeksToFrames) {
@@ -305,16 +325,16 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
         // The first picture is frame 0, and the last can be sought and shown.
         ASSERT_EQ(SeekTo(id, 0), 0u);
         EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 0);
-        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(probed.frames - 1)), 0u);
-        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(probed.frames - 1));
-        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), probed.frames - 1);
+        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(last)), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(last));
+        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), last);
         // ... and stepped to.
-        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(probed.frames - 3)), 0u);
+        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(last - 2)), 0u);
         MCI_ANIM_STEP_PARMS step;
         step.dwFrames = 5;
         ASSERT_EQ(mciSendCommandA(id, MCI_STEP, MCI_ANIM_STEP_FRAMES | MCI_WAIT, &step), 0u);
-        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(probed.frames - 1));
-        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), probed.frames - 1);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(last));
+        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), last);
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     }
 
