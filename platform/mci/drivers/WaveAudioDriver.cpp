@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "platform/mci/Waker.h"
-#include "platform/mci/formats/WavHeader.h"
 
 namespace mci {
 
@@ -42,13 +41,6 @@ MCIERROR WaveAudioDriver::Open(const OpenRequest& request) {
         SetSampleUnits(content_.rate, content_.BytesPerFrame());
     } else {
         auto session = std::make_unique<MediaSession>();
-        WavHeader header;
-        if (ReadWavHeader(element_, header) && header.dataBytes > 0x7FFFFFFFu) {
-            large_ = true;
-            largeFrames_ = static_cast<std::int64_t>(header.Frames());
-            session->ReadWavToTheEnd(
-                static_cast<std::int64_t>(gst_util_uint64_scale_round(header.Frames(), GST_SECOND, header.rate)));
-        }
         if (const MCIERROR err = session->Open(element_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
         if (!session->GetInfo().hasAudio) return MCIERR_INVALID_FILE;
         SetSampleUnits(session->GetInfo().rate, session->GetInfo().bytesPerFrame);
@@ -85,7 +77,6 @@ std::int64_t WaveAudioDriver::FrameNs(std::int64_t frame) const {
 }
 
 std::int64_t WaveAudioDriver::LengthNs() const {
-    if (!inMemory_ && large_) return FrameNs(largeFrames_);
     if (!inMemory_) return TransportCore::LengthNs();
     std::int64_t frames = content_.Frames();
     if (recorder_) frames = std::max(frames, recordAt_);
@@ -108,9 +99,7 @@ MCIERROR WaveAudioDriver::Record(DWORD flags, MCI_RECORD_PARMS* p) {
     if (!inMemory_) {
         // Recording goes over the file's audio: take it into memory first.
         PcmAudio decoded;
-        // A file read to its end decodes for the length its header gives.
-        const std::int64_t wavLength = large_ ? FrameNs(largeFrames_) : -1;
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, wavLength)) return err;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout)) return err;
         content_ = std::move(decoded);
         inMemory_ = true;
         SetSampleUnits(content_.rate, content_.BytesPerFrame());
@@ -232,9 +221,7 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
     PcmAudio decoded;
     const PcmAudio* audio = &content_;
     if (!inMemory_) {
-        // A file read to its end decodes for the length its header gives.
-        const std::int64_t wavLength = large_ ? FrameNs(largeFrames_) : -1;
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, wavLength)) return err;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout)) return err;
         audio = &decoded;
         // A decoder that stops early must not leave a shorter file that
         // passes for the whole: 10 ms of slack for a compressed file's

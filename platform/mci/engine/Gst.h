@@ -105,14 +105,6 @@ bool FileDescriptorsLeft(int count);
 // spaces, quotes, '#', '%' and non-ASCII letters survive; empty on failure.
 std::string FileUri(const std::string& path);
 
-// Has every WAVE parser that `bin` makes read its data to the end of the
-// file instead of for the size its header gives, which GStreamer's parser
-// cuts at 2^31 bytes: for files whose data is larger than that. Such a
-// parser knows no duration: a seek must give it an explicit stop (an open
-// one it takes for the frame before its data, and starts there, at the
-// start of the file). A stream still ends at its segment's stop.
-void ReadWavDataToTheEnd(GstElement* bin);
-
 // In a buffer probe: the timed buffer the probe carries and a copy of the
 // segment it flows in; false when it carries none or the pad has no
 // segment yet.

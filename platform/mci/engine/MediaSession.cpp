@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -15,6 +16,9 @@
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Extent.h"
 #include "platform/mci/engine/NetworkSource.h"
+#include "platform/mci/engine/RiffSource.h"
+#include "platform/mci/formats/HeldShare.h"
+#include "platform/mci/formats/MpegAudioHeader.h"
 #include "platform/mci/engine/TypeFind.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Statistics.h"
@@ -215,6 +219,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
                             bool holdFirstFrame) {
     network_ = IsNetworkLocation(path);
     std::string uri;
+    riffLength_ = -1;
     if (network_) {
         // Passed on as given: the engine's sources parse it themselves.
         if (!gst_uri_is_valid(path.c_str())) return MCIERR_FILE_NOT_FOUND;
@@ -225,7 +230,13 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
         if (ec || !std::filesystem::exists(status)) return MCIERR_FILE_NOT_FOUND;
         if (!std::filesystem::is_regular_file(status)) return MCIERR_INVALID_FILE;
         if (::access(path.c_str(), R_OK) != 0) return MCIERR_INVALID_FILE;
-        uri = FileUri(std::filesystem::absolute(path, ec).string());
+        // A WAVE file is read by our own source, from what its header says.
+        WavHeader wav;
+        uri = RiffUri(path, &wav);
+        if (!uri.empty())
+            riffLength_ = static_cast<std::int64_t>(
+                gst_util_uint64_scale_int_round(wav.Frames(), GST_SECOND, static_cast<gint>(wav.rate)));
+        if (uri.empty()) uri = FileUri(std::filesystem::absolute(path, ec).string());
         if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
     }
 
@@ -269,7 +280,6 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
                                        std::chrono::milliseconds timeout, bool holdFirstFrame, bool& stalled) {
     pipeline_ = MakeElement("playbin");
     if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
-    if (wavToTheEnd_) ReadWavDataToTheEnd(pipeline_.get());
     ElementRef audio = MakeAudioOutput();
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
@@ -299,34 +309,58 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
 
 void MediaSession::FindTimeline(const std::string& path, const std::string& uri, const std::string& type,
                                 Kind kind) {
-    // A WAVE file read to its end: it starts at 0 and its length is the
-    // header's, which the caller has (a scan would read it without the
-    // parser's read-to-the-end and stop at the header's false size). That
-    // end is the stop of every seek to the end, as the parser needs one.
-    // Its own first segment has none, so it has begun a frame before the
-    // data: it starts again at the data, in time for the first play.
-    if (wavToTheEnd_) {
-        info_.duration = wavLength_;
-        endStop_ = wavLength_;
+    // A WAVE file through our own source starts at 0 and lasts what its
+    // data holds.
+    if (riffLength_ >= 0) {
+        info_.duration = riffLength_;
+        endStop_ = riffLength_;
         exactLength_ = true;
-        if (Seek(0, -1)) {
-            GstState state, pending;
-            gst_element_get_state(pipeline_.get(), &state, &pending,
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(kStallTimeout).count());
-        }
         return;
     }
+    std::int64_t estimate = info_.duration;
     if (info_.duration >= 0 && !NeedsExtentScan(type)) {
-        // The container states its duration and starts at 0.
-        endStop_ = info_.duration;
-        return;
+        // The container states its duration and starts at 0, unless the
+        // file lacks part of what it declares: then the frames end before
+        // that duration, about as far in as the bytes that are there.
+        const double share = HeldShare(path);
+        if (share >= 1.0) {
+            endStop_ = info_.duration;
+            return;
+        }
+        DebugLog(path + " holds " + std::to_string(share) + " of what it declares: its end is looked for");
+        estimate = static_cast<std::int64_t>(static_cast<double>(info_.duration) * share);
     }
-    const MediaExtent extent = ScanExtent(uri, kind == Kind::Audio, info_.duration, kScanBudget);
-    if (extent.first >= 0) origin_ = extent.first;
-    if (extent.first >= 0 && extent.end > extent.first) {
+    // MPEG audio whose first frame counts the frames: its length is exact,
+    // and with the encoder's delay and padding, the sound lies within the
+    // decoded frames by as much (the engine decodes every frame whole).
+    std::int64_t skip = 0;
+    MpegAudioHeader mpeg;
+    const std::string_view name = std::string_view(type).substr(0, type.find(','));
+    if ((name == "audio/mpeg" || name == "application/x-id3") && ReadMpegAudioHeader(path, mpeg) && mpeg.frames > 0) {
+        const auto ns = [&mpeg](std::int64_t samples) {
+            return static_cast<std::int64_t>(
+                gst_util_uint64_scale_int_round(static_cast<guint64>(samples), GST_SECOND, static_cast<gint>(mpeg.rate)));
+        };
+        skip = ns(mpeg.SkipStart());
+        if (mpeg.Whole()) {
+            origin_ = skip;
+            info_.duration = ns(mpeg.Samples());
+            endStop_ = origin_ + info_.duration;
+            exactLength_ = true;
+            return;
+        }
+        // Cut short: the end is where the frames stop. A seek stamps the
+        // frames after it from the header's table of the whole stream, a
+        // few frames off; from the start they are counted. MPEG audio
+        // decodes at hundreds of times its speed: all of it is scanned.
+        estimate = 0;
+    }
+    const MediaExtent extent = ScanExtent(uri, kind == Kind::Audio, estimate, kScanBudget);
+    if (extent.first >= 0) origin_ = extent.first + skip;
+    if (extent.first >= 0 && extent.end > origin_) {
         // Plays of these end at the stream's own end: mpegpsdemux ends a
         // segment with a stop of its own at once.
-        info_.duration = extent.end - extent.first;
+        info_.duration = extent.end - origin_;
         exactLength_ = true;
     } else {
         DebugLog("the length of " + path + " is the engine's estimate");

@@ -66,13 +66,6 @@ public:
     // background); nothing when no frame is held.
     void ReleaseFirstFrame();
     bool HoldsFirstFrame() const { return holdProbe_ != 0; }
-    // Before Open: a WAVE file's data runs to the end of the file (see
-    // ReadWavDataToTheEnd) and lasts `length` ns, as its header says;
-    // GStreamer does not know that duration then.
-    void ReadWavToTheEnd(std::int64_t length) {
-        wavToTheEnd_ = true;
-        wavLength_ = length;
-    }
 
     const Info& GetInfo() const { return info_; }
 
@@ -151,8 +144,9 @@ private:
     void FindTimeline(const std::string& path, const std::string& uri, const std::string& type, Kind kind);
 
     ElementRef pipeline_;
-    bool wavToTheEnd_ = false;
-    std::int64_t wavLength_ = -1;  // ns, with wavToTheEnd_
+    // A WAVE file played through RiffSource: its length in ns, from its
+    // header and data; -1 for every other file.
+    std::int64_t riffLength_ = -1;
     BusInbox inbox_;              // the pipeline's bus messages
     ElementRef appsink_;          // video only
     ElementRef capsfilter_;       // video only

@@ -4,6 +4,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/audio/audio.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,8 @@
 
 #include "platform/mci/engine/Gst.h"
 #include "platform/mci/engine/MediaSession.h"
+#include "platform/mci/engine/RiffSource.h"
+#include "platform/mci/formats/MpegAudioHeader.h"
 #include "platform/mci/Service.h"
 
 namespace mci {
@@ -34,9 +37,7 @@ void Put32(std::FILE* f, std::uint32_t v) {
 
 }  // namespace
 
-MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout,
-                         std::int64_t wavLength) {
-    const bool wavToTheEnd = wavLength >= 0;
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout) {
     EnsureGstInit();
     ElementRef pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("decode"))));
     ElementRef source = MakeElement("uridecodebin");
@@ -45,9 +46,9 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
     ElementRef filter = MakeElement("capsfilter");
     ElementRef sink = MakeElement("appsink");
     if (!source || !convert || !resample || !filter || !sink) return MCIERR_CANNOT_LOAD_DRIVER;
-    if (wavToTheEnd) ReadWavDataToTheEnd(pipeline.get());
     std::error_code ec;
-    const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
+    std::string uri = RiffUri(path);
+    if (uri.empty()) uri = FileUri(std::filesystem::absolute(path, ec).string());
     if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
     CapsRef caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
                                      "interleaved", nullptr));
@@ -64,23 +65,6 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
                      }),
                      convert.get());
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (wavToTheEnd) {
-        // The parser's first segment, with no duration known, starts a
-        // frame before the data and ends short of the file's end: the whole
-        // data, from its start to the end that the header gives, is sought.
-        gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
-        GstState state, pending;
-        if (gst_element_get_state(pipeline.get(), &state, &pending,
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count()) !=
-                GST_STATE_CHANGE_SUCCESS ||
-            !gst_element_seek(pipeline.get(), 1.0, GST_FORMAT_TIME,
-                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                              GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, wavLength)) {
-            DebugLog("cannot decode " + path + ": it did not preroll or seek");
-            gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-            return MCIERR_INVALID_FILE;
-        }
-    }
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
 
     BusRef bus(gst_element_get_bus(pipeline.get()));
@@ -119,6 +103,18 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
         std::memcpy(out.samples.data() + at, map.data(), n * 2);
     }
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    // MPEG audio with a LAME tag decodes to whole frames: its sound, as the
+    // device plays it, lies past the encoder's and the decoder's delay and
+    // short of the padding.
+    MpegAudioHeader mpeg;
+    if (result == 0 && ReadMpegAudioHeader(path, mpeg) && mpeg.SkipStart() > 0 &&
+        static_cast<int>(mpeg.rate) == out.rate && out.channels > 0) {
+        const auto ch = static_cast<std::size_t>(out.channels);
+        const std::size_t skip = std::min(out.samples.size(), static_cast<std::size_t>(mpeg.SkipStart()) * ch);
+        out.samples.erase(out.samples.begin(), out.samples.begin() + static_cast<std::ptrdiff_t>(skip));
+        if (mpeg.Whole())
+            out.samples.resize(std::min(out.samples.size(), static_cast<std::size_t>(mpeg.Samples()) * ch));
+    }
     return result;
 }
 

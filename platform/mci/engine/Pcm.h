@@ -21,11 +21,9 @@ struct PcmAudio {
 };
 
 // Decodes the whole of `path` (any audio GStreamer reads) into `out`, at
-// the file's own rate and channels; gives up after `timeout`. With a
-// `wavLength` (ns, its header's), a WAVE file's data runs to the end of the
-// file (see ReadWavDataToTheEnd).
-MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout,
-                         std::int64_t wavLength = -1);
+// the file's own rate and channels; gives up after `timeout`. A WAVE file
+// is read as it plays, through RiffSource.
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout);
 
 // Writes `audio` as a PCM WAV file. The data goes to a temporary file
 // beside `path` that is renamed over it at the end, so a failure leaves no
