@@ -62,6 +62,7 @@ Medium::Events PieceTimeline::Drain() {
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
         const AudioPipeline::Events ev = pieces_[i].pipeline->Drain();
         if (ev.error) out.failed = true;
+        if (ev.outputLost) out.outputLost = true;
         if (!ev.eos || i != current_ || !running_) continue;
         const std::int64_t end = stop_ >= 0 ? stop_ : Length();
         const std::int64_t pieceEnd = pieces_[i].start + pieces_[i].length;
