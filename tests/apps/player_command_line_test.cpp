@@ -47,11 +47,15 @@ TEST(PlayerCommandLine, FilesOptionsAndTheEndOfOptions) {
     EXPECT_EQ(p.files, (std::vector<std::string>{"/home/u/x/y.wav", "/home/u/music/-"}));
 
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"-x"}, {"--volume", "101"}, {"--start"}, {"--size", "10x"}, {"--snapshot", "5:"}, {""}}) {
+             {"-x"}, {"--volume", "101"}, {"--start"}, {"--size", "10x"}, {"--snapshot", "5:"}, {""},
+             {"--audio-fallback"}, {"--audio-fallback", "loud"}}) {
         Options q;
         EXPECT_FALSE(ParseCommandLine(bad, "/", q, error)) << bad[0];
         EXPECT_FALSE(error.empty());
     }
+    Options fallback;
+    ASSERT_TRUE(ParseCommandLine({"--audio-fallback", "null", "a.wav"}, "/", fallback, error)) << error;
+    EXPECT_TRUE(fallback.audioFallbackNull);
 }
 
 }  // namespace
