@@ -45,6 +45,8 @@ constexpr Entry kTexts[] = {
      "stopped or cannot be reached. Close the device and open it again to play on the output that answers then."},
     {MCIERR_CDA_NO_DISC, "There is no disc in the drive."},
     {MCIERR_SEQ_NOSOUNDFONT, "No sound font is installed for playing MIDI files."},
+    {MCIERR_SEQ_TOODENSE,
+     "The MIDI file sounds more notes at one time than can be played: more than 250,000 events in one second."},
 };
 
 }  // namespace
