@@ -137,7 +137,7 @@ void MediaSession::HandOver(GstSample* pulled) {
 }
 
 ElementRef MediaSession::MakeVideoOutput() {
-    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("videoout"))));
+    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new((std::string(kOwnElementPrefix) + "videoout").c_str()))));
     ElementRef convert = MakeElement("videoconvert");
     ElementRef scale = MakeElement("videoscale");
     capsfilter_ = MakeElement("capsfilter");
@@ -172,7 +172,7 @@ ElementRef MediaSession::MakeAudioOutput(const ServiceSettings& settings) {
     ElementRef sink = MakeAudioSink(settings);
     volume_ = MakeElement("volume");
     if (!sink || !volume_) return ElementRef();
-    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("audioout"))));
+    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new((std::string(kOwnElementPrefix) + "audioout").c_str()))));
     gst_bin_add_many(GST_BIN(bin.get()), volume_.get(), sink.get(), nullptr);
     if (!gst_element_link(volume_.get(), sink.get())) return ElementRef();
     PadRef target(gst_element_get_static_pad(volume_.get(), "sink"));
