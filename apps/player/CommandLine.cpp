@@ -87,6 +87,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
         else if (a == "--until-end") o.play = o.untilEnd = true;
         else if (a == "--null-audio") o.nullAudio = true;
         else if (a == "--fullscreen") o.fullScreen = true;
+        else if (a == "--audio-fallback") {
+            if (!value(v) || (v != "null" && v != "none")) return fail("--audio-fallback needs null or none");
+            o.audioFallbackNull = v == "null";
+        }
         else if (a == "--timeout") {
             if (!value(v) || !ParseInt(v, o.timeoutSeconds)) return fail("--timeout needs seconds");
         } else if (a == "--size") {
@@ -135,6 +139,8 @@ std::string UsageText() {
            "  --snapshot MS:PATH  headless: write a PNG of the window MS ms after the start\n"
            "  --timeout S         headless: give up after S seconds (default 60)\n"
            "  --null-audio        send the sound to a null output\n"
+           "  --audio-fallback null  play on without sound when the sound output goes away\n"
+           "                      (none, the default: stop and say so)\n"
            "  --until-end         play, and end the program when the list has played (in a window too)\n"
            "  --version           print the version and exit\n"
            "  -h, --help          print this help and exit\n"

@@ -22,6 +22,7 @@ struct Options {
     bool play = false;
     bool untilEnd = false;  // a window closes too when the list has played
     bool nullAudio = false;
+    bool audioFallbackNull = false;  // play on without sound when the sound output goes away
     bool fullScreen = false;
     int timeoutSeconds = 60;
     int width = 640, height = 520;

@@ -178,7 +178,7 @@ void TPlayerForm::PositionChange(vcl::TObject*) {
     auto* p = Player();
     if (bar->GetMouseCapture()) {
         if (p->GetMode() == mpPlaying) {
-            p->PauseOnly();
+            p->Stop();  // harmless on a stopped device; a failed one refuses it
             playing_ = false;
             resumeAfterDrag_ = true;
         }
@@ -626,16 +626,32 @@ void TPlayerForm::PlayerNotify(vcl::TObject*) {
     p->SetNotify(true);
     // A play ends at the end of the medium; other commands' notices (a
     // seek, the open's own) can arrive stopped too.
-    const bool ended = value == nvSuccessful && playing_ && p->GetMode() == mpStopped &&
-                       p->GetPosition() >= p->GetLength() - 40;
-    if (ended) {
-        playing_ = false;
-        if (!openFile_.empty()) {
-            history_.Played(openFile_, 0);
-            history_.Save();
-        }
+    bool ended = value == nvSuccessful && playing_ && p->GetMode() == mpStopped &&
+                 p->GetPosition() >= p->GetLength() - 40;
+    // Played to its end: the next time it starts from the beginning.
+    if (ended && !openFile_.empty()) {
+        history_.Played(openFile_, 0);
+        history_.Save();
     }
+    std::string broke;
+    if (value == nvFailure && playing_ && p->GetMode() != mpPlaying) {
+        // The play broke off (the sound output went away, the decoder
+        // failed): the device says why to the next command it refuses.
+        ended = true;
+        ++failures_;  // the program's status says a file could not be played
+        p->Stop();  // harmless on a stopped device; a failed one refuses it
+        const std::string file = playlist_.empty() ? std::string() : playlist_[current_];
+        if (p->GetError() != 0)
+            broke = "Playback of " + file + " stopped:\n" + p->GetErrorMessage() +
+                    (p->GetError() == mci::MCIERR_WAVE_OUTPUTUNAVAILABLE
+                         ? "\nStart the sound server again, or start the player with --audio-fallback null to "
+                           "play on without sound."
+                         : "");
+    }
+    if (ended) playing_ = false;
     if (Notified) Notified(value);
+    // OnNotify is the last the bar does with the notice: a box may wait here.
+    if (!broke.empty()) vcl::ShowMessage(broke);
     if (!ended) return;
     PlayOnFrom(current_ + 1);
 }

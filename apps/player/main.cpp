@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     const char* audioEnv = std::getenv("PELLAX_AUDIO");
     if (o.nullAudio || (audioEnv && std::string(audioEnv) == "null"))
         settings.audioOutput = mci::ServiceSettings::AudioOutput::Null;
+    if (o.audioFallbackNull) settings.audioFallback = mci::ServiceSettings::AudioFallback::Null;
     if (const char* d = std::getenv("PELLAX_DEBUG"); d && *d && std::string(d) != "0") settings.debugLog = true;
     mci::SetServiceSettings(settings);
 

@@ -189,6 +189,7 @@ inline constexpr MCIERROR MCIERR_WAVE_INPUTUNAVAILABLE = MCIERR_BASE + 100;
 inline constexpr MCIERROR MCIERR_WAVE_OUTPUTUNAVAILABLE = MCIERR_BASE + 101;
 inline constexpr MCIERROR MCIERR_CDA_NO_DISC = MCIERR_BASE + 120;
 inline constexpr MCIERROR MCIERR_SEQ_NOSOUNDFONT = MCIERR_BASE + 130;
+inline constexpr MCIERROR MCIERR_SEQ_TOODENSE = MCIERR_BASE + 131;
 
 // Parameter records. Every record starts with dwCallback: the window that
 // MM_MCINOTIFY goes to when the command carries MCI_NOTIFY (a window

@@ -40,9 +40,13 @@ constexpr Entry kTexts[] = {
     {MCIERR_UNSUPPORTED_FLAG, "The media device does not support an option given with the command."},
     {MCIERR_NO_WINDOW, "The window given for the video does not exist."},
     {MCIERR_WAVE_INPUTUNAVAILABLE, "No sound input is available for recording."},
-    {MCIERR_WAVE_OUTPUTUNAVAILABLE, "No sound output is available for playing."},
+    {MCIERR_WAVE_OUTPUTUNAVAILABLE,
+     "No sound output is available for playing: the system's sound output (its sound server or sound device) "
+     "stopped or cannot be reached. Close the device and open it again to play on the output that answers then."},
     {MCIERR_CDA_NO_DISC, "There is no disc in the drive."},
     {MCIERR_SEQ_NOSOUNDFONT, "No sound font is installed for playing MIDI files."},
+    {MCIERR_SEQ_TOODENSE,
+     "The MIDI file sounds more notes at one time than can be played: more than 250,000 events in one second."},
 };
 
 }  // namespace

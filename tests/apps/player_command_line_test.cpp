@@ -59,11 +59,14 @@ TEST(PlayerCommandLine, FilesOptionsAndTheEndOfOptions) {
 
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
              {"-x"}, {"--volume", "101"}, {"--start"}, {"--size", "10x"}, {"--snapshot", "5:"}, {""}, {"--form"},
-             {"--form", ""}}) {
+             {"--form", ""}, {"--audio-fallback"}, {"--audio-fallback", "loud"}}) {
         Options q;
         EXPECT_FALSE(ParseCommandLine(bad, "/", q, error)) << bad[0];
         EXPECT_FALSE(error.empty());
     }
+    Options fallback;
+    ASSERT_TRUE(ParseCommandLine({"--audio-fallback", "null", "a.wav"}, "/", fallback, error)) << error;
+    EXPECT_TRUE(fallback.audioFallbackNull);
 }
 
 }  // namespace

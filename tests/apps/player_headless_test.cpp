@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/Snapshot.h"
@@ -192,6 +195,43 @@ TEST(PlayerHeadless, VolumeOptionSetsTheDeviceVolume) {
     const PlayerRun some = Player("--play --volume 30 clip.avi", dir);
     EXPECT_NE(some.out.find("volume 300, audio on"), std::string::npos) << some.out;
     EXPECT_GT(Number(some.out, "non-silent: "), 10000u) << some.out;
+}
+
+// The sound server ends a second into a play of four: without a fallback
+// the player says that the sound output went away and ends the list at
+// once; with --audio-fallback null it plays the file to its end.
+TEST(PlayerHeadless, ASoundServerThatEndsMidPlayIsSaidOrPlayedOnWithout) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::WriteToneWav(dir.File("tone.wav"), 44100 * 4, 440.0));
+    for (const bool fallback : {false, true}) {
+        SCOPED_TRACE(fallback ? "--audio-fallback null" : "no fallback");
+        auto server = std::make_unique<support::SoundServer>();
+        ASSERT_TRUE(server->Running()) << server->Log();
+        const std::string env = "env -u DISPLAY -u PELLAX_AUDIO PULSE_SERVER=" + support::ShellQuote(server->Address());
+        std::thread killer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            server.reset();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const PlayerRun r = RunPlayer(std::string("--headless --until-end ") + (fallback ? "--audio-fallback null " : "") +
+                                          "tone.wav",
+                                      dir, env);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        killer.join();
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
+        if (fallback) {
+            EXPECT_EQ(r.out.find("message: "), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("notify successful"), std::string::npos) << r.out;
+            EXPECT_GE(took, 3800) << r.out;
+        } else {
+            EXPECT_NE(r.out.find("message: Playback of"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("sound output"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("notify failure"), std::string::npos) << r.out;
+            EXPECT_LT(took, 3800) << r.out;
+        }
+    }
 }
 
 // Where a sound server answers, the sound goes to it, and the statistics

@@ -80,9 +80,9 @@ MCIERROR SequencerDriver::Open(const OpenRequest& request) {
     if (!std::filesystem::exists(path, ec)) return MCIERR_FILE_NOT_FOUND;
     if (!std::filesystem::is_regular_file(path, ec)) return MCIERR_INVALID_FILE;
     std::string why;
-    if (song_.Load(path, why) != MidiFile::Result::Ok) {
+    if (const MidiFile::Result read = song_.Load(path, why); read != MidiFile::Result::Ok) {
         DebugLog(path + ": " + why);
-        return MCIERR_INVALID_FILE;
+        return read == MidiFile::Result::TooDense ? MCIERR_SEQ_TOODENSE : MCIERR_INVALID_FILE;
     }
     if (GstElementFactory* factory = gst_element_factory_find(kSynthesiser)) {
         gst_object_unref(factory);

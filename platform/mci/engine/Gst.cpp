@@ -3,6 +3,7 @@
 
 #include "platform/mci/engine/RiffSource.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -30,7 +31,11 @@ void EnsureGstInit() {
 
 ElementRef MakeElement(const char* factory, const char* name) {
     EnsureGstInit();
-    GstElement* e = gst_element_factory_make(factory, name);
+    // Named as ours, so that what GStreamer logs of them (a pad's events
+    // out of order) can be told from what its own bins log of theirs.
+    static std::atomic<unsigned> made{0};
+    const std::string ours = std::string(kOwnElementPrefix) + (name ? name : factory) + "-" + std::to_string(made++);
+    GstElement* e = gst_element_factory_make(factory, ours.c_str());
     if (!e) return ElementRef();
     gst_object_ref_sink(e);
     return ElementRef(e);

@@ -73,8 +73,12 @@ struct ParsedError {
 };
 ParsedError ParseError(GstMessage* message);
 
+// What the names of the service's own elements and bins begin with.
+inline constexpr const char* kOwnElementPrefix = "pellax-";
+
 // A new element from a factory, sunk so that the owner holds a full
-// reference; empty when the factory is missing.
+// reference; empty when the factory is missing. Its name is the prefix,
+// `name` (or the factory's) and a number.
 ElementRef MakeElement(const char* factory, const char* name = nullptr);
 
 // A buffer mapped for reading for as long as the object lives.

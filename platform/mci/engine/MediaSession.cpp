@@ -142,7 +142,7 @@ void MediaSession::HandOver(GstSample* pulled) {
 }
 
 ElementRef MediaSession::MakeVideoOutput() {
-    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("videoout"))));
+    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new((std::string(kOwnElementPrefix) + "videoout").c_str()))));
     ElementRef convert = MakeElement("videoconvert");
     ElementRef scale = MakeElement("videoscale");
     capsfilter_ = MakeElement("capsfilter");
@@ -173,19 +173,51 @@ ElementRef MediaSession::MakeVideoOutput() {
     return bin;
 }
 
-ElementRef MediaSession::MakeAudioOutput() {
-    ElementRef sink = MakeAudioSink(GetServiceSettings());
+ElementRef MediaSession::MakeAudioOutput(const ServiceSettings& settings) {
+    ElementRef sink = MakeAudioSink(settings);
     volume_ = MakeElement("volume");
     // Another speed than normal keeps the pitch: scaletempo stretches the
     // sound by the segment's rate (and passes it through untouched at 1).
     ElementRef tempo = MakeElement("scaletempo");
     if (!sink || !volume_ || !tempo) return ElementRef();
-    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("audioout"))));
+    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new((std::string(kOwnElementPrefix) + "audioout").c_str()))));
     gst_bin_add_many(GST_BIN(bin.get()), tempo.get(), volume_.get(), sink.get(), nullptr);
     if (!gst_element_link_many(tempo.get(), volume_.get(), sink.get(), nullptr)) return ElementRef();
     PadRef target(gst_element_get_static_pad(tempo.get(), "sink"));
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
     return bin;
+}
+
+bool MediaSession::UseNullOutput() {
+    // A video pipeline built again around a new audio sink ends its stream
+    // at once where it stood: a video device fails instead.
+    if (!pipeline_ || info_.hasVideo) return false;
+    double level = 1.0;
+    bool mute = false;
+    if (volume_) {
+        level = gst_stream_volume_get_volume(GST_STREAM_VOLUME(volume_.get()), GST_STREAM_VOLUME_FORMAT_LINEAR);
+        mute = gst_stream_volume_get_mute(GST_STREAM_VOLUME(volume_.get())) != FALSE;
+    }
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    // The lost output's errors, and what followed them upstream, are over.
+    while (MessageRef stale = inbox_.Pop()) {
+    }
+    carried_ = Events{};
+    ServiceSettings settings = GetServiceSettings();
+    settings.audioOutput = ServiceSettings::AudioOutput::Null;
+    ElementRef audio = MakeAudioOutput(settings);
+    if (!audio) return false;
+    SetVolume(level, mute);
+    g_object_set(pipeline_.get(), "audio-sink", audio.get(), nullptr);
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return false;
+    GstState state, pending;
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kStallTimeout).count();
+    if (gst_element_get_state(pipeline_.get(), &state, &pending, wait) != GST_STATE_CHANGE_SUCCESS) return false;
+    while (MessageRef preroll = inbox_.Pop()) {
+        if (GST_MESSAGE_TYPE(preroll.get()) == GST_MESSAGE_ERROR) return false;
+    }
+    segmentStop_ = -1;
+    return true;
 }
 
 void MediaSession::SetVolume(double level, bool mute) {
@@ -280,7 +312,7 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
                                        std::chrono::milliseconds timeout, bool holdFirstFrame, bool& stalled) {
     pipeline_ = MakeElement("playbin");
     if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
-    ElementRef audio = MakeAudioOutput();
+    ElementRef audio = MakeAudioOutput(GetServiceSettings());
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
     const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo : 0);
@@ -560,6 +592,7 @@ std::int64_t MediaSession::Position() const {
 
 void MediaSession::Merge(Events& into, const Events& more) {
     into.eos = into.eos || more.eos;
+    into.outputLost = into.outputLost || more.outputLost;
     if (more.error && !into.error) {
         into.error = true;
         into.message = more.message;
@@ -586,6 +619,7 @@ MediaSession::Events MediaSession::TakeQueued() {
             const ParsedError e = ParseError(raw);
             if (!events.error) events.message = e.Message();
             events.error = true;
+            events.outputLost = events.outputLost || FromSoundOutput(raw);
             DebugLog("playback error: " + e.Text());
             break;
         }

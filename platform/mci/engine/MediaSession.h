@@ -15,6 +15,7 @@
 #include "mplayer2/mci/Mci.h"
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Gst.h"
+#include "platform/mci/Service.h"
 
 typedef struct _GstAppSink GstAppSink;
 
@@ -47,6 +48,7 @@ public:
         bool eos = false;
         bool error = false;
         std::string message;           // of the first error
+        bool outputLost = false;       // an error of the system's sound output
     };
 
     MediaSession();
@@ -112,6 +114,12 @@ public:
     // answers true; else it waits for the next seek.
     bool SetRate(double rate);
 
+    // The system's sound output went away under the session: the pipeline
+    // is built again around the null output, at the old level, and waits
+    // prerolled (its position lost: the caller seeks). False when that
+    // fails too, and for video, which does not go on that way.
+    bool UseNullOutput();
+
     // Video: the size frames are scaled to (by GStreamer, never by us).
     void SetVideoSize(int width, int height);
     // The newest frame handed over since the last call; false when none.
@@ -127,7 +135,7 @@ private:
     void CountLate(GstMessage* qos);
     static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     ElementRef MakeVideoOutput();
-    ElementRef MakeAudioOutput();
+    ElementRef MakeAudioOutput(const ServiceSettings& settings);
     void ReadInfo();
     // Makes the pipeline and waits for its preroll; `stalled` when the
     // engine fell silent on the way.

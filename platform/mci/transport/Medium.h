@@ -13,6 +13,7 @@ public:
     struct Events {
         bool ended = false;   // the stretch that plays reached its stop
         bool failed = false;  // the engine failed under the medium
+        bool outputLost = false;  // ... because the system's sound output went away
     };
 
     virtual ~Medium() = default;
@@ -40,6 +41,9 @@ public:
     virtual void Drop() = 0;
 
     // A medium with a sound level keeps it for every content it gets.
+    // The system's sound output went away: the medium goes on, prerolled
+    // at where it was, on the null output; false when it cannot.
+    virtual bool UseNullOutput() { return false; }
     virtual bool HasVolume() const { return false; }
     // Sets the level (0 silent, 1 as decoded) and the mute. True when sound
     // already made at another level waits to be heard (a preroll), so that

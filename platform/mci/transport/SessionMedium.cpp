@@ -51,6 +51,7 @@ Medium::Events SessionMedium::Drain() {
     Events out;
     out.ended = ev.eos;
     out.failed = ev.error;
+    out.outputLost = ev.outputLost;
     return out;
 }
 

@@ -32,6 +32,7 @@ public:
     bool Settled() const override;
     Events Drain() override;
     void Drop() override;
+    bool UseNullOutput() override { return session_ && session_->UseNullOutput(); }
     bool HasVolume() const override { return true; }
     bool SetVolume(double level, bool mute) override;
     bool HasSpeed() const override { return true; }

@@ -141,6 +141,7 @@ void TransportCore::DropMedium() {
     reseek_ = false;
     seeking_ = false;
     failed_ = false;
+    failure_ = 0;
 }
 
 void TransportCore::MediumReloaded() {
@@ -216,15 +217,24 @@ MCIERROR TransportCore::WaitForEnd(std::int64_t from) {
         notifier_.Fail();
         return MCIERR_HARDWARE;
     }
-    return failed_ ? MCIERR_HARDWARE : 0;
+    return failed_ ? failure_ : 0;
 }
 
 // --- The engine's events ---
 
 void TransportCore::Pump(bool direct) {
     const Medium::Events ev = medium_.Drain();
+    if (ev.failed && !failed_ && ev.outputLost &&
+        GetServiceSettings().audioFallback == ServiceSettings::AudioFallback::Null && PlayOnWithoutSound()) {
+        AfterPump(direct);
+        return;
+    }
     if (ev.failed && !failed_) {
         failed_ = true;
+        // The sound output going away is said as such: the file is fine,
+        // and a reopen finds the output that answers then.
+        failure_ = ev.outputLost ? MCIERR_WAVE_OUTPUTUNAVAILABLE : MCIERR_HARDWARE;
+        if (ev.outputLost) DebugLog("the system's sound output went away during the play");
         Halt();
         seeking_ = false;
         notifier_.Fail();
@@ -245,6 +255,24 @@ void TransportCore::Pump(bool direct) {
     AfterPump(direct);
 }
 
+bool TransportCore::PlayOnWithoutSound() {
+    const bool playing = mode_ == Mode::Playing;
+    // The lost output was the pipeline's clock: what the medium says of
+    // its position stopped with it. The play has gone on since it started.
+    std::int64_t at = position_;
+    if (playing) {
+        const auto since = std::chrono::steady_clock::now() - playingSince_;
+        at = std::clamp<std::int64_t>(position_ + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count(),
+                                      0, playStop_ >= 0 ? playStop_ : LengthNs());
+    }
+    if (!medium_.UseNullOutput()) return false;
+    DebugLog("the system's sound output went away: playing on without sound from " + std::to_string(at / 1000000) +
+             " ms");
+    position_ = at;
+    if (playing) return medium_.Play(at, playStop_, true);
+    return medium_.MoveTo(at);
+}
+
 // --- Commands ---
 
 MCIERROR TransportCore::Command(UINT command, DWORD flags, void* params) {
@@ -263,7 +291,7 @@ MCIERROR TransportCore::Command(UINT command, DWORD flags, void* params) {
         break;
     }
     // The engine broke under the device: only status, set and close still work.
-    if (failed_ && IsTransport(command)) return MCIERR_HARDWARE;
+    if (failed_ && IsTransport(command)) return failure_;
     switch (command) {
     case MCI_PLAY:
         return Play(flags, static_cast<MCI_PLAY_PARMS*>(params));
@@ -345,6 +373,7 @@ MCIERROR TransportCore::Play(DWORD flags, MCI_PLAY_PARMS* p) {
         return MCIERR_HARDWARE;
     }
     mode_ = Mode::Playing;
+    playingSince_ = std::chrono::steady_clock::now();
     StartedPlaying();
     return (flags & MCI_WAIT) ? WaitForEnd(startNs) : 0;
 }
@@ -429,6 +458,7 @@ MCIERROR TransportCore::Resume(DWORD flags, void* p) {
                 return MCIERR_HARDWARE;
             }
             mode_ = Mode::Playing;
+            playingSince_ = std::chrono::steady_clock::now();
             StartedPlaying();
         }
     }

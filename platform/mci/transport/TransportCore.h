@@ -204,6 +204,10 @@ private:
     // Waits for the running play or recording to end; halts it and fails
     // its notice when it outlasts its length.
     MCIERROR WaitForEnd(std::int64_t from);
+    // The system's sound output went away and the service falls back to
+    // the null output: the medium goes on there from where it was, in the
+    // mode it was in. False when it cannot (the device fails then).
+    bool PlayOnWithoutSound();
 
     Medium& medium_;
     const DWORD deviceType_;
@@ -215,6 +219,8 @@ private:
     bool reseek_ = false;         // pending seek: the medium stands elsewhere, or holds stale output
     bool seeking_ = false;        // a seek without MCI_WAIT still settling
     bool failed_ = false;         // the engine failed under the device
+    MCIERROR failure_ = 0;        // what transport commands answer since
+    std::chrono::steady_clock::time_point playingSince_{};  // when the play from position_ began
     // Units of the sample and frame formats.
     int rate_ = 0, bytesPerFrame_ = 0, fpsN_ = 0, fpsD_ = 1;
     DWORD volume_ = 1000;         // 0 .. 1000, MCI_DGV_SETAUDIO_VOLUME
