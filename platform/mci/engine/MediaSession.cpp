@@ -38,7 +38,22 @@ constexpr const char* kFirstFrameHeld = "pellax-first-frame-held";
 // not playbin's software volume: the volume element that playbin's sink
 // bin makes for it outlives the pipeline (one element left per open in
 // GStreamer 1.22). The sound output carries a volume of its own instead.
-constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2;
+constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2, kPlayText = 0x4;
+
+// Subtitle files that go with a video of the same name, as players find them.
+constexpr const char* kSubtitleExtensions[] = {".srt", ".vtt", ".ass", ".ssa", ".sub"};
+
+// The subtitle file beside `path` with its base name; empty when none.
+std::string SiblingSubtitles(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path media(path);
+    for (const char* ext : kSubtitleExtensions) {
+        std::filesystem::path candidate = media;
+        candidate.replace_extension(ext);
+        if (candidate != media && std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+    }
+    return {};
+}
 
 CapsRef VideoCaps(int width, int height) {
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "pixel-aspect-ratio",
@@ -315,9 +330,27 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
     ElementRef audio = MakeAudioOutput(GetServiceSettings());
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
-    const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo : 0);
+    // Subtitles are drawn into the frames that reach the video output, so
+    // every view of the picture has them.
+    const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo | kPlayText : 0);
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audio.get(), "video-sink",
                  video.get(), nullptr);
+    if (kind == Kind::Video) {
+        // The overlay's video must not wait for a subtitle to come: a
+        // flushing seek, or a change of track, would wait for it in turn.
+        g_signal_connect(pipeline_.get(), "deep-element-added",
+                         G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {
+                             GstElementFactory* factory = gst_element_get_factory(element);
+                             if (factory && std::strcmp(GST_OBJECT_NAME(factory), "textoverlay") == 0)
+                                 g_object_set(element, "wait-text", FALSE, nullptr);
+                         }),
+                         nullptr);
+    }
+    if (kind == Kind::Video && !network_) {
+        const std::string subtitles = SiblingSubtitles(path);
+        const std::string subtitleUri = subtitles.empty() ? std::string() : FileUri(subtitles);
+        if (!subtitleUri.empty()) g_object_set(pipeline_.get(), "suburi", subtitleUri.c_str(), nullptr);
+    }
     if (network_) ConfineNetworkPipeline(pipeline_.get(), GetServiceSettings().networkTimeout);
     BusRef bus(gst_element_get_bus(pipeline_.get()));
     inbox_.Attach(bus.get());
@@ -546,6 +579,114 @@ void MediaSession::ReadNetworkTimeline() {
     }
 }
 
+int MediaSession::StreamCount(Stream kind) const {
+    gint n = 0;
+    if (pipeline_) g_object_get(pipeline_.get(), kind == Stream::Audio ? "n-audio" : "n-text", &n, nullptr);
+    return n;
+}
+
+void MediaSession::ApplyPendingAudio() {
+    if (pendingAudio_ < 0) return;
+    g_object_set(pipeline_.get(), "current-audio", pendingAudio_, nullptr);
+    pendingAudio_ = -1;
+}
+
+int MediaSession::CurrentStream(Stream kind) const {
+    if (!pipeline_ || StreamCount(kind) == 0) return -1;
+    if (kind == Stream::Audio && pendingAudio_ >= 0) return pendingAudio_;
+    if (kind == Stream::Text && (!subtitlesShown_ || !appsink_)) return -1;
+    gint current = -1;
+    g_object_get(pipeline_.get(), kind == Stream::Audio ? "current-audio" : "current-text", &current, nullptr);
+    return std::max(current, kind == Stream::Audio ? 0 : -1);
+}
+
+bool MediaSession::SelectStream(Stream kind, int index) {
+    if (!pipeline_) return false;
+    if (kind == Stream::Audio) {
+        if (index < 0 || index >= StreamCount(kind)) return false;
+        // Standing still, the switch waits for the play: a flushing seek
+        // right after a switch of the paused selector can deadlock the
+        // engine (GStreamer 1.22, with a subtitle stream beside it).
+        pendingAudio_ = index;
+        if (playing_.load(std::memory_order_relaxed)) ApplyPendingAudio();
+        return true;
+    }
+    if (!appsink_ || index < -1 || index >= StreamCount(kind)) return false;
+    // Off is the overlay kept silent: a change of playbin's flags would
+    // rebuild its sinks, which deadlocks with the seek that redraws.
+    subtitlesShown_ = index >= 0;
+    if (ElementRef overlay = SubtitleOverlay()) g_object_set(overlay.get(), "silent", !subtitlesShown_, nullptr);
+    if (index >= 0) g_object_set(pipeline_.get(), "current-text", index, nullptr);
+    return true;
+}
+
+ElementRef MediaSession::SubtitleOverlay() const {
+    // playbin makes it inside its sink bin when the media has subtitles.
+    ElementRef found;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline_.get()));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done && !found) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK: {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(element);
+            if (factory && std::strcmp(GST_OBJECT_NAME(factory), "subtitleoverlay") == 0)
+                found = ElementRef(GST_ELEMENT(gst_object_ref(element)));
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            break;
+        default:
+            done = true;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
+}
+
+std::string MediaSession::StreamTag(Stream kind, int index, const char* tag) const {
+    if (!pipeline_ || index < 0 || index >= StreamCount(kind)) return {};
+    GstTagList* tags = nullptr;
+    g_signal_emit_by_name(pipeline_.get(), kind == Stream::Audio ? "get-audio-tags" : "get-text-tags", index, &tags);
+    if (!tags) return {};
+    gchar* value = nullptr;
+    std::string out;
+    if (gst_tag_list_get_string(tags, tag, &value) && value) out = value;
+    g_free(value);
+    gst_tag_list_unref(tags);
+    return out;
+}
+
+bool MediaSession::SetSubtitleFile(const std::string& path) {
+    if (!pipeline_ || !appsink_ || network_) return false;
+    std::string uri;
+    if (!path.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return false;
+        uri = FileUri(std::filesystem::absolute(path, ec).string());
+        if (uri.empty()) return false;
+    }
+    // playbin takes a new subtitle file only from a stop.
+    ReleaseFirstFrame();
+    playing_ = false;
+    gst_element_set_state(pipeline_.get(), GST_STATE_READY);
+    g_object_set(pipeline_.get(), "suburi", uri.empty() ? nullptr : uri.c_str(), nullptr);
+    subtitlesShown_ = true;
+    Events dropped = TakeQueued();
+    dropped.eos = false;
+    Merge(carried_, dropped);
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return false;
+    GstState state, pending;
+    gst_element_get_state(pipeline_.get(), &state, &pending, 5 * GST_SECOND);
+    segmentStop_ = -1;
+    return state == GST_STATE_PAUSED;
+}
+
 bool MediaSession::SetRate(double rate) {
     if (rate <= 0 || rate == rate_) return false;
     rate_ = rate;
@@ -566,7 +707,10 @@ bool MediaSession::Play() {
     if (!pipeline_) return false;
     playing_ = true;
     if (buffering_ >= 0) return true;  // it goes on when the buffer is full
-    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) return true;
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+        ApplyPendingAudio();
+        return true;
+    }
     playing_ = false;
     return false;
 }

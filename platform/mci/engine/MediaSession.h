@@ -109,6 +109,19 @@ public:
     // The level of the sound (0 silent, 1 as decoded) and its mute, on the
     // pipeline's volume; kept by the caller for the next pipeline.
     void SetVolume(double level, bool mute);
+    // The audio and subtitle streams, by index from 0.
+    enum class Stream { Audio, Text };
+    int StreamCount(Stream kind) const;
+    // The stream that plays or shows; -1 for none (subtitles off).
+    int CurrentStream(Stream kind) const;
+    // Plays or shows stream `index`; -1 turns subtitles off.
+    bool SelectStream(Stream kind, int index);
+    // A string tag of a stream (GST_TAG_LANGUAGE_CODE, GST_TAG_TITLE).
+    std::string StreamTag(Stream kind, int index, const char* tag) const;
+    // Adds the subtitles of a file (empty: removes an added one). The
+    // pipeline starts again from a preroll at its start.
+    bool SetSubtitleFile(const std::string& path);
+
     // The speed of play (1 normal, the pitch kept), given to every seek.
     // Playing, the session seeks where it is to take it at once and
     // answers true; else it waits for the next seek.
@@ -143,6 +156,10 @@ private:
                              std::chrono::milliseconds timeout, bool holdFirstFrame, bool& stalled);
     // Waits on the bus for the preroll of an opening pipeline.
     MCIERROR WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout, bool& stalled);
+    // Switches to the audio stream chosen while standing still.
+    void ApplyPendingAudio();
+    // The element that draws subtitles over the picture; empty when none.
+    ElementRef SubtitleOverlay() const;
     // A network stream's buffer filled to `percent`: the play waits below 100.
     void OnBuffering(int percent);
     // After the preroll of a network stream: whether it can seek and has a length.
@@ -178,6 +195,8 @@ private:
     std::int64_t segmentStop_ = -1;  // see SegmentStop
     double rate_ = 1.0;           // see SetRate
     bool network_ = false;        // the media comes from a server
+    bool subtitlesShown_ = true;  // video: subtitle streams are drawn over the picture
+    int pendingAudio_ = -1;       // the audio stream to switch to when the play starts; -1 none
     bool live_ = false;           // see Live
     int buffering_ = -1;          // see BufferingPercent
 };

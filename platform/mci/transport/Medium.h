@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace mci {
 
@@ -60,6 +61,42 @@ public:
     // While the content fills its buffer before it can go on: how full (0
     // to 99); -1 when it is not buffering.
     virtual int Buffering() const { return -1; }
+
+    // The audio and subtitle tracks of the content, by index from 0.
+    enum class Track { Audio, Text };
+    virtual int TrackCount(Track kind) const {
+        (void)kind;
+        return 0;
+    }
+    // The track that plays or shows; -1 for none.
+    virtual int CurrentTrack(Track kind) const {
+        (void)kind;
+        return -1;
+    }
+    // Plays or shows track `index` (-1: no subtitles); false when there is
+    // no such track.
+    virtual bool SelectTrack(Track kind, int index) {
+        (void)kind;
+        (void)index;
+        return false;
+    }
+    // A tag of a track: its language code or its title; empty when untagged.
+    virtual std::string TrackLanguage(Track kind, int index) const {
+        (void)kind;
+        (void)index;
+        return {};
+    }
+    virtual std::string TrackTitle(Track kind, int index) const {
+        (void)kind;
+        (void)index;
+        return {};
+    }
+    // Shows the subtitles of `path` (empty: of none but the content's own).
+    // The medium then stands at its start: true when it took the file.
+    virtual bool SetSubtitleFile(const std::string& path) {
+        (void)path;
+        return false;
+    }
 
     // A medium with a speed keeps it for every content it gets.
     virtual bool HasSpeed() const { return false; }

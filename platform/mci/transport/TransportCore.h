@@ -200,6 +200,7 @@ private:
     MCIERROR GetDevCaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p);
     MCIERROR Set(DWORD flags, MCI_SET_PARMS* p);
     MCIERROR SetAudio(DWORD flags, MCI_DGV_SETAUDIO_PARMS* p);
+    MCIERROR Info(DWORD flags, MCI_DGV_INFO_PARMS* p);
     MCIERROR Close(DWORD flags, void* p);
     // Waits for the running play or recording to end; halts it and fails
     // its notice when it outlasts its length.
