@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace player {
 namespace {
@@ -20,6 +21,18 @@ bool ParseInt(const std::string& s, int& out, long max = 1000000) {
 }
 
 }  // namespace
+
+bool IsStreamLocation(const std::string& name) {
+    for (const char* scheme : {"http://", "https://", "rtsp://", "rtsps://"}) {
+        const std::size_t n = std::strlen(scheme);
+        if (name.size() <= n) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < n && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) == scheme[i];
+        if (same) return true;
+    }
+    return false;
+}
 
 std::optional<int> ParseTime(const std::string& text) {
     // Up to three fields separated by colons; only the last has a fraction.
@@ -65,7 +78,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
         };
         if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
             if (a.empty()) return fail("an empty file name");
-            std::error_code ec;
+            if (IsStreamLocation(a)) {
+                o.files.push_back(a);
+                continue;
+            }
             std::filesystem::path p = std::filesystem::path(a).is_absolute() ? std::filesystem::path(a) : cwd / a;
             o.files.push_back(p.lexically_normal().string());
             continue;
@@ -103,6 +119,23 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
             o.formFile = (std::filesystem::path(v).is_absolute() ? std::filesystem::path(v) : cwd / v)
                              .lexically_normal()
                              .string();
+        } else if (a == "--speed") {
+            // A factor of normal speed: 0.25 to 4.
+            char* end = nullptr;
+            const double factor = value(v) ? std::strtod(v.c_str(), &end) : 0;
+            if (v.empty() || !end || *end || !(factor >= 0.25 && factor <= 4.0))
+                return fail("--speed needs a factor from 0.25 to 4");
+            o.speed = static_cast<int>(factor * 1000 + 0.5);
+        } else if (a == "--audio-track") {
+            if (!value(v) || !ParseInt(v, o.audioTrack, 99) || o.audioTrack < 1)
+                return fail("--audio-track needs a track number from 1");
+        } else if (a == "--sub") {
+            if (!value(v) || v.empty()) return fail("--sub needs a subtitle file");
+            o.subtitleFile = (std::filesystem::path(v).is_absolute() ? std::filesystem::path(v) : cwd / v)
+                                 .lexically_normal()
+                                 .string();
+        } else if (a == "--no-sub") {
+            o.noSubtitles = true;
         } else if (a == "--volume") {
             int percent = 0;
             if (!value(v) || !ParseInt(v, percent, 100)) return fail("--volume needs a percentage from 0 to 100");
@@ -126,11 +159,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
 }
 
 std::string UsageText() {
-    return "usage: pellax_player [OPTION]... [--] [FILE]...\n"
-           "Plays audio and video files; several files play one after another.\n"
+    return "usage: pellax_player [OPTION]... [--] [FILE|URL]...\n"
+           "Plays audio and video files and streams (http, https, rtsp); several play one after another.\n"
            "\n"
            "  --fullscreen        start in full screen\n"
            "  --volume N          start at N percent of full volume (0-100)\n"
+           "  --speed X           play at X times normal speed (0.25-4), the pitch kept\n"
+           "  --audio-track N     play audio track N of the first file\n"
+           "  --sub FILE          show the subtitles of FILE with the first file\n"
+           "  --no-sub            show no subtitles\n"
            "  --start TIME        start the first file at TIME (seconds, M:SS or H:MM:SS)\n"
            "  --play              start playing at once (headless: play to the end)\n"
            "  --size WxH          the window's size in pixels\n"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <filesystem>
@@ -12,7 +13,10 @@
 #include "mplayer2/mci/Mci.h"
 #include "package/Pellax.h"
 #include "platform/mci/Service.h"
+#include "platform/vcl/Button.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/FormReader.h"
+#include "platform/vcl/Label.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/SysUtils.h"
@@ -238,7 +242,7 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
     UpdateTitle();
     openFailed_ = true;
     if (infoView_) infoView_->Hide();
-    if (!vcl::FileExists(file)) {
+    if (!IsStreamLocation(file) && !vcl::FileExists(file)) {
         ReportOpenFailure(file, "", true);
         return false;
     }
@@ -262,6 +266,7 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
         title->SetCaption(text);
     }
     ApplyAudio();
+    ApplyMediaSettings();
     p->SetNotify(true);
     // A file played before goes on where it was left.
     if (const int at = history_.PositionOf(file); at > 0 && at < p->GetLength()) {
@@ -370,14 +375,219 @@ void TPlayerForm::UpdateTitle() {
     SetCaption(title);
 }
 
+// ---- speed and tracks ----------------------------------------------------
+
+namespace {
+
+// The keys of [ and ] (with Shift: { and }).
+constexpr win::WORD kBracketLeft = win::VK_OEM_4;
+constexpr win::WORD kBracketRight = win::VK_OEM_6;
+
+}  // namespace
+
+int TPlayerForm::DeviceStatus(unsigned item) const {
+    auto* p = Player();
+    const mci::MCIDEVICEID id = OpenDevice();
+    if (!p || id == 0) return 0;
+    mci::MCI_STATUS_PARMS parms;
+    parms.dwItem = item;
+    if (mci::mciSendCommandA(OpenDevice(), mci::MCI_STATUS, mci::MCI_STATUS_ITEM | mci::MCI_WAIT, &parms) != 0) return 0;
+    return static_cast<int>(parms.dwReturn);
+}
+
+int TPlayerForm::AudioTracks() const { return DeviceStatus(mci::MCI_DGV_STATUS_AUDIO_TRACKS); }
+int TPlayerForm::AudioTrack() const { return DeviceStatus(mci::MCI_DGV_STATUS_AUDIO_TRACK); }
+int TPlayerForm::SubtitleTracks() const { return DeviceStatus(mci::MCI_DGV_STATUS_TEXT_TRACKS); }
+int TPlayerForm::SubtitleTrack() const { return DeviceStatus(mci::MCI_DGV_STATUS_TEXT_TRACK); }
+
+namespace {
+
+// Sends MCI_SET with the wave and video devices' own items.
+mci::MCIERROR SetMedia(std::uint16_t device, mci::DWORD flags, const mci::MCI_DGV_SET_PARMS& parms) {
+    mci::MCI_DGV_SET_PARMS copy = parms;
+    return mci::mciSendCommandA(device, mci::MCI_SET, flags | mci::MCI_WAIT, &copy);
+}
+
+// "fr, Commentary" for a track the media tags; empty when it tags nothing.
+std::string TrackTags(std::uint16_t device, mci::DWORD languageItem, mci::DWORD titleItem, int track) {
+    std::string out;
+    for (const mci::DWORD item : {languageItem, titleItem}) {
+        char text[128] = "";
+        mci::MCI_DGV_INFO_PARMS parms;
+        parms.lpstrReturn = text;
+        parms.dwRetSize = sizeof text;
+        parms.dwItem = item;
+        parms.dwTrack = static_cast<mci::DWORD>(track);
+        if (mci::mciSendCommandA(device, mci::MCI_INFO, mci::MCI_DGV_INFO_ITEM | mci::MCI_TRACK | mci::MCI_WAIT, &parms) != 0 ||
+            !*text)
+            continue;
+        out += (out.empty() ? "" : ", ") + std::string(text);
+    }
+    return out.empty() ? out : " (" + out + ")";
+}
+
+std::string SpeedText(int speed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Speed %.2fx", speed / 1000.0);
+    return text;
+}
+
+}  // namespace
+
+void TPlayerForm::ShowNote(const std::string& text) {
+    if (note_) note_->ShowFor(text, std::chrono::seconds(2));
+}
+
+void TPlayerForm::SetSpeed(int speed) {
+    speed = std::clamp(speed, 250, 4000);
+    const bool changed = speed != speed_;
+    speed_ = speed;
+    if (auto* p = Player(); p && OpenDevice() != 0) {
+        mci::MCI_DGV_SET_PARMS parms;
+        parms.dwSpeed = static_cast<mci::DWORD>(speed_);
+        SetMedia(OpenDevice(), mci::MCI_DGV_SET_SPEED, parms);
+    }
+    if (changed || speed == 250 || speed == 4000) ShowNote(SpeedText(speed_));
+    if (changed && SpeedChanged) SpeedChanged(speed_);
+}
+
+void TPlayerForm::NextAudioTrack() {
+    auto* p = Player();
+    const int n = AudioTracks();
+    if (n < 1) return;
+    const int next = AudioTrack() % n + 1;
+    mci::MCI_DGV_SET_PARMS parms;
+    parms.dwAudioTrack = static_cast<mci::DWORD>(next);
+    if (SetMedia(OpenDevice(), mci::MCI_DGV_SET_AUDIO_TRACK, parms) != 0) return;
+    ShowNote("Audio track " + std::to_string(next) + " of " + std::to_string(n) +
+             TrackTags(OpenDevice(), mci::MCI_DGV_INFO_AUDIO_LANGUAGE, mci::MCI_DGV_INFO_AUDIO_TITLE, next));
+}
+
+void TPlayerForm::NextSubtitles() {
+    auto* p = Player();
+    const int n = SubtitleTracks();
+    if (n < 1) {
+        ShowNote("No subtitles");
+        return;
+    }
+    // Through every track, then none.
+    const int current = SubtitleTrack();
+    const int next = current >= n ? 0 : current + 1;
+    mci::MCI_DGV_SET_PARMS parms;
+    parms.dwTextTrack = static_cast<mci::DWORD>(next);
+    if (SetMedia(OpenDevice(), mci::MCI_DGV_SET_TEXT_TRACK, parms) != 0) return;
+    if (next > 0) lastSubtitles_ = next;
+    ShowNote(next == 0 ? std::string("Subtitles off")
+                       : "Subtitles " + std::to_string(next) + " of " + std::to_string(n) +
+                             TrackTags(OpenDevice(), mci::MCI_DGV_INFO_TEXT_LANGUAGE, mci::MCI_DGV_INFO_TEXT_TITLE, next));
+}
+
+void TPlayerForm::ToggleSubtitles() {
+    auto* p = Player();
+    const int n = SubtitleTracks();
+    if (n < 1) {
+        ShowNote("No subtitles");
+        return;
+    }
+    const int current = SubtitleTrack();
+    const int next = current > 0 ? 0 : std::min(lastSubtitles_, n);
+    if (current > 0) lastSubtitles_ = current;
+    mci::MCI_DGV_SET_PARMS parms;
+    parms.dwTextTrack = static_cast<mci::DWORD>(next);
+    if (SetMedia(OpenDevice(), mci::MCI_DGV_SET_TEXT_TRACK, parms) != 0) return;
+    ShowNote(next == 0 ? "Subtitles off" : "Subtitles on");
+}
+
+void TPlayerForm::SetStartTracks(int audioTrack, const std::string& subtitleFile, bool noSubtitles) {
+    startAudioTrack_ = audioTrack;
+    startSubtitles_ = subtitleFile;
+    noSubtitles_ = noSubtitles;
+}
+
+void TPlayerForm::ApplyMediaSettings() {
+    auto* p = Player();
+    if (!p || OpenDevice() == 0) return;
+    if (speed_ != 1000) {
+        mci::MCI_DGV_SET_PARMS parms;
+        parms.dwSpeed = static_cast<mci::DWORD>(speed_);
+        SetMedia(OpenDevice(), mci::MCI_DGV_SET_SPEED, parms);
+    }
+    if (!startSubtitles_.empty()) {
+        mci::MCI_DGV_SET_PARMS parms;
+        parms.lpstrTextFile = startSubtitles_.c_str();
+        if (SetMedia(OpenDevice(), mci::MCI_DGV_SET_TEXT_FILE, parms) != 0)
+            vcl::ShowMessage("The subtitles of " + startSubtitles_ + " cannot be shown: " + p->GetErrorMessage());
+        startSubtitles_.clear();
+    }
+    if (startAudioTrack_ > 0) {
+        mci::MCI_DGV_SET_PARMS parms;
+        parms.dwAudioTrack = static_cast<mci::DWORD>(startAudioTrack_);
+        if (SetMedia(OpenDevice(), mci::MCI_DGV_SET_AUDIO_TRACK, parms) != 0)
+            vcl::ShowMessage("The file has no audio track " + std::to_string(startAudioTrack_) + "; it plays its first.");
+        startAudioTrack_ = 0;
+    }
+    if (noSubtitles_ && SubtitleTracks() > 0) {
+        mci::MCI_DGV_SET_PARMS parms;
+        parms.dwTextTrack = 0;
+        SetMedia(OpenDevice(), mci::MCI_DGV_SET_TEXT_TRACK, parms);
+    }
+}
+
+void TPlayerForm::OpenLocation() {
+    // A small modal form: the location, OK and Cancel.
+    vcl::TForm box(this);
+    box.SetCaption("Open a location");
+    box.SetBounds(0, 0, 460, 120);
+    auto* label = new vcl::TLabel(&box);
+    label->SetParent(&box);
+    label->SetCaption("&Location (http, https, rtsp):");
+    label->SetBounds(10, 12, 300, 18);
+    auto* edit = new vcl::TEdit(&box);
+    edit->SetParent(&box);
+    edit->SetBounds(10, 32, 440, 24);
+    label->SetFocusControl(edit);
+    auto* ok = new vcl::TButton(&box);
+    ok->SetParent(&box);
+    ok->SetCaption("&Open");
+    ok->SetDefault(true);
+    ok->SetModalResult(vcl::mrOk);
+    ok->SetBounds(290, 70, 75, 25);
+    auto* cancel = new vcl::TButton(&box);
+    cancel->SetParent(&box);
+    cancel->SetCaption("Cancel");
+    cancel->SetCancel(true);
+    cancel->SetModalResult(vcl::mrCancel);
+    cancel->SetBounds(375, 70, 75, 25);
+    box.SetActiveControl(edit);
+    if (box.ShowModal() != vcl::mrOk) return;
+    std::string location = edit->GetText();
+    while (!location.empty() && std::isspace(static_cast<unsigned char>(location.back()))) location.pop_back();
+    while (!location.empty() && std::isspace(static_cast<unsigned char>(location.front()))) location.erase(0, 1);
+    if (location.empty()) return;
+    if (!IsStreamLocation(location)) {
+        vcl::ShowMessage(location + " is not a stream's location: it starts with http://, https:// or rtsp://.");
+        return;
+    }
+    OpenList({location}, true);
+}
+
 // ---- actions -----------------------------------------------------------
 
 const std::vector<Action>& TPlayerForm::Actions() {
     static const std::vector<Action> actions = {
         {"Open...", true, {{'O', false}, {'O', true}}, &TPlayerForm::OpenWithDialog},
+        {"Open location...", true, {{'L', true}}, &TPlayerForm::OpenLocation},
         {"Recent files", true, {}, &TPlayerForm::ShowRecent},
         {"Full screen", true, {{'F', false}}, &TPlayerForm::ToggleFullScreen},
         {"Mute", true, {{'M', false}}, &TPlayerForm::ToggleMute},
+        {"Faster", true, {{kBracketRight, false, Shortcut::Shift::Off}}, &TPlayerForm::Faster},
+        {"Slower", true, {{kBracketLeft, false, Shortcut::Shift::Off}}, &TPlayerForm::Slower},
+        {"Normal speed", true, {{win::VK_BACK, false}}, &TPlayerForm::NormalSpeed},
+        {"Double speed", false, {{kBracketRight, false, Shortcut::Shift::On}}, &TPlayerForm::DoubleSpeed},
+        {"Half speed", false, {{kBracketLeft, false, Shortcut::Shift::On}}, &TPlayerForm::HalveSpeed},
+        {"Next audio track", true, {{'3', false, Shortcut::Shift::On}}, &TPlayerForm::NextAudioTrack},
+        {"Next subtitles", true, {{'J', false}}, &TPlayerForm::NextSubtitles},
+        {"Subtitles on or off", true, {{'V', false}}, &TPlayerForm::ToggleSubtitles},
         {"Quit", true, {{'Q', false}, {'W', true}}, &TPlayerForm::Quit},
         {"Play or pause", false, {{win::VK_SPACE, false}}, &TPlayerForm::PlayPause},
         {"Forward 5 s", false, {{win::VK_RIGHT, false}}, &TPlayerForm::SeekForward},
@@ -404,6 +614,8 @@ void TPlayerForm::FormKeyDown(vcl::TObject*, win::WORD& key, vcl::TShiftState sh
     for (const Action& a : Actions()) {
         for (const Shortcut& s : a.keys) {
             if (s.key != key || s.control != control) continue;
+            const bool shifted = shift.Contains(vcl::ssShift);
+            if ((s.shift == Shortcut::Shift::On && !shifted) || (s.shift == Shortcut::Shift::Off && shifted)) continue;
             key = 0;
             (this->*a.run)();
             return;
@@ -748,7 +960,9 @@ void TPlayerForm::Prepare() {
     if (!OpenDialog()) (new vcl::TOpenDialog(this))->SetTitle("Open a media file");
     if (!GetPopupMenu()) {
         auto* menu = new vcl::TPopupMenu(this);
-        for (const char* caption : {"&Open...", "&Recent files", "&Full screen", "&Mute", "&Quit"}) {
+        for (const char* caption : {"&Open...", "Open &location...", "&Recent files", "&Full screen", "&Mute", "Fas&ter",
+                                    "&Slower", "&Normal speed", "Next &audio track", "Next su&btitles",
+                                    "Subtitles on or o&ff", "&Quit"}) {
             auto* item = new vcl::TMenuItem(this);
             item->SetCaption(caption);
             item->OnClick = vcl::TNotifyEvent(this, &TPlayerForm::MenuClick);

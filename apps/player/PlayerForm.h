@@ -30,6 +30,9 @@ class TPlayerForm;
 struct Shortcut {
     win::WORD key = 0;
     bool control = false;  // Ctrl held
+    // Shift: Any for the keys that ignore it; the bracket and number keys
+    // name their shifted character ({, }, #) with On.
+    enum class Shift { Any, Off, On } shift = Shift::Any;
 };
 
 // One thing a user can ask of the player, by key or from the menu.
@@ -84,6 +87,31 @@ public:
     static const std::vector<Action>& Actions();
     void PlayPause();
     void SeekForward() { SeekBy(5000); }
+    // The speed, in thousandths of normal (250 to 4000), kept across the
+    // playlist and sent to each device the player opens; a line on the
+    // picture shows it when it changes.
+    int Speed() const { return speed_; }
+    void SetSpeed(int speed);
+    void Faster() { SetSpeed(speed_ * 11 / 10); }
+    void Slower() { SetSpeed(speed_ * 10 / 11); }
+    void DoubleSpeed() { SetSpeed(speed_ * 2); }
+    void HalveSpeed() { SetSpeed(speed_ / 2); }
+    void NormalSpeed() { SetSpeed(1000); }
+    // The open file's audio and subtitle tracks: the next one (subtitles:
+    // after the last, none), and subtitles off and on again.
+    void NextAudioTrack();
+    void NextSubtitles();
+    void ToggleSubtitles();
+    // Asks for a stream's location (Ctrl+L) and plays it.
+    void OpenLocation();
+    // For the first file the program opens: an audio track (from 1), a
+    // subtitle file; and no subtitles for any file.
+    void SetStartTracks(int audioTrack, const std::string& subtitleFile, bool noSubtitles);
+    // The device's answers for the open file (0 with none open).
+    int AudioTracks() const;
+    int AudioTrack() const;
+    int SubtitleTracks() const;
+    int SubtitleTrack() const;
     void SeekBack() { SeekBy(-5000); }
     void SeekHome();
     void SeekEnd();
@@ -164,6 +192,8 @@ public:
     std::function<void(mplayer2::TMPNotifyValues)> Notified;
     // The volume or the mute changed.
     std::function<void()> AudioChanged;
+    // After the speed changed (thousandths of normal).
+    std::function<void(int)> SpeedChanged;
     // An entry of the playlist has been opened.
     std::function<void(const std::string&)> EntryOpened;
     // The last entry of the playlist has played to its end.
@@ -222,6 +252,16 @@ private:
     bool openFailed_ = false;
     int failures_ = 0;
     bool playing_ = false;  // a play was started and has not ended or stopped
+    int speed_ = 1000;      // see Speed
+    int startAudioTrack_ = 0;      // for the first file opened; 0 the media's choice
+    std::string startSubtitles_;   // for the first file opened
+    bool noSubtitles_ = false;     // no file shows subtitles
+    int lastSubtitles_ = 1;        // the track v turns on again
+    // Sends the speed and tracks to the device just opened.
+    void ApplyMediaSettings();
+    // A status item of the open device; 0 when none is open or it refuses.
+    int DeviceStatus(unsigned item) const;
+    void ShowNote(const std::string& text);
     bool updating_ = false;        // the form itself moves a track bar
     bool resumeAfterDrag_ = false;  // a drag paused the play
     std::pair<int, int> decodedSize_{0, 0};  // the size the still picture was decoded at

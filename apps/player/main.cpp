@@ -181,6 +181,10 @@ int main(int argc, char** argv) {
                     on == 1 ? "on" : on == 0 ? "off" : "none");
         std::fflush(stdout);
     };
+    form->SpeedChanged = [&](int speed) {
+        std::printf("[%6lld ms] speed %d\n", static_cast<long long>(ms()), speed);
+        std::fflush(stdout);
+    };
     form->Resumed = [&](int at) {
         std::printf("[%6lld ms] resumed at %d ms\n", static_cast<long long>(ms()), at);
         std::fflush(stdout);
@@ -195,6 +199,8 @@ int main(int argc, char** argv) {
         vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(e.what()); });
 
     if (o.volume) form->SetVolume(*o.volume * 10);
+    if (o.speed != 1000) form->SetSpeed(o.speed);
+    form->SetStartTracks(o.audioTrack, o.subtitleFile, o.noSubtitles);
     if (o.formFile.empty() || o.sizeGiven) form->SetBounds(0, 0, o.width, o.height);
     form->Show();
     if (o.fullScreen) form->ToggleFullScreen();

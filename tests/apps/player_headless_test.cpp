@@ -197,6 +197,29 @@ TEST(PlayerHeadless, VolumeOptionSetsTheDeviceVolume) {
     EXPECT_GT(Number(some.out, "non-silent: "), 10000u) << some.out;
 }
 
+// The ms of the last line of the player's output that holds `text`.
+long long TimeOf(const std::string& out, const std::string& text) {
+    const auto at = out.rfind(text);
+    if (at == std::string::npos) return -1;
+    const auto line = out.rfind('[', at);
+    return line == std::string::npos ? -1 : std::strtoll(out.c_str() + line + 1, nullptr, 10);
+}
+
+TEST(PlayerHeadless, SpeedOptionPlaysTheListFasterWithItsSound) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 50, 160, 120, 25));
+    const PlayerRun normal = Player("--play clip.avi", dir);
+    const PlayerRun fast = Player("--play --speed 2 clip.avi", dir);
+    ASSERT_EQ(normal.status, 0) << normal.out;
+    ASSERT_EQ(fast.status, 0) << fast.out;
+    const long long normalTook = TimeOf(normal.out, "notify successful") - TimeOf(normal.out, "opened");
+    const long long fastTook = TimeOf(fast.out, "notify successful") - TimeOf(fast.out, "opened");
+    ASSERT_GT(normalTook, 1500) << normal.out;
+    // Two seconds of media: one of them saved, within the start's jitter.
+    EXPECT_NEAR(static_cast<double>(normalTook - fastTook), 1000.0, 300.0) << normal.out << fast.out;
+    EXPECT_GT(Number(fast.out, "non-silent: "), 10000u) << fast.out;
+}
+
 // The sound server ends a second into a play of four: without a fallback
 // the player says that the sound output went away and ends the list at
 // once; with --audio-fallback null it plays the file to its end.
@@ -219,7 +242,8 @@ TEST(PlayerHeadless, ASoundServerThatEndsMidPlayIsSaidOrPlayedOnWithout) {
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         killer.join();
-        EXPECT_EQ(r.status, 0) << r.out;
+        // A play that broke off is a file that could not be played.
+        EXPECT_EQ(r.status, fallback ? 0 : 1) << r.out;
         EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
         if (fallback) {
             EXPECT_EQ(r.out.find("message: "), std::string::npos) << r.out;

@@ -751,7 +751,10 @@ TEST_F(PlayerUi, EveryKeyWorksInEveryModeWhereverTheFocusIs) {
             const char* keys;
             const char* line;
         } audio[] = {{"Down", "volume 950, audio on"}, {"Up", "volume 1000, audio on"},
-                     {"m", "volume 1000, audio off"}, {"m", "volume 1000, audio on"}};
+                     {"m", "volume 1000, audio off"}, {"m", "volume 1000, audio on"},
+                     {"bracketright", "speed 1100"}, {"bracketleft", "speed 1000"},
+                     {"shift+bracketright", "speed 2000"}, {"shift+bracketleft", "speed 1000"},
+                     {"shift+bracketleft", "speed 500"}, {"BackSpace", "speed 1000"}};
         for (const auto& a : audio) {
             const std::size_t from = Output().size();
             Key(a.keys);
