@@ -142,6 +142,13 @@ void TPlayerForm::TickerTimer(vcl::TObject*) {
         if (!openFailed_ && !playlist_.empty()) StartPlay();
     }
     RedecodeStillPicture();
+    // A stream that fills its buffer says how far it has got.
+    const int buffered = playing_ ? DeviceStatus(mci::MCI_DGV_STATUS_BUFFERED, 100) : 100;
+    if (buffered != buffered_) {
+        buffered_ = buffered;
+        if (buffered < 100 && note_) note_->ShowFor("Buffering " + std::to_string(buffered) + "%", std::chrono::seconds(1));
+        if (Buffering) Buffering(buffered);
+    }
     if (note_) note_->Tick();
     ShowPosition();
 }
@@ -385,13 +392,12 @@ constexpr win::WORD kBracketRight = win::VK_OEM_6;
 
 }  // namespace
 
-int TPlayerForm::DeviceStatus(unsigned item) const {
-    auto* p = Player();
+int TPlayerForm::DeviceStatus(unsigned item, int otherwise) const {
     const mci::MCIDEVICEID id = OpenDevice();
-    if (!p || id == 0) return 0;
+    if (!Player() || id == 0) return otherwise;
     mci::MCI_STATUS_PARMS parms;
     parms.dwItem = item;
-    if (mci::mciSendCommandA(OpenDevice(), mci::MCI_STATUS, mci::MCI_STATUS_ITEM | mci::MCI_WAIT, &parms) != 0) return 0;
+    if (mci::mciSendCommandA(id, mci::MCI_STATUS, mci::MCI_STATUS_ITEM | mci::MCI_WAIT, &parms) != 0) return otherwise;
     return static_cast<int>(parms.dwReturn);
 }
 

@@ -194,6 +194,8 @@ public:
     std::function<void()> AudioChanged;
     // After the speed changed (thousandths of normal).
     std::function<void(int)> SpeedChanged;
+    // While a stream fills its buffer: how full it is (0 to 99), then 100.
+    std::function<void(int)> Buffering;
     // An entry of the playlist has been opened.
     std::function<void(const std::string&)> EntryOpened;
     // The last entry of the playlist has played to its end.
@@ -259,8 +261,10 @@ private:
     int lastSubtitles_ = 1;        // the track v turns on again
     // Sends the speed and tracks to the device just opened.
     void ApplyMediaSettings();
-    // A status item of the open device; 0 when none is open or it refuses.
-    int DeviceStatus(unsigned item) const;
+    // A status item of the open device; `otherwise` when none is open or
+    // it refuses.
+    int DeviceStatus(unsigned item, int otherwise = 0) const;
+    int buffered_ = 100;           // how full the stream's buffer was at the last tick
     void ShowNote(const std::string& text);
     bool updating_ = false;        // the form itself moves a track bar
     bool resumeAfterDrag_ = false;  // a drag paused the play

@@ -185,6 +185,10 @@ int main(int argc, char** argv) {
         std::printf("[%6lld ms] speed %d\n", static_cast<long long>(ms()), speed);
         std::fflush(stdout);
     };
+    form->Buffering = [&](int percent) {
+        std::printf("[%6lld ms] buffering %d%%\n", static_cast<long long>(ms()), percent);
+        std::fflush(stdout);
+    };
     form->Resumed = [&](int at) {
         std::printf("[%6lld ms] resumed at %d ms\n", static_cast<long long>(ms()), at);
         std::fflush(stdout);

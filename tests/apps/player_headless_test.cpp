@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/win/Snapshot.h"
+#include "tests/support/HttpServer.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/SoundServer.h"
 
@@ -218,6 +219,23 @@ TEST(PlayerHeadless, SpeedOptionPlaysTheListFasterWithItsSound) {
     // Two seconds of media: one of them saved, within the start's jitter.
     EXPECT_NEAR(static_cast<double>(normalTook - fastTook), 1000.0, 300.0) << normal.out << fast.out;
     EXPECT_GT(Number(fast.out, "non-silent: "), 10000u) << fast.out;
+}
+
+// A stream over a connection slower than its play: the player says how
+// far the buffer has filled while it waits, and plays the stream to its end.
+TEST(PlayerHeadless, AStreamThatBuffersSaysHowFullAndPlaysToItsEnd) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::WriteToneWav(dir.File("slow.wav"), 22050 * 3, 440.0, 22050, 1));
+    support::HttpServer server(dir.Path(), 24);
+    ASSERT_TRUE(server.Running());
+    const PlayerRun r = Player("--play " + server.Url("/slow.wav"), dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto at = r.out.find("buffering ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_LT(std::strtol(r.out.c_str() + at + 10, nullptr, 10), 100) << r.out;
+    EXPECT_NE(r.out.find("buffering 100%"), std::string::npos) << r.out;
+    EXPECT_GT(TimeOf(r.out, "notify successful"), TimeOf(r.out, "buffering 100%")) << r.out;
+    EXPECT_GT(Number(r.out, "non-silent: "), 22050u * 2) << r.out;
 }
 
 // The sound server ends a second into a play of four: without a fallback
