@@ -45,11 +45,6 @@ std::string CutName(const std::string& name, std::size_t limit) {
     return name.substr(0, end);
 }
 
-std::string TemporaryName(const std::string& name, unsigned n) {
-    const std::string tail = std::string(kMarker) + HostTag() + "-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(n) + std::string(kSuffix);
-    return CutName(name, kNameMax - tail.size()) + tail;
-}
 
 // The process id of a temporary name of this host, or 0 when `name` is
 // none (another host's, or not of the pattern).
@@ -121,10 +116,12 @@ int OpenFolder(const std::string& folder) {
 
 std::atomic<unsigned> counter{0};
 
+std::string OwnTemporaryName(const std::string& name, unsigned n) { return TemporaryName(name, ::getpid(), n); }
+
 // Opens a new file of the temporary pattern for `name` in `dirFd`.
 int OpenNew(int dirFd, const std::string& name, unsigned mode, int flags, std::string& tempName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = TemporaryName(name, counter.fetch_add(1));
+        tempName = OwnTemporaryName(name, counter.fetch_add(1));
         const int fd = ::openat(dirFd, tempName.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 static_cast<::mode_t>(mode));
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -134,6 +131,12 @@ int OpenNew(int dirFd, const std::string& name, unsigned mode, int flags, std::s
 }
 
 }  // namespace
+
+std::string TemporaryName(const std::string& name, long pid, unsigned n) {
+    const std::string tail = std::string(kMarker) + HostTag() + "-" + std::to_string(pid) + "-" + std::to_string(n) +
+                             std::string(kSuffix);
+    return CutName(name, kNameMax - tail.size()) + tail;
+}
 
 std::string FormatBytes(std::uint64_t bytes) {
     if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");

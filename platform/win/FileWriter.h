@@ -108,6 +108,10 @@ bool WriteFileReplacing(const std::string& path, std::string_view data, FileWrit
 // the descriptor (-1 on failure) and the name in `path`.
 int CreateTemporaryFile(const std::string& folder, const std::string& stem, std::string& path);
 
+// The temporary name that process `pid` gives its `n`-th write of a file
+// called `name` on this machine (the pattern above).
+std::string TemporaryName(const std::string& name, long pid, unsigned n);
+
 // Removes the leftovers of the temporary pattern in `folder` whose
 // process is gone; only regular files of the current user. Returns how
 // many went.

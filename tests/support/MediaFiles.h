@@ -57,6 +57,9 @@ bool MakeTestVideo(const std::string& path, Container container, int frames, int
 bool RunTool(const std::string& command, std::string* output = nullptr);
 // `text` quoted for a shell command line.
 std::string ShellQuote(const std::string& text);
+// The id of a process that has ended (and been waited for): what a
+// process killed in the middle of its work leaves its files named by.
+long DeadProcessId();
 
 // Where the bar of frame `index` starts, in pixels of a frame `width` wide.
 inline int BarX(int index, int width) { return (8 * index) % width; }
