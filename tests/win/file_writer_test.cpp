@@ -203,24 +203,15 @@ TEST_F(FileWriterTest, AReplacedFileKeepsItsModeAndOwnership) {
 }
 
 TEST_F(FileWriterTest, TheLeftoversOfDeadProcessesGoAtTheNextWriteAndNothingElse) {
-    win::FileWriter probe;
-    ASSERT_TRUE(probe.Open(Path("take.wav")));
-    const std::string own = fs::path(probe.TemporaryPath()).filename().string();
-    probe.Abandon();
     // take.wav.pellax-HOST-PID-N.part, with the PID of a process or not.
-    const std::string self = std::to_string(::getpid());
-    auto withPid = [&](const std::string& name, pid_t pid) {
-        const std::size_t at = own.rfind("-" + self + "-");
-        return name + own.substr(own.find(".pellax-"), at - own.find(".pellax-")) + "-" + std::to_string(pid) + "-3.part";
-    };
     const pid_t dead = DeadProcess();
-    const std::string gone = withPid("take.wav", dead);
-    const std::string goneToo = withPid("other.png", DeadProcess());
-    const std::string alive = withPid("take.wav", ::getppid());
+    const std::string gone = win::TemporaryName("take.wav", dead, 3);
+    const std::string goneToo = win::TemporaryName("other.png", DeadProcess(), 0);
+    const std::string alive = win::TemporaryName("take.wav", ::getppid(), 3);
     const std::string otherHost = "take.wav.pellax-elsewhere-" + std::to_string(dead) + "-0.part";
     const std::string oldPattern = "take.wav.partial-" + std::to_string(dead) + "-0";
-    const std::string linkOfPattern = withPid("link.wav", dead);
-    const std::string folderOfPattern = withPid("folder", dead);
+    const std::string linkOfPattern = win::TemporaryName("link.wav", dead, 0);
+    const std::string folderOfPattern = win::TemporaryName("folder", dead, 0);
     for (const std::string& n : {gone, goneToo, alive, otherHost, oldPattern}) Put(Path(n), std::string(1000, 'x'));
     ASSERT_EQ(::symlink(Path("take.wav").c_str(), Path(linkOfPattern).c_str()), 0);
     ASSERT_TRUE(fs::create_directory(Path(folderOfPattern)));
@@ -240,6 +231,33 @@ TEST_F(FileWriterTest, TheLeftoversOfDeadProcessesGoAtTheNextWriteAndNothingElse
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(win::RemoveLeftovers(dir_.string()), 0) << "its process is alive: " << made;
     EXPECT_TRUE(fs::exists(made));
+}
+
+// A writer killed in the middle of its write (kill -9) leaves its
+// temporary file; the next write into the folder removes it.
+TEST_F(FileWriterTest, AWriterKilledMidWriteLeavesNothingAfterTheNextWrite) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        win::FileWriter writer;
+        if (!writer.Open(Path("take.wav")) || !writer.Write(std::string(8 << 20, 'x'))) ::_exit(1);
+        (void)::write(ready[1], "w", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(Listing().size(), 1u) << "the temporary file of the write under way";
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(Listing().size(), 1u) << "left by the killed writer";
+    ASSERT_TRUE(win::WriteFileReplacing(Path("take.wav"), "whole"));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"take.wav"});
+    EXPECT_EQ(Contents(Path("take.wav")), "whole");
 }
 
 // Twelve writers that each keep what is there: one makes the file, the
