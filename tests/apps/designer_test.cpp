@@ -367,4 +367,27 @@ TEST_F(DesignerBatch, ASaveOntoAFullDiskSaysHowMuchWasFree) {
     EXPECT_EQ(left, 0) << "nothing left on the disk";
 }
 
+// An allocation that fails (here under a limit of the address space)
+// ends the batch mode with a text in words and status 1, not an abort or
+// the standard library's name for it; the same limit leaves room for an
+// ordinary form.
+TEST_F(DesignerBatch, AnAllocationThatFailsEndsWithAClearText) {
+    if (PELLAX_SANITIZED) GTEST_SKIP() << "a sanitizer's shadow memory needs the whole address space";
+    const std::string small = dir.File("small.txt"), huge = dir.File("huge.txt");
+    { std::ofstream(small) << "object Form1: TForm1\n  Width = 400\n  Height = 300\nend\n"; }
+    { std::ofstream(huge) << "object Form1: TForm1\n  Width = 8192\n  Height = 8192\nend\n"; }
+    auto limited = [&](const std::string& form) {
+        const std::string command = "ulimit -v 400000; " + std::string(PELLAX_DESIGNER) + " " + PELLAX_PACKAGE +
+                                    " --form " + Quote(form) + " >/dev/null 2>" + Quote(dir.File("err.txt"));
+        const int raw = std::system(("sh -c " + Quote(command)).c_str());
+        return std::make_pair(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir.File("err.txt")));
+    };
+    const auto [smallStatus, smallErr] = limited(small);
+    ASSERT_EQ(smallStatus, 0) << smallErr;
+    const auto [status, err] = limited(huge);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_EQ(err, "designer: There is not enough memory for this. Close other programs, or make what is asked for "
+                   "smaller.\n");
+}
+
 }  // namespace
