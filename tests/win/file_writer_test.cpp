@@ -322,6 +322,26 @@ TEST_F(FileWriterTest, AFullDiskAndAFileSizeLimitAreToldApart) {
     EXPECT_EQ(win::FormatBytes(3u << 29), "1.5 GiB");
 }
 
+// A name as long as a folder takes still has a temporary name of its
+// own (the pattern cuts the name, not inside a UTF-8 character).
+TEST_F(FileWriterTest, TheLongestNameIsWrittenToo) {
+    std::string name;
+    while (name.size() + 2 <= 255) name += "\xc3\xa9";  // é
+    name += "x";
+    ASSERT_EQ(name.size(), 255u);
+    win::FileWriter writer;
+    ASSERT_TRUE(writer.Open(Path(name))) << writer.Error().Text(name);
+    const std::string temp = fs::path(writer.TemporaryPath()).filename().string();
+    EXPECT_LE(temp.size(), 255u);
+    EXPECT_EQ(temp.rfind(".part"), temp.size() - 5);
+    const std::string kept = temp.substr(0, temp.find(".pellax-"));
+    EXPECT_EQ(kept.size() % 2, 0u) << "a whole number of characters";
+    ASSERT_TRUE(writer.Write("long"));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(Contents(Path(name)), "long");
+    EXPECT_EQ(Listing(), std::vector<std::string>{name});
+}
+
 TEST_F(FileWriterTest, AMissingFolderIsNamed) {
     win::FileWriteError error;
     EXPECT_FALSE(win::WriteFileReplacing(Path("no such folder/a.txt"), "x", &error));
