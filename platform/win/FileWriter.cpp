@@ -111,7 +111,12 @@ bool SplitPath(const std::string& path, std::string& folder, std::string& name) 
 }
 
 int OpenFolder(const std::string& folder) {
-    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be written but not listed: names in it still
+    // resolve through a path descriptor (its leftovers are not looked for,
+    // and it cannot be flushed).
+    if (fd < 0 && errno == EACCES) return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
 }
 
 std::atomic<unsigned> counter{0};
@@ -321,7 +326,7 @@ bool FileWriter::Commit() {
     if (ok) {
         tempName_.clear();
         // The rename itself is on the disk only once the folder is.
-        if (::fsync(dirFd_) != 0 && errno != EINVAL && errno != EROFS) ok = SetError(errno);
+        if (::fsync(dirFd_) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF) ok = SetError(errno);
     }
     Abandon();
     return ok;

@@ -342,6 +342,27 @@ TEST_F(FileWriterTest, TheLongestNameIsWrittenToo) {
     EXPECT_EQ(Listing(), std::vector<std::string>{name});
 }
 
+// A folder that may be written but not read (mode 0300) still takes a
+// file: its names resolve without listing it. Needs another user than
+// root, who reads every folder: run as root, the write is done as nobody.
+TEST_F(FileWriterTest, AFolderThatCannotBeListedStillTakesAFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to become a user that permissions apply to";
+    const std::string folder = Path("write-only");
+    ASSERT_TRUE(fs::create_directory(folder));
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(win::WriteFileReplacing(folder + "/a.txt", "written") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Contents(folder + "/a.txt"), "written");
+}
+
 TEST_F(FileWriterTest, AMissingFolderIsNamed) {
     win::FileWriteError error;
     EXPECT_FALSE(win::WriteFileReplacing(Path("no such folder/a.txt"), "x", &error));
