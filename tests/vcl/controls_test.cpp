@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/vcl/ExtCtrls.h"
@@ -328,6 +329,27 @@ TEST_F(ControlsTest, AnAllocationFailureInAHandlerIsShownInWords) {
         EXPECT_EQ(shown.back().find("max_size"), std::string::npos) << shown.back();
     }
     SetShowMessageHandler(previous);
+}
+
+// An allocation failure that nothing catches (here on a thread of its
+// own) ends the program with one line in words and status 1, not an abort.
+TEST(UncaughtException, AFailedAllocationEndsTheProgramWithALineInWords) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EndWithTextOnUncaughtException("prog");
+            std::thread([] { throw std::bad_alloc(); }).join();
+        },
+        ::testing::ExitedWithCode(1), "^prog: There is not enough memory for this\\.");
+    EXPECT_EXIT(
+        {
+            EndWithTextOnUncaughtException("prog");
+            std::thread([] {
+                std::vector<char> v;
+                v.reserve(v.max_size() + 1);
+            }).join();
+        },
+        ::testing::ExitedWithCode(1), "^prog: This is larger than the program can hold in memory");
 }
 
 }  // namespace
