@@ -174,7 +174,7 @@ void SetStep(vcl::TComponent& form, const std::string& arg, const EditState& sta
 // window makes it up when nothing registered it; any other class must be
 // known.
 vcl::TComponent* ReadOpened(const std::string& text) {
-    std::istringstream in(text);
+    std::istringstream in(text.substr(0, 4096));  // the first line is all it looks at
     std::string word, name, cls;
     in >> word >> name >> cls;
     if (word == "object" && name.size() > 1 && name.back() == ':' && cls == "T" + name.substr(0, name.size() - 1) &&

@@ -718,10 +718,11 @@ std::string ReadFormFile(const std::string& path) {
     };
     if (static_cast<std::uint64_t>(st.st_size) > kMaxFormFileBytes)
         throw tooLarge(win::FormatBytes(static_cast<std::uint64_t>(st.st_size)));
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    // A byte more than the size, so that the end is found without a copy.
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t have = 0;
     for (;;) {
-        // One byte past the size, so that a file that grew is seen.
+        // A file that grew since its size was read is read on, up to the cap.
         if (have == text.size()) {
             if (text.size() > kMaxFormFileBytes) throw tooLarge("more than " + win::FormatBytes(kMaxFormFileBytes));
             text.resize(std::min<std::size_t>(text.size() + 65536, kMaxFormFileBytes + 1));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -325,6 +326,21 @@ TEST_F(DesignerBatch, FormFilesThatAreNoFilesOrTooLargeAreRefusedAtOnce) {
         EXPECT_FALSE(Has(r.out, "Package Pellax")) << r.out;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
+
+    // A string longer than a form holds, in a file within the cap: refused
+    // at its line, having cost little more than the file itself.
+    const std::string longString = dir.File("long.txt");
+    {
+        std::ofstream out(longString);
+        out << "object Form1: TForm1\n  Caption = '" << std::string(60u << 20, 'x') << "'\nend\n";
+    }
+    const Result r = Designer({"--form", longString});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, "designer: Form file line 2, property Caption: expected a string of at most 1.0 MiB"))
+        << r.out.substr(0, 2000);
+    rusage children{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
+    if (!PELLAX_SANITIZED) EXPECT_LT(children.ru_maxrss, 150 * 1024) << "KiB at the most, for a file of 60 MiB";
 }
 
 // Bounds past the largest window are clamped as the form is read: a tiny
