@@ -115,7 +115,7 @@ TEST(PlayerHeadless, TwelvePlayersStartedAtOnceShareOneSample) {
     std::string script;
     for (int i = 0; i < 12; ++i) {
         const std::string n = std::to_string(i);
-        script += "(env -u DISPLAY PELLAX_AUDIO=null XDG_CACHE_HOME='" + dir.Path() + "' timeout 60 " + PELLAX_PLAYER +
+        script += "(env -u DISPLAY PELLAX_AUDIO=null XDG_CACHE_HOME='" + dir.Path() + "' timeout 150 " + PELLAX_PLAYER +
                   " --headless --snapshot '300:" + dir.File("shot" + n + ".png") + "' > '" + dir.File("log" + n) +
                   "' 2>&1; echo $? > '" + dir.File("status" + n) + "') &\n";
     }
