@@ -4,6 +4,10 @@
 // again.
 #include "orvpellax/KorvelMediaPlayer.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
 
@@ -81,10 +85,26 @@ void TKorvelMediaPlayer::WDisplay(vcl::TWinControl* Value) {
     mplayer2::TCustomMediaPlayer::SetDisplay(DisplayPanel);
 }
 
+namespace {
+
+// A location on a media server, which the device opens as it is: only a
+// name on this machine can be checked for being there.
+bool IsStreamLocation(const std::string& name) {
+    for (const char* scheme : {"http://", "https://", "rtsp://", "rtsps://"}) {
+        const std::size_t n = std::char_traits<char>::length(scheme);
+        if (name.size() > n && std::equal(scheme, scheme + n, name.begin(),
+                                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void TKorvelMediaPlayer::Open() {
     NaturalWidth = -1;
     if (FileName.empty()) return;
-    if (!vcl::FileExists(FileName)) {
+    if (!IsStreamLocation(FileName) && !vcl::FileExists(FileName)) {
         vcl::ShowMessage(FileName + kNotAvailable);
         return;
     }

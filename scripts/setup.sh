@@ -13,7 +13,7 @@ PACKAGES=(
   gstreamer1.0-libav gstreamer1.0-tools gstreamer1.0-alsa ffmpeg
   pulseaudio pulseaudio-utils
   timgm6mb-soundfont
-  xvfb xdotool x11-utils openbox
+  xvfb xdotool x11-utils openbox lighttpd
   doxygen
 )
 

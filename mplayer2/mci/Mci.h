@@ -58,6 +58,7 @@ inline constexpr DWORD MCI_SET_TIME_FORMAT = 0x00000400;
 inline constexpr DWORD MCI_SET_AUDIO = 0x00000800;
 inline constexpr DWORD MCI_SET_ON = 0x00002000;
 inline constexpr DWORD MCI_SET_OFF = 0x00004000;
+inline constexpr DWORD MCI_DGV_SET_SPEED = 0x00020000;  // MCI_SET, with MCI_DGV_SET_PARMS
 inline constexpr DWORD MCI_DGV_SETAUDIO_ITEM = 0x00800000;
 inline constexpr DWORD MCI_DGV_SETAUDIO_VALUE = 0x01000000;
 inline constexpr DWORD MCI_SAVE_FILE = 0x00000100;
@@ -75,7 +76,11 @@ inline constexpr DWORD MCI_STATUS_POSITION = 2;
 inline constexpr DWORD MCI_STATUS_NUMBER_OF_TRACKS = 3;
 inline constexpr DWORD MCI_STATUS_MODE = 4;
 inline constexpr DWORD MCI_STATUS_TIME_FORMAT = 6;
-inline constexpr DWORD MCI_DGV_STATUS_AUDIO = 0x4014;   // answers MCI_ON or MCI_OFF
+inline constexpr DWORD MCI_DGV_STATUS_SPEED = 0x4003;   // answers thousandths of normal speed
+inline constexpr DWORD MCI_DGV_STATUS_AUDIO = 0x4014;
+// The service's own: how full a network stream's buffer is, 0 to 99 while
+// the device is not ready to go on, 100 otherwise.
+inline constexpr DWORD MCI_DGV_STATUS_BUFFERED = 0x4F01;   // answers MCI_ON or MCI_OFF
 inline constexpr DWORD MCI_DGV_STATUS_VOLUME = 0x4019;  // answers 0 .. 1000
 
 // Audio channels of MCI_SET's dwAudio with MCI_SET_AUDIO.
@@ -230,6 +235,13 @@ struct MCI_SET_PARMS {
     DWORD_PTR dwCallback = 0;
     DWORD dwTimeFormat = 0;
     DWORD dwAudio = 0;
+};
+
+// MCI_SET of a wave or video device with MCI_DGV_SET_SPEED: dwSpeed in
+// thousandths of normal speed (1000 normal, 250 to 4000).
+struct MCI_DGV_SET_PARMS : MCI_SET_PARMS {
+    DWORD dwFileFormat = 0;
+    DWORD dwSpeed = 1000;
 };
 
 struct MCI_DGV_SETAUDIO_PARMS {

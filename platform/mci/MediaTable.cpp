@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/mci/engine/NetworkSource.h"
 #include "platform/mci/engine/TypeFind.h"
 
 namespace mci {
@@ -116,7 +117,12 @@ bool IsCueSheet(std::string_view head) {
 
 std::span<const MediaExtension> MediaExtensions() { return kExtensions; }
 
-std::string DeviceTypeByName(const std::string& element) {
+std::string DeviceTypeByName(const std::string& whole) {
+    // A network location's name is its path, without query or fragment.
+    const bool network = IsNetworkLocation(whole);
+    const std::string element = network ? whole.substr(0, whole.find_first_of("?#", whole.find("://") + 3)) : whole;
+    if (network && Lower(element.substr(element.size() >= 5 ? element.size() - 5 : 0)) == ".m3u8")
+        return "digitalvideo";
     const auto slash = element.find_last_of('/');
     const auto dot = element.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};

@@ -17,6 +17,7 @@
 #include "platform/mci/drivers/BuiltinDrivers.h"
 #include "platform/mci/ErrorText.h"
 #include "platform/mci/MediaTable.h"
+#include "platform/mci/engine/NetworkSource.h"
 #include "platform/mci/Notifier.h"
 
 namespace mci {
@@ -115,8 +116,10 @@ MCIERROR Open(State& s, MCIDEVICEID device, DWORD flags, void* params, bool& rea
     if (flags & ~kOpenFlags) return MCIERR_UNSUPPORTED_FLAG;
     auto* open = static_cast<MCI_OPEN_PARMS*>(params);
 
-    const std::string element =
+    std::string element =
         (flags & MCI_OPEN_ELEMENT) && open->lpstrElementName ? std::string(open->lpstrElementName) : std::string();
+    // A file:// location is the file it names, checked as any file is.
+    if (const std::string local = LocalPathOf(element); !local.empty()) element = local;
     std::string type;
     if ((flags & MCI_OPEN_TYPE) && open->lpstrDeviceType) type = Lower(open->lpstrDeviceType);
 
@@ -283,6 +286,9 @@ std::string DeviceTypeForElement(const std::string& element) { return DeviceType
 
 std::string DeviceTypeForFile(const std::string& path) {
     std::string type = DeviceTypeByName(path);
+    // A stream's content is known only once it plays: the video device
+    // plays sound alone too.
+    if (type.empty() && IsNetworkLocation(path)) return "digitalvideo";
     return type.empty() ? DeviceTypeByContent(path) : type;
 }
 

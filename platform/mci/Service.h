@@ -4,6 +4,7 @@
 // a command observer for tests. UI thread only, except where noted.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -43,6 +44,9 @@ struct ServiceSettings {
     // destination size) so that stepping back onto them needs no seek; it
     // keeps a second of frames at most. 0 keeps none.
     std::size_t frameRingBytes = 64u << 20;
+    // How long a media server may leave a stream without an answer (to
+    // connect, to a request, while it plays) before the device fails.
+    std::chrono::milliseconds networkTimeout{10000};
 
     // A readable name of the recording input ("test tone 440 Hz").
     std::string RecordingInputName() const;

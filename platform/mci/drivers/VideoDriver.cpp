@@ -110,6 +110,7 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     if (!OnlyFlags(flags, MCI_ANIM_STEP_FRAMES | MCI_ANIM_STEP_REVERSE)) return MCIERR_UNSUPPORTED_FLAG;
     if (!p && (flags & (MCI_ANIM_STEP_FRAMES | MCI_NOTIFY))) return MCIERR_NULL_PARAMETER_BLOCK;
     if (!media_.Session()->GetInfo().hasVideo) return MCIERR_NONAPPLICABLE_FUNCTION;
+    if (!media_.CanSeek()) return MCIERR_UNSUPPORTED_FUNCTION;  // a live stream
     const std::int64_t n = (flags & MCI_ANIM_STEP_FRAMES) ? p->dwFrames : 1;
     const std::int64_t lastFrame = std::max<std::int64_t>(0, FrameOf(LengthNs()) - 1);
     const std::int64_t here = std::min(FrameOf(CurrentNs()), lastFrame);

@@ -14,6 +14,7 @@
 #include "platform/mci/engine/AudioDevices.h"
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Extent.h"
+#include "platform/mci/engine/NetworkSource.h"
 #include "platform/mci/engine/TypeFind.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Statistics.h"
@@ -171,11 +172,14 @@ ElementRef MediaSession::MakeVideoOutput() {
 ElementRef MediaSession::MakeAudioOutput() {
     ElementRef sink = MakeAudioSink(GetServiceSettings());
     volume_ = MakeElement("volume");
-    if (!sink || !volume_) return ElementRef();
+    // Another speed than normal keeps the pitch: scaletempo stretches the
+    // sound by the segment's rate (and passes it through untouched at 1).
+    ElementRef tempo = MakeElement("scaletempo");
+    if (!sink || !volume_ || !tempo) return ElementRef();
     ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("audioout"))));
-    gst_bin_add_many(GST_BIN(bin.get()), volume_.get(), sink.get(), nullptr);
-    if (!gst_element_link(volume_.get(), sink.get())) return ElementRef();
-    PadRef target(gst_element_get_static_pad(volume_.get(), "sink"));
+    gst_bin_add_many(GST_BIN(bin.get()), tempo.get(), volume_.get(), sink.get(), nullptr);
+    if (!gst_element_link_many(tempo.get(), volume_.get(), sink.get(), nullptr)) return ElementRef();
+    PadRef target(gst_element_get_static_pad(tempo.get(), "sink"));
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
     return bin;
 }
@@ -209,13 +213,21 @@ void MediaSession::ReleaseFirstFrame() {
 
 MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::milliseconds timeout,
                             bool holdFirstFrame) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return MCIERR_FILE_NOT_FOUND;
-    if (!std::filesystem::is_regular_file(status)) return MCIERR_INVALID_FILE;
-    if (::access(path.c_str(), R_OK) != 0) return MCIERR_INVALID_FILE;
-    const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
-    if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
+    network_ = IsNetworkLocation(path);
+    std::string uri;
+    if (network_) {
+        // Passed on as given: the engine's sources parse it themselves.
+        if (!gst_uri_is_valid(path.c_str())) return MCIERR_FILE_NOT_FOUND;
+        uri = path;
+    } else {
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::exists(status)) return MCIERR_FILE_NOT_FOUND;
+        if (!std::filesystem::is_regular_file(status)) return MCIERR_INVALID_FILE;
+        if (::access(path.c_str(), R_OK) != 0) return MCIERR_INVALID_FILE;
+        uri = FileUri(std::filesystem::absolute(path, ec).string());
+        if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
+    }
 
     // Without descriptors to spare the engine's bus and threads fail in
     // ways that only show as warnings; refuse at once instead.
@@ -241,6 +253,10 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         return MCIERR_INVALID_FILE;
     }
+    if (network_) {
+        ReadNetworkTimeline();
+        return 0;
+    }
     const std::string type = FindContentType(path);
     // y4mdec's seeks land between frames and fail the stream.
     canSeek_ = type.rfind("application/x-yuv4mpeg", 0) != 0;
@@ -260,6 +276,7 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
     const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo : 0);
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audio.get(), "video-sink",
                  video.get(), nullptr);
+    if (network_) ConfineNetworkPipeline(pipeline_.get(), GetServiceSettings().networkTimeout);
     BusRef bus(gst_element_get_bus(pipeline_.get()));
     inbox_.Attach(bus.get());
     if (holdFirstFrame && kind == Kind::Video) {
@@ -320,11 +337,16 @@ MCIERROR MediaSession::WaitForPreroll(const std::string& path, std::chrono::mill
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeout;
     auto lastHeard = Clock::now();
+    // A server may take its time to answer; the source's own timeout ends
+    // the wait with an error before this does.
+    const std::chrono::milliseconds stall =
+        network_ ? GetServiceSettings().networkTimeout + std::chrono::seconds(1) : kStallTimeout;
+    const auto limit = network_ ? Clock::now() + std::max(timeout, stall) : deadline;
     for (;;) {
         const auto now = Clock::now();
-        const auto until = std::min(deadline, lastHeard + kStallTimeout);
+        const auto until = std::min(limit, lastHeard + stall);
         if (now >= until) {
-            if (now >= deadline) {
+            if (now >= limit) {
                 DebugLog("no preroll in time: " + path);
                 return MCIERR_DEVICE_NOT_READY;
             }
@@ -409,7 +431,7 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     // To the end is to the duration the container states, where it states
     // one: some parsers (auparse) take an open stop for a stop at 0.
     const std::int64_t end = stop >= 0 ? origin_ + stop : endStop_;
-    if (canSeek_ && gst_element_seek(pipeline_.get(), 1.0, GST_FORMAT_TIME,
+    if (canSeek_ && gst_element_seek(pipeline_.get(), rate_, GST_FORMAT_TIME,
                          static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
                          origin_ + start, GST_SEEK_TYPE_SET, end)) {
         segmentStop_ = stop;
@@ -429,6 +451,43 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
            GST_STATE_CHANGE_FAILURE;
 }
 
+void MediaSession::OnBuffering(int percent) {
+    if (percent < 100) {
+        if (buffering_ < 0 && playing_) gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+        buffering_ = percent;
+        return;
+    }
+    const bool was = buffering_ >= 0;
+    buffering_ = -1;
+    if (was && playing_) gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
+}
+
+void MediaSession::ReadNetworkTimeline() {
+    // A stream without a length, or one whose server cannot seek (no byte
+    // ranges, a response that never ends), is live.
+    gboolean seekable = FALSE;
+    if (GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME)) {
+        if (gst_element_query(pipeline_.get(), query)) gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
+        gst_query_unref(query);
+    }
+    live_ = !seekable || info_.duration <= 0;
+    canSeek_ = !live_;
+    if (live_) {
+        info_.duration = -1;
+        DebugLog("a live stream: no length, no seeks");
+    } else {
+        endStop_ = info_.duration;
+    }
+}
+
+bool MediaSession::SetRate(double rate) {
+    if (rate <= 0 || rate == rate_) return false;
+    rate_ = rate;
+    if (!pipeline_ || !playing_.load(std::memory_order_relaxed)) return false;
+    const std::int64_t at = Position();
+    return at >= 0 && Seek(at, segmentStop_);
+}
+
 bool MediaSession::StepVideo(int frames) {
     if (!pipeline_ || !appsink_ || frames <= 0) return false;
     // The sink takes the event itself: it drops the frame it holds, lets
@@ -440,6 +499,7 @@ bool MediaSession::StepVideo(int frames) {
 bool MediaSession::Play() {
     if (!pipeline_) return false;
     playing_ = true;
+    if (buffering_ >= 0) return true;  // it goes on when the buffer is full
     if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) return true;
     playing_ = false;
     return false;
@@ -486,6 +546,7 @@ MediaSession::Events MediaSession::TakeQueued() {
         GstMessage* raw = msg.get();
         switch (GST_MESSAGE_TYPE(raw)) {
         case GST_MESSAGE_EOS:
+            fprintf(stderr, "DBG EOS pos %ld\n", (long)Position());
             events.eos = true;
             break;
         case GST_MESSAGE_ERROR: {
@@ -498,11 +559,17 @@ MediaSession::Events MediaSession::TakeQueued() {
         case GST_MESSAGE_QOS:
             CountLate(raw);
             break;
+        case GST_MESSAGE_BUFFERING: {
+            gint percent = 100;
+            gst_message_parse_buffering(raw, &percent);
+            OnBuffering(percent);
+            break;
+        }
         case GST_MESSAGE_DURATION_CHANGED: {
             // The engine learnt better than it knew at the open; a length
             // found by the scan is exact already.
             gint64 duration = -1;
-            if (!exactLength_ && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) &&
+            if (!exactLength_ && !live_ && gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) &&
                 duration > 0) {
                 info_.duration = duration;
                 if (endStop_ >= 0) endStop_ = origin_ + duration;

@@ -97,6 +97,12 @@ public:
     bool Pause();
     // No state change or seek is still under way.
     bool Settled() const;
+    // A stream from a server that has no end to seek to (a live stream):
+    // its length is unknown and it plays on until stopped.
+    bool Live() const { return live_; }
+    // While a network stream fills its buffer: how full it is (0 to 99);
+    // -1 when it is not buffering. A play waits meanwhile.
+    int BufferingPercent() const { return buffering_; }
     // Stream time in ns; -1 when the pipeline cannot say.
     std::int64_t Position() const;
 
@@ -108,6 +114,10 @@ public:
     // The level of the sound (0 silent, 1 as decoded) and its mute, on the
     // pipeline's volume; kept by the caller for the next pipeline.
     void SetVolume(double level, bool mute);
+    // The speed of play (1 normal, the pitch kept), given to every seek.
+    // Playing, the session seeks where it is to take it at once and
+    // answers true; else it waits for the next seek.
+    bool SetRate(double rate);
 
     // Video: the size frames are scaled to (by GStreamer, never by us).
     void SetVideoSize(int width, int height);
@@ -132,6 +142,10 @@ private:
                              std::chrono::milliseconds timeout, bool holdFirstFrame, bool& stalled);
     // Waits on the bus for the preroll of an opening pipeline.
     MCIERROR WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout, bool& stalled);
+    // A network stream's buffer filled to `percent`: the play waits below 100.
+    void OnBuffering(int percent);
+    // After the preroll of a network stream: whether it can seek and has a length.
+    void ReadNetworkTimeline();
     // Finds where the media starts and ends, where the engine's duration is
     // only an estimate or the container's clock does not start at 0.
     void FindTimeline(const std::string& path, const std::string& uri, const std::string& type, Kind kind);
@@ -160,6 +174,10 @@ private:
     bool canSeek_ = true;         // false: only a start over goes back to 0
     bool seeksByEstimate_ = false;  // see SeeksByEstimate
     std::int64_t segmentStop_ = -1;  // see SegmentStop
+    double rate_ = 1.0;           // see SetRate
+    bool network_ = false;        // the media comes from a server
+    bool live_ = false;           // see Live
+    int buffering_ = -1;          // see BufferingPercent
 };
 
 // Maps a GStreamer error of an opening pipeline to the error code answered.

@@ -49,6 +49,23 @@ public:
         (void)mute;
         return false;
     }
+
+    // False for content that plays on from where it is only (a live
+    // stream): no seeks, steps or plays from elsewhere.
+    virtual bool CanSeek() const { return true; }
+    // While the content fills its buffer before it can go on: how full (0
+    // to 99); -1 when it is not buffering.
+    virtual int Buffering() const { return -1; }
+
+    // A medium with a speed keeps it for every content it gets.
+    virtual bool HasSpeed() const { return false; }
+    // Sets the speed (1 normal), the pitch of the sound kept. A medium that
+    // plays takes it at once, where it is; standing still, it answers true:
+    // a play or resume from the standstill must seek to take it.
+    virtual bool SetSpeed(double rate) {
+        (void)rate;
+        return false;
+    }
 };
 
 }  // namespace mci

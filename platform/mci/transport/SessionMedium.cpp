@@ -13,6 +13,8 @@ void SessionMedium::Adopt(std::unique_ptr<MediaSession> session) {
     session_ = std::move(session);
     level_ = 1.0;
     muted_ = false;
+    // Every play of a new session begins with a seek, which takes the speed.
+    if (session_) session_->SetRate(rate_);
 }
 
 std::int64_t SessionMedium::Length() const {
@@ -23,7 +25,8 @@ std::int64_t SessionMedium::Position() const { return session_ ? session_->Posit
 
 bool SessionMedium::Play(std::int64_t from, std::int64_t stop, bool seek) {
     if (!session_) return false;
-    if (seek) session_->Seek(from, stop);
+    // A live stream goes on from its preroll: there is nothing to seek.
+    if (seek && !session_->Live()) session_->Seek(from, stop);
     return session_->Play();
 }
 
@@ -60,6 +63,17 @@ bool SessionMedium::SetVolume(double level, bool mute) {
     level_ = level;
     muted_ = mute;
     return stale;
+}
+
+}  // namespace mci
+
+namespace mci {
+
+bool SessionMedium::SetSpeed(double rate) {
+    const bool changed = rate != rate_;
+    rate_ = rate;
+    if (!session_ || !changed) return false;
+    return !session_->SetRate(rate);
 }
 
 }  // namespace mci

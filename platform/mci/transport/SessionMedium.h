@@ -1,7 +1,7 @@
 // A medium played by one GStreamer playback session (MediaSession): the
 // wave-audio and video devices' content. The session may change with the
 // content (a recording) or be absent (an empty recording device); the
-// sound level outlives every session.
+// sound level and the speed outlive every session.
 #pragma once
 
 #include <memory>
@@ -34,11 +34,16 @@ public:
     void Drop() override;
     bool HasVolume() const override { return true; }
     bool SetVolume(double level, bool mute) override;
+    bool HasSpeed() const override { return true; }
+    bool CanSeek() const override { return !session_ || !session_->Live(); }
+    int Buffering() const override { return session_ ? session_->BufferingPercent() : -1; }
+    bool SetSpeed(double rate) override;
 
 private:
     std::unique_ptr<MediaSession> session_;
     double level_ = 1.0;  // the level and mute that the session's sound went through
     bool muted_ = false;
+    double rate_ = 1.0;   // the speed, given to every session adopted
 };
 
 }  // namespace mci

@@ -15,6 +15,10 @@ namespace {
 constexpr std::chrono::seconds kSettleBudget{10};
 constexpr std::chrono::seconds kWaitSlack{10};
 
+// The speeds a play may have, in thousandths of normal.
+constexpr DWORD kMinSpeed = 250;
+constexpr DWORD kMaxSpeed = 4000;
+
 bool IsTransport(UINT command) {
     return command == MCI_PLAY || command == MCI_SEEK || command == MCI_STOP || command == MCI_PAUSE ||
            command == MCI_RESUME || command == MCI_STEP || command == MCI_RECORD;
@@ -198,7 +202,10 @@ bool TransportCore::WaitSettled() {
 MCIERROR TransportCore::WaitForEnd(std::int64_t from) {
     const Mode running = mode_;
     const std::int64_t end = playStop_ >= 0 ? playStop_ : LengthNs();
-    const auto budget = std::chrono::nanoseconds(std::max<std::int64_t>(0, end - from)) + kWaitSlack;
+    // A play at another speed than normal takes its media time over that speed.
+    std::int64_t span = std::max<std::int64_t>(0, end - from);
+    if (running == Mode::Playing) span = span / speed_ * 1000 + span % speed_ * 1000 / speed_;
+    const auto budget = std::chrono::nanoseconds(span) + kWaitSlack;
     if (!WaitUntil([this, running] { return mode_ != running; }, budget)) {
         DebugLog("playback did not reach its end in time");
         if (mode_ == Mode::Playing) Halt();
@@ -286,6 +293,8 @@ MCIERROR TransportCore::Extra(UINT command, DWORD, void*) {
 MCIERROR TransportCore::Play(DWORD flags, MCI_PLAY_PARMS* p) {
     if (!OnlyFlags(flags, MCI_FROM | MCI_TO)) return MCIERR_UNSUPPORTED_FLAG;
     if (!p && (flags & (MCI_FROM | MCI_TO | MCI_NOTIFY))) return MCIERR_NULL_PARAMETER_BLOCK;
+    // A live stream plays on from where it is.
+    if ((flags & (MCI_FROM | MCI_TO)) && !medium_.CanSeek()) return MCIERR_UNSUPPORTED_FUNCTION;
     const std::int64_t here = CurrentNs();
     std::int64_t from = here;
     if (flags & MCI_FROM) {
@@ -312,8 +321,9 @@ MCIERROR TransportCore::Play(DWORD flags, MCI_PLAY_PARMS* p) {
     const std::int64_t endNs = stopNs >= 0 ? stopNs : LengthNs();
     notifier_.Begin(flags, CallbackOf(p));
     seeking_ = false;
-    if (!medium_.Present() || startNs >= endNs) {
-        // Nothing to play: the command is complete at once.
+    if (!medium_.Present() || (startNs >= endNs && medium_.CanSeek())) {
+        // Nothing to play: the command is complete at once. A live stream,
+        // of no length, always has more.
         if (mode_ != Mode::Stopped || (flags & MCI_FROM)) SeekStopped(std::min(startNs, LengthNs()));
         notifier_.Complete();
         return 0;
@@ -341,6 +351,7 @@ MCIERROR TransportCore::Seek(DWORD flags, MCI_SEEK_PARMS* p) {
     if (where == 0) return MCIERR_MISSING_PARAMETER;
     if (where != MCI_TO && where != MCI_SEEK_TO_START && where != MCI_SEEK_TO_END) return MCIERR_FLAGS_NOT_COMPATIBLE;
     if (!p && (flags & (MCI_TO | MCI_NOTIFY))) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (!medium_.CanSeek()) return MCIERR_UNSUPPORTED_FUNCTION;
     std::int64_t target = 0;
     if (where == MCI_TO) {
         if (const MCIERROR err = DecodePosition(p->dwTo, target)) return err;
@@ -453,7 +464,8 @@ MCIERROR TransportCore::Status(DWORD flags, MCI_STATUS_PARMS* p) {
             break;
         case MCI_STATUS_MODE:
             switch (mode_) {
-            case Mode::Playing: answer = MCI_MODE_PLAY; break;
+            // A stream filling its buffer is not ready to go on yet.
+            case Mode::Playing: answer = medium_.Buffering() >= 0 ? MCI_MODE_NOT_READY : MCI_MODE_PLAY; break;
             case Mode::Paused: answer = MCI_MODE_PAUSE; break;
             case Mode::Recording: answer = MCI_MODE_RECORD; break;
             case Mode::Stopped: answer = seeking_ ? MCI_MODE_SEEK : IdleMode(); break;
@@ -461,6 +473,13 @@ MCIERROR TransportCore::Status(DWORD flags, MCI_STATUS_PARMS* p) {
             break;
         case MCI_STATUS_TIME_FORMAT:
             answer = timeFormat_;
+            break;
+        case MCI_DGV_STATUS_BUFFERED:
+            answer = medium_.Buffering() >= 0 ? static_cast<DWORD>(medium_.Buffering()) : 100u;
+            break;
+        case MCI_DGV_STATUS_SPEED:
+            if (!medium_.HasSpeed()) return ExtraStatus(p->dwItem, answer);
+            answer = speed_;
             break;
         case MCI_DGV_STATUS_VOLUME:
         case MCI_DGV_STATUS_AUDIO:
@@ -496,12 +515,19 @@ MCIERROR TransportCore::SetDoor(bool) { return MCIERR_UNSUPPORTED_FUNCTION; }
 
 MCIERROR TransportCore::Set(DWORD flags, MCI_SET_PARMS* p) {
     if (!OnlyFlags(flags, MCI_SET_TIME_FORMAT | MCI_SET_DOOR_OPEN | kSetDoorClosed | MCI_SET_AUDIO | MCI_SET_ON |
-                              MCI_SET_OFF))
+                              MCI_SET_OFF | MCI_DGV_SET_SPEED))
         return MCIERR_UNSUPPORTED_FLAG;
     const DWORD door = flags & (MCI_SET_DOOR_OPEN | kSetDoorClosed);
     if (door == (MCI_SET_DOOR_OPEN | kSetDoorClosed)) return MCIERR_FLAGS_NOT_COMPATIBLE;
-    if (!door && !(flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO))) return MCIERR_MISSING_PARAMETER;
-    if (!p && (flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO | MCI_NOTIFY))) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (!door && !(flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO | MCI_DGV_SET_SPEED))) return MCIERR_MISSING_PARAMETER;
+    if (!p && (flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO | MCI_DGV_SET_SPEED | MCI_NOTIFY)))
+        return MCIERR_NULL_PARAMETER_BLOCK;
+    // The speed comes in the larger record of the wave and video devices.
+    const DWORD speed = (flags & MCI_DGV_SET_SPEED) ? static_cast<MCI_DGV_SET_PARMS*>(p)->dwSpeed : speed_;
+    if (flags & MCI_DGV_SET_SPEED) {
+        if (!medium_.HasSpeed()) return MCIERR_UNSUPPORTED_FUNCTION;
+        if (speed < kMinSpeed || speed > kMaxSpeed) return MCIERR_OUTOFRANGE;
+    }
     const DWORD onOff = flags & (MCI_SET_ON | MCI_SET_OFF);
     if (flags & MCI_SET_AUDIO) {
         if (onOff == 0) return MCIERR_MISSING_PARAMETER;
@@ -521,6 +547,10 @@ MCIERROR TransportCore::Set(DWORD flags, MCI_SET_PARMS* p) {
     if (flags & MCI_SET_AUDIO) {
         muted_ = onOff == MCI_SET_OFF;
         ApplyVolume();
+    }
+    if (speed != speed_) {
+        speed_ = speed;
+        if (medium_.SetSpeed(speed_ / 1000.0)) ReseekBeforePlay();
     }
     notifier_.Immediate(flags, CallbackOf(p));
     return 0;

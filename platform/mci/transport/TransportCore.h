@@ -214,6 +214,7 @@ private:
     int rate_ = 0, bytesPerFrame_ = 0, fpsN_ = 0, fpsD_ = 1;
     DWORD volume_ = 1000;         // 0 .. 1000, MCI_DGV_SETAUDIO_VOLUME
     bool muted_ = false;          // MCI_SET_AUDIO with MCI_SET_OFF
+    DWORD speed_ = 1000;          // thousandths of normal, MCI_DGV_SET_SPEED
 };
 
 }  // namespace mci
