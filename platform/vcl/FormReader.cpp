@@ -394,7 +394,7 @@ public:
             } catch (const EReadError&) {
                 throw;
             } catch (const std::exception& e) {
-                throw EReadError(line, "", std::string("loading failed: ") + e.what());
+                throw EReadError(line, "", "loading failed: " + ExceptionText(e));
             }
         }
     }
@@ -459,7 +459,7 @@ private:
         } catch (const EReadError&) {
             throw;
         } catch (const std::exception& e) {
-            throw EReadError(line, property, e.what());
+            throw EReadError(line, property, ExceptionText(e));
         }
     }
 

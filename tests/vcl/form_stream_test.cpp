@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ using namespace vcl;
 namespace {
 
 int g_liveProbes = 0;
+constexpr int kValueOutOfMemory = -1001, kValueTooLarge = -1002;
 
 // A panel that records what state it was in when its properties were
 // set, and when its Loaded ran.
@@ -36,6 +38,9 @@ public:
 
     int GetValue() const { return value_; }
     void SetValue(int v) {
+        // Values that make the setter fail as an allocation does.
+        if (v == kValueOutOfMemory) throw std::bad_alloc();
+        if (v == kValueTooLarge) std::vector<int>().reserve(std::vector<int>().max_size() + 1);
         value_ = v;
         setWhileLoading = HasState(csLoading);
         setWhileUpdating = HasState(csUpdating);
@@ -439,6 +444,31 @@ TEST_F(FormStream, NestingIsBoundedAndADeeperFileBuildsNothing) {
         EXPECT_EQ(form->ComponentCount(), 0);
         EXPECT_FALSE(form->HasState(csLoading));
         delete form;
+    }
+}
+
+// A setter whose allocation fails is reported at its line and property,
+// in words: the standard library's names for the failure never show.
+TEST_F(FormStream, AFailedAllocationInASetterIsReportedInWords) {
+    const struct {
+        int value;
+        const char* says;
+    } cases[] = {{kValueOutOfMemory, "There is not enough memory for this."},
+                 {kValueTooLarge, "This is larger than the program can hold in memory."}};
+    for (const auto& c : cases) {
+        const std::string text =
+            "object F: TTestForm\n  object P: TProbe\n    Value = " + std::to_string(c.value) + "\n  end\nend\n";
+        try {
+            delete ReadFormText(text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), 3);
+            EXPECT_EQ(e.Property(), "Value");
+            EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+            EXPECT_EQ(e.Message().find("std::"), std::string::npos) << e.Message();
+            EXPECT_EQ(e.Message().find("max_size"), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(g_liveProbes, 0);
     }
 }
 
