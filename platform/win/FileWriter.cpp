@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -213,6 +214,7 @@ bool FileWriter::Open(const std::string& path, const Options& options) {
     Abandon();
     error_ = {};
     written_ = 0;
+    reserved_ = 0;
     path_ = path;
     options_ = options;
     std::string folder;
@@ -256,6 +258,7 @@ bool FileWriter::Open(const std::string& path, const Options& options) {
 bool FileWriter::Reserve(std::uint64_t bytes) {
     if (fd_ < 0 || error_) return false;
     if (bytes == 0) return true;
+    reserved_ = bytes;
     if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) return true;
     const int e = errno;
     if (e == EOPNOTSUPP || e == ENOSYS || e == EINVAL) return true;  // nothing to reserve with here
@@ -271,7 +274,9 @@ bool FileWriter::Write(const void* data, std::size_t size) {
         const ssize_t n = ::write(fd_, at, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return SetError(errno);
+            SetError(errno);
+            if (error_.kind == FileWriteError::Kind::NoSpace) error_.neededBytes = std::max(reserved_, written_ + size);
+            return false;
         }
         if (n == 0) return SetError(EIO);
         at += n;
@@ -279,10 +284,6 @@ bool FileWriter::Write(const void* data, std::size_t size) {
         written_ += static_cast<std::uint64_t>(n);
     }
     return true;
-}
-
-void FileWriter::Fail(int errorNumber) {
-    if (!error_) SetError(errorNumber != 0 ? errorNumber : EIO);
 }
 
 bool FileWriter::Commit() {

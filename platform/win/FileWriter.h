@@ -77,9 +77,6 @@ public:
     bool Commit();
     // Removes the temporary file; the target stays as it was.
     void Abandon();
-    // Records a failure found by the caller (a write done through the
-    // descriptor by another library), for Error() and the temporary's removal.
-    void Fail(int errorNumber);
 
     const FileWriteError& Error() const { return error_; }
 
@@ -94,7 +91,8 @@ private:
     std::string tempName_;  // the temporary's, in the same folder
     std::string tempPath_;
     Options options_;
-    std::uint64_t written_ = 0;
+    std::uint64_t written_ = 0;   // by Write
+    std::uint64_t reserved_ = 0;  // by Reserve
     FileWriteError error_;
 };
 

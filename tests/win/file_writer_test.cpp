@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -300,6 +301,15 @@ TEST_F(FileWriterTest, AFullDiskAndAFileSizeLimitAreToldApart) {
         const std::string text = error.Text(old);
         EXPECT_NE(text.find("disk is full"), std::string::npos) << text;
         EXPECT_NE(text.find("KiB free, 2.0 MiB needed"), std::string::npos) << text;
+        EXPECT_EQ(Contents(old), "the old take");
+        // Found by a write, with nothing reserved: what the writes asked for.
+        win::FileWriter writer;
+        ASSERT_TRUE(writer.Open(old));
+        EXPECT_FALSE(writer.Write(std::string(1 << 20, 'x')) && writer.Write(std::string(1 << 20, 'y')));
+        EXPECT_EQ(writer.Error().kind, Kind::NoSpace);
+        EXPECT_GE(writer.Error().neededBytes, 1u << 20);
+        EXPECT_LE(writer.Error().neededBytes, 2u << 20);
+        EXPECT_FALSE(writer.Commit());
         EXPECT_EQ(Contents(old), "the old take");
         EXPECT_EQ(std::distance(fs::directory_iterator(disk), {}), 1) << "nothing left on the disk";
     } else {
