@@ -80,6 +80,10 @@ void CheckOutput(const Options& o) {
 // Writes through a file beside the target that then replaces it (see
 // win::FileWriter), so that a failed write leaves the old file as it was.
 void WriteFile(const std::string& path, const std::string& text) {
+    // What could not be opened again is not written.
+    if (text.size() > vcl::kMaxFormFileBytes)
+        throw vcl::Exception("the form file is not saved: it would be " + win::FormatBytes(text.size()) +
+                             ", and a form file may be at most " + win::FormatBytes(vcl::kMaxFormFileBytes));
     win::FileWriteError error;
     if (!win::WriteFileReplacing(path, text, &error))
         throw vcl::Exception("the form file is not saved: " + error.Text(path));

@@ -365,6 +365,25 @@ TEST_F(DesignerBatch, FormBoundsAreClampedToTheLargestWindow) {
     EXPECT_EQ(picture->Height(), 60);
 }
 
+// A form whose file would be larger than a form file may be (tabs in its
+// strings are written as #9) is not written, and the text says the limit.
+TEST_F(DesignerBatch, AFormFileTooLargeToOpenAgainIsNotWritten) {
+    const std::string form = dir.File("tabs.txt"), out = dir.File("out.txt");
+    {
+        std::ofstream f(form);
+        f << "object Form1: TForm1\n";
+        const std::string tabs(1u << 20, '\t');
+        for (int i = 0; i < 34; ++i)
+            f << "  object Panel" << i << ": TPanel\n    Caption = '" << tabs << "'\n  end\n";
+        f << "end\n";
+    }
+    const Result r = Designer({"--form", form, "--out", out});
+    EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000);
+    EXPECT_TRUE(Has(r.out, "the form file is not saved: it would be 68.0 MiB, and a form file may be at most 64.0 MiB"))
+        << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 // A form saved onto a full disk says so, with what the disk had free.
 TEST_F(DesignerBatch, ASaveOntoAFullDiskSaysHowMuchWasFree) {
     const std::string disk = dir.File("disk");
