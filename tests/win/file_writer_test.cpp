@@ -196,7 +196,7 @@ TEST_F(FileWriterTest, AReplacedFileKeepsItsModeAndOwnership) {
             if (groups[i] != ::getegid()) gid = groups[i];
         if (gid == 0) GTEST_SKIP() << "no second group to give the file to";
     }
-    ASSERT_EQ(::chown(owned.c_str(), uid, gid), 0);
+    if (::chown(owned.c_str(), uid, gid) != 0) GTEST_SKIP() << "the file cannot be given away here";
     ASSERT_TRUE(win::WriteFileReplacing(owned, "new"));
     ASSERT_EQ(::stat(owned.c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, gid);
@@ -360,7 +360,7 @@ TEST_F(FileWriterTest, AFolderThatCannotBeListedStillTakesAFile) {
     const std::string folder = Path("write-only");
     ASSERT_TRUE(fs::create_directory(folder));
     ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
-    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    if (::chown(folder.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "no user nobody to give the folder to";
     ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
     const pid_t child = ::fork();
     if (child == 0) {
