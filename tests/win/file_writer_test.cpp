@@ -369,6 +369,7 @@ TEST_F(FileWriterTest, AFolderThatCannotBeListedStillTakesAFile) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become nobody here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(Contents(folder + "/a.txt"), "written");
 }
