@@ -16,6 +16,8 @@ if(NOT DOXYGEN_FOUND OR NOT Python3_FOUND)
 endif()
 
 get_property(PELLAX_DOC_INPUT GLOBAL PROPERTY PELLAX_PUBLIC_HEADERS)
+# The main page: a first program, its form and its build.
+list(APPEND PELLAX_DOC_INPUT ${PROJECT_SOURCE_DIR}/examples/README.md)
 list(JOIN PELLAX_DOC_INPUT " " PELLAX_DOC_INPUT)
 set(PELLAX_DOC_FILTER "${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/doxygen_filter.py")
 set(PELLAX_DOC_OUT ${PROJECT_BINARY_DIR}/docs)
@@ -35,5 +37,5 @@ add_custom_target(docs
 # of the components added without its comment fails there.
 if(PELLAX_TESTS AND NOT PELLAX_SANITIZE AND NOT PELLAX_FUZZ)
   add_test(NAME ApiReference COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --target docs)
-  set_tests_properties(ApiReference PROPERTIES LABELS sdk TIMEOUT 300)
+  set_tests_properties(ApiReference PROPERTIES LABELS sdk TIMEOUT 300 RESOURCE_LOCK pellax_docs)
 endif()

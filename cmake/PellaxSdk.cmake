@@ -8,7 +8,9 @@
 # sources see their whole folder (internal headers included) through a
 # link to it; whoever links the target sees only the public headers,
 # through one link per header in a folder of the build tree that mirrors
-# the installed include/pellax/... layout. Patterns are globs in the
+# the tree's layout ("platform/vcl/Forms.h"). Installed, the headers are
+# <pellax/vcl/Forms.h> (PELLAX_HEADER_ROOTS below), their includes of one
+# another rewritten to match (cmake/PellaxInstallHeaders.cmake). Patterns are globs in the
 # library's folder ("*.h", or names), so a new public header is picked up
 # without a list to keep in step. A shared library gets its SONAME and
 # version from the project version; the target is installed and joins the
@@ -19,17 +21,39 @@
 # Called once at the end of the top-level file: the package and programs'
 # install rules, the CMake package, the pkg-config file, the Debian
 # packages and the docs target.
+
+# Libraries go to the multiarch folder (lib/x86_64-linux-gnu), as Debian
+# keeps them, whatever the prefix. A build tree configured before, with
+# GNUInstallDirs' plain "lib" in its cache, is moved over once; after that
+# -DCMAKE_INSTALL_LIBDIR=... chooses another folder.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT PELLAX_LIBDIR_MULTIARCH)
+  if(NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+    set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH "Object code libraries (LIBDIR)")
+  elseif("$CACHE{CMAKE_INSTALL_LIBDIR}" STREQUAL "lib")
+    set_property(CACHE CMAKE_INSTALL_LIBDIR PROPERTY VALUE "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+    unset(CMAKE_INSTALL_LIBDIR)
+  endif()
+  set(PELLAX_LIBDIR_MULTIARCH ON CACHE INTERNAL "CMAKE_INSTALL_LIBDIR was given its multiarch default")
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(PELLAX_STAGE_DIR ${PROJECT_BINARY_DIR}/pellax-include)
-set(PELLAX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/pellax)
+# Consumers include <pellax/...> from the include root: each library
+# folder of the tree has its place under include/pellax (the package
+# unit's headers, Pellax.h and Version.h, are at the top).
+set(PELLAX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+set(PELLAX_HEADER_ROOTS
+  platform/win=win platform/vcl=vcl platform/mci=mci platform/present=present
+  mplayer2/mci=mplayer2/mci mplayer2=mplayer2 orvpellax=orvpellax package=)
 set(PELLAX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pellax)
 # Where a designer finds the package module (libPellax.so, unversioned as
 # a package is named).
 set(PELLAX_INSTALL_PACKAGEDIR ${CMAKE_INSTALL_LIBDIR}/pellax)
-# The README where Debian keeps a package's documents.
-set(PELLAX_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pellax)
+# Debian keeps a package's documents in /usr/share/doc/<package>: the
+# README goes with the programs, the API reference with the -doc package.
+set(PELLAX_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pellax-tools)
+set(PELLAX_INSTALL_HTMLDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/libpellax-doc/html)
 set_property(GLOBAL PROPERTY PELLAX_PUBLIC_HEADERS "")
 
 # Installed programs and libraries find the project's libraries beside
@@ -88,7 +112,27 @@ function(pellax_library target)
       INSTALL_RPATH "$ORIGIN")
   endif()
 
-  install(FILES ${headers} DESTINATION ${PELLAX_INSTALL_INCLUDEDIR}/${folder} COMPONENT Development)
+  set(sub "")
+  set(known FALSE)
+  foreach(root IN LISTS PELLAX_HEADER_ROOTS)
+    if(root MATCHES "^${folder}=(.*)$")
+      set(sub "${CMAKE_MATCH_1}")
+      set(known TRUE)
+    endif()
+  endforeach()
+  if(NOT known)
+    message(FATAL_ERROR "pellax_library(${target}): ${folder} has no place under include/pellax (PELLAX_HEADER_ROOTS)")
+  endif()
+  if(sub STREQUAL "")
+    set(destination ${CMAKE_INSTALL_INCLUDEDIR}/pellax)
+  else()
+    set(destination ${CMAKE_INSTALL_INCLUDEDIR}/pellax/${sub})
+  endif()
+  set(stage ${PROJECT_BINARY_DIR}/sdk/include/${folder})
+  file(MAKE_DIRECTORY ${stage})
+  install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/PellaxInstallHeaders.cmake\")
+    pellax_install_headers(\"${stage}\" \"${destination}\" \"${PELLAX_HEADER_ROOTS}\" ${headers})"
+    COMPONENT Development)
   set_property(GLOBAL APPEND PROPERTY PELLAX_PUBLIC_HEADERS ${headers})
 
   if(L_EXPORT_NAME)
@@ -100,6 +144,18 @@ function(pellax_library target)
 endfunction()
 
 function(pellax_sdk_finish)
+  # The version macros: package/Version.h in the tree, <pellax/Version.h>
+  # installed.
+  set(version_dir ${PROJECT_BINARY_DIR}/pellax-version)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/Version.h.in ${version_dir}/package/Version.h @ONLY)
+  target_include_directories(package PUBLIC $<BUILD_INTERFACE:${version_dir}>)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/sdk/include/version)
+  install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/PellaxInstallHeaders.cmake\")
+    pellax_install_headers(\"${PROJECT_BINARY_DIR}/sdk/include/version\" \"${CMAKE_INSTALL_INCLUDEDIR}/pellax\"
+      \"${PELLAX_HEADER_ROOTS}\" ${version_dir}/package/Version.h)"
+    COMPONENT Development)
+  set_property(GLOBAL APPEND PROPERTY PELLAX_PUBLIC_HEADERS ${version_dir}/package/Version.h)
+
   # The units MPlayer2 and OrvPellax live in the package library: a program
   # links the package, as one built with runtime packages does, and so
   # shares its classes and resources with a designer that loads it.
@@ -123,28 +179,45 @@ function(pellax_sdk_finish)
   foreach(program IN ITEMS pellax_player designer)
     if(TARGET ${program})
       set_target_properties(${program} PROPERTIES INSTALL_RPATH "${PELLAX_PROGRAM_RPATH}")
-      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
     endif()
   endforeach()
+  # The programs' manual pages, desktop entries and icons.
+  set(debian ${PROJECT_SOURCE_DIR}/cmake/debian)
+  install(FILES ${debian}/man/pellax_player.1 ${debian}/man/pellax-designer.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+  if(TARGET formc)
+    install(FILES ${debian}/man/pellax-formc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Development)
+  endif()
+  # The designer's entry names the package module under the prefix
+  # installed to, so it is written at install time.
+  install(CODE "
+    set(PELLAX_PACKAGE_MODULE \"\${CMAKE_INSTALL_PREFIX}/${PELLAX_INSTALL_PACKAGEDIR}/libPellax.so\")
+    configure_file(\"${debian}/pellax-designer.desktop\" \"${PROJECT_BINARY_DIR}/sdk/pellax-designer.desktop\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
+      FILES \"${debian}/pellax-player.desktop\" \"${PROJECT_BINARY_DIR}/sdk/pellax-designer.desktop\")"
+    COMPONENT Tools)
+  install(FILES ${debian}/icons/pellax-player.svg ${debian}/icons/pellax-designer.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Tools)
 
   file(GLOB resources ${PROJECT_SOURCE_DIR}/resources/*.bmp ${PROJECT_SOURCE_DIR}/resources/*.ico)
   install(FILES ${resources} DESTINATION ${CMAKE_INSTALL_DATADIR}/pellax/resources COMPONENT Runtime)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Runtime)
-  foreach(licence IN ITEMS LICENSE LICENCE COPYING)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
-      install(FILES ${PROJECT_SOURCE_DIR}/${licence} DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Runtime)
-    endif()
-  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PELLAX_INSTALL_DOCDIR} COMPONENT Tools)
+  # The API reference, where the docs target has written it.
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${PELLAX_INSTALL_HTMLDIR}
+    COMPONENT Documentation OPTIONAL)
 
   # The CMake package.
   install(EXPORT PellaxTargets NAMESPACE Pellax:: DESTINATION ${PELLAX_INSTALL_CMAKEDIR}
     COMPONENT Development)
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/PellaxConfig.cmake.in
     ${PROJECT_BINARY_DIR}/sdk/PellaxConfig.cmake
-    INSTALL_DESTINATION ${PELLAX_INSTALL_CMAKEDIR})
+    INSTALL_DESTINATION ${PELLAX_INSTALL_CMAKEDIR}
+    PATH_VARS PELLAX_INSTALL_INCLUDEDIR PELLAX_INSTALL_PACKAGEDIR)
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/sdk/PellaxConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/sdk/PellaxConfig.cmake ${PROJECT_BINARY_DIR}/sdk/PellaxConfigVersion.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/PellaxForms.cmake
     DESTINATION ${PELLAX_INSTALL_CMAKEDIR} COMPONENT Development)
 
   # pkg-config: pellax.pc names every library of the SDK. Its prefix is

@@ -2,6 +2,8 @@
 // class library, for design time and run time alike.
 #include "package/Pellax.h"
 
+#include "package/Version.h"
+
 #include "orvpellax/Published.h"
 #include "orvpellax/Register.h"
 
@@ -18,8 +20,8 @@ const vcl::TVersionString kVersionStrings[] = {
 };
 
 const vcl::TPackageVersionInfo kVersion{
-    {1, 1, 2, 0},
-    {1, 1, 2, 0},
+    {PELLAX_VERSION_MAJOR, PELLAX_VERSION_MINOR, PELLAX_VERSION_PATCH, 0},
+    {PELLAX_VERSION_MAJOR, PELLAX_VERSION_MINOR, PELLAX_VERSION_PATCH, 0},
     0x0409,  // US English
     1252,
     kVersionStrings,
@@ -48,14 +50,30 @@ const vcl::TPackageInfoTable kInfo{
 
 }  // namespace
 
-extern "C" {
+namespace pellax {
 
-void Initialize() {
+void InitializePackage() {
     PellaxResources_package();
     orvpellax::published::RegisterClasses();
 }
 
+const vcl::TPackageInfoTable* PackageInfoTable() { return &kInfo; }
+
+}  // namespace pellax
+
+// The entry points the package loader looks up by name. They are declared
+// here only: the module exports them, the package's headers do not offer
+// them to programs. The package is linked with -Bsymbolic-functions, so
+// these bind to the package's own code whatever a program defines.
+extern "C" {
+__attribute__((visibility("default"))) void Initialize();
+__attribute__((visibility("default"))) void Finalize();
+__attribute__((visibility("default"))) const vcl::TPackageInfoTable* GetPackageInfoTable();
+
+void Initialize() { pellax::InitializePackage(); }
+
+// Nothing of its own to undo: the loader forgets the package's classes.
 void Finalize() {}
 
-const vcl::TPackageInfoTable* GetPackageInfoTable() { return &kInfo; }
+const vcl::TPackageInfoTable* GetPackageInfoTable() { return pellax::PackageInfoTable(); }
 }

@@ -1,16 +1,23 @@
-// The package unit Pellax: the package's identity and its entry points.
-// A program that loads the package finds these through the package
-// loader; a program that links the package calls Initialize itself before
-// it streams the components.
+// The package unit Pellax: the package's identity, and what a program that
+// links the package calls before it streams the components.
+//
+// The package's entry points for the package loader (Initialize, Finalize
+// and GetPackageInfoTable, with C linkage, see platform/vcl/Package.h) are
+// the module's own and are not declared here: a program that has functions
+// of those names keeps them, and the package keeps its own.
 #pragma once
 
 #include "platform/vcl/Package.h"
 
-extern "C" {
-// Registers the components' published interfaces.
-void Initialize();
-// Nothing of its own to undo: the loader forgets the package's classes.
-void Finalize();
+namespace pellax {
+
+// Registers the components' published interfaces and the package's
+// resources with the class library, as the loader's call of the package's
+// Initialize does. Call it before the first form that names a component
+// is read; a second call registers nothing twice.
+void InitializePackage();
+
 // The identity: name, description, required package, units, version.
-const vcl::TPackageInfoTable* GetPackageInfoTable();
-}
+const vcl::TPackageInfoTable* PackageInfoTable();
+
+}  // namespace pellax

@@ -14,7 +14,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   timgm6mb-soundfont
   xvfb xdotool x11-utils openbox lighttpd
-  doxygen
+  doxygen lintian
 )
 
 bash scripts/install-packages.sh "${PACKAGES[@]}"

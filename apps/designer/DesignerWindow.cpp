@@ -57,7 +57,7 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     AddCommand(edit, "&Delete", win::VK_DELETE, [this] { design_.DeleteSelection(); });
     vcl::TPopupMenu* component = menuBar_->AddMenu("&Component");
     AddCommand(component, "Install &Package...", ctrl | 'P', [this] {
-        vcl::TOpenDialog dialog(nullptr);
+        vcl::TOpenDialog dialog(this);
         dialog.SetTitle("Install a package");
         dialog.SetFilter("Packages|*.so|All files|*");
         if (dialog.Execute()) InstallPackage(dialog.GetFileName());
@@ -103,7 +103,7 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     HandleNeeded();
     design_.New();
 
-    Ask = [](const std::string& question) { return AskYesNoCancel("Designer", question); };
+    Ask = [this](const std::string& question) { return AskYesNoCancel(this, "Designer", question); };
     OnClose = vcl::TCloseEvent::FromFunction([this](vcl::TObject*, vcl::TCloseAction& action) {
         if (!MayDiscard()) action = vcl::caNone;
     });
@@ -239,9 +239,13 @@ void TDesignerWindow::Notification(vcl::TComponent* component, vcl::TOperation o
 }
 
 std::string TDesignerWindow::AskFile(bool mustExist) {
-    vcl::TOpenDialog dialog(nullptr);
+    // A new name to save under, the question before one that exists.
+    vcl::TOpenDialog open(this);
+    vcl::TSaveDialog save(this);
+    vcl::TOpenDialog& dialog = mustExist ? open : save;
     dialog.SetTitle(mustExist ? "Open a form file" : "Save the form file as");
     dialog.SetFilter("Form files|*.txt|All files|*");
+    dialog.SetDefaultExt("txt");
     if (!design_.FileName().empty()) dialog.SetFileName(design_.FileName());
     if (!dialog.Execute()) return {};
     return dialog.GetFileName();

@@ -6,10 +6,12 @@
 #include "apps/designer/DesignClass.h"
 #include "apps/designer/FormDesign.h"
 #include "apps/designer/StringsDialog.h"
+#include "platform/vcl/Accel.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/TypeInfo.h"
+#include "platform/win/Text.h"
 #include "platform/win/Window.h"
 
 namespace designer {
@@ -55,11 +57,16 @@ std::vector<vcl::TComponent*> Candidates(vcl::TForm& form, const vcl::TPropInfo&
     return out;
 }
 
+// The tabs' captions: E is the Edit menu's letter.
+const char* TabCaption(bool events) { return events ? "E&vents" : "&Properties"; }
+
 }  // namespace
 
 TInspector::TInspector(vcl::TComponent* owner, FormDesign& design) : vcl::TCustomControl(owner), design_(design) {
     SetTabStop(false);
-    EditLines = designer::EditLines;
+    EditLines = [this](const std::string& title, std::vector<std::string>& lines) {
+        return designer::EditLines(vcl::GetParentForm(this), title, lines);
+    };
 }
 
 vcl::TComponent* TInspector::Target() const {
@@ -313,6 +320,19 @@ void TInspector::Edit(int row) {
     editor_->SetFocus();
 }
 
+void TInspector::Dispatch(vcl::TMessage& m) {
+    if (m.Msg != vcl::CM_DIALOGCHAR) {
+        vcl::TCustomControl::Dispatch(m);
+        return;
+    }
+    m.Result = 0;
+    for (bool ev : {false, true})
+        if (vcl::IsAccel(static_cast<win::WORD>(m.WParam), TabCaption(ev))) {
+            ShowEvents(ev);
+            m.Result = 1;
+        }
+}
+
 void TInspector::Paint() {
     vcl::TCanvas& c = Canvas();
     c.Brush().SetColor(vcl::clWhite);
@@ -323,7 +343,8 @@ void TInspector::Paint() {
         c.Pen().SetColor(vcl::clGray);
         c.Rectangle(t);
         c.Brush().SetStyle(vcl::bsClear);
-        c.TextOut(t.Left + 8, t.Top + 3, ev ? "Events" : "Properties");
+        vcl::DrawAccelText(c, vcl::TRect{t.Left + 8, t.Top + 3, t.Right, t.Bottom}, TabCaption(ev),
+                           win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE);
     }
     c.Font().SetColor(vcl::clBlack);
     for (int i = top_; i < static_cast<int>(rows_.size()); ++i) {

@@ -84,6 +84,8 @@ public:
     std::function<void()> Done;
 
 protected:
+    // Alt and a tab's letter (P, V) shows that tab.
+    void Dispatch(vcl::TMessage& message) override;
     void Paint() override;
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     bool DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) override;

@@ -1,16 +1,16 @@
 // The editor of a list of lines.
 #include "apps/designer/StringsDialog.h"
 
-#include "apps/designer/Question.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ListBox.h"
 
 namespace designer {
 
-TStringsDialog::TStringsDialog(const std::string& title, const std::vector<std::string>& lines)
+TStringsDialog::TStringsDialog(const std::string& title, const std::vector<std::string>& lines, vcl::TForm* owner)
     : vcl::TForm(nullptr) {
     SetCaption(title);
+    SetPopupParent(owner);
     SetBounds(0, 0, 400, 320);
     list_ = new vcl::TListBox(this);
     list_->SetParent(this);
@@ -70,9 +70,9 @@ void TStringsDialog::Remove() {
     text_->SetFocus();
 }
 
-bool EditLines(const std::string& title, std::vector<std::string>& lines) {
-    TStringsDialog dialog(title, lines);
-    if (ShowModal(dialog) != vcl::mrOk) return false;
+bool EditLines(vcl::TForm* owner, const std::string& title, std::vector<std::string>& lines) {
+    TStringsDialog dialog(title, lines, owner);
+    if (dialog.ShowModal() != vcl::mrOk) return false;
     lines = dialog.Lines();
     return true;
 }

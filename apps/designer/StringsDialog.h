@@ -21,7 +21,7 @@ namespace designer {
 
 class TStringsDialog : public vcl::TForm {
 public:
-    TStringsDialog(const std::string& title, const std::vector<std::string>& lines);
+    TStringsDialog(const std::string& title, const std::vector<std::string>& lines, vcl::TForm* owner = nullptr);
     std::string ClassName() const override { return "TStringsDialog"; }
 
     std::vector<std::string> Lines() const;
@@ -45,8 +45,8 @@ private:
     vcl::TButton* ok_ = nullptr;
 };
 
-// Shows the dialog over the designer until OK or Cancel; true with the
-// edited lines in `lines` for OK.
-bool EditLines(const std::string& title, std::vector<std::string>& lines);
+// Shows the dialog over `owner` until OK or Cancel; true with the edited
+// lines in `lines` for OK.
+bool EditLines(vcl::TForm* owner, const std::string& title, std::vector<std::string>& lines);
 
 }  // namespace designer

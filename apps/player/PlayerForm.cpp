@@ -460,7 +460,7 @@ void TPlayerForm::MenuClick(vcl::TObject* sender) {
 }
 
 void RegisterPlayerForm() {
-    Initialize();  // the package's classes
+    pellax::InitializePackage();  // the package's classes
     if (vcl::classes::Find("TPlayerForm")) return;
     vcl::RegisterClass<TPlayerForm, vcl::TForm>("TPlayerForm")
         .Method("PlayerNotify", &TPlayerForm::PlayerNotify)

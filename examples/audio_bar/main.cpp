@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "mplayer2/MPlayer2.h"
-#include "platform/mci/Service.h"
-#include "platform/mci/Statistics.h"
-#include "platform/present/Presenter.h"
-#include "platform/vcl/Forms.h"
-#include "platform/win/Window.h"
+#include <pellax/mplayer2/MPlayer2.h>
+#include <pellax/mci/Service.h>
+#include <pellax/mci/Statistics.h>
+#include <pellax/present/Presenter.h>
+#include <pellax/vcl/Forms.h>
+#include <pellax/win/Window.h>
 
 namespace {
 

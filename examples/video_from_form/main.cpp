@@ -1,7 +1,8 @@
-// A form loaded from a form file: a panel that shows the video and the
-// fitted player's bar below it, as laid out in VideoForm.txt. The form's
-// class is registered with the class library so that the file can name it
-// and bind the player's OnNotify to one of its methods.
+// A form laid out in a form file: a panel that shows the video and the
+// fitted player's bar below it, as VideoForm.txt has them. The build
+// compiles the file into the class TVideoForm (VideoForm.h), whose members
+// are the form's components; the player's OnNotify names the method
+// PlayerNotify, which the form here overrides.
 //
 //   video_from_form FILE              in a window; close it to quit
 //   video_from_form --headless FILE   no window: plays until the first
@@ -13,33 +14,25 @@
 #include <string>
 
 #include "VideoForm.h"
-#include "orvpellax/OrvPellax.h"
-#include "package/Pellax.h"
-#include "platform/mci/Service.h"
-#include "platform/mci/Statistics.h"
-#include "platform/present/Presenter.h"
-#include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/FormReader.h"
-#include "platform/vcl/Forms.h"
-#include "platform/vcl/TypeInfo.h"
-#include "platform/win/Window.h"
+#include <pellax/orvpellax/OrvPellax.h>
+#include <pellax/mci/Service.h>
+#include <pellax/mci/Statistics.h>
+#include <pellax/present/Presenter.h>
+#include <pellax/vcl/FormReader.h>
+#include <pellax/vcl/Forms.h>
+#include <pellax/win/Window.h>
 
 namespace {
 
-class TVideoForm : public vcl::TForm {
+class TPlayingForm : public TVideoForm {
 public:
-    using vcl::TForm::TForm;
-    std::string ClassName() const override { return "TVideoForm"; }
+    using TVideoForm::TVideoForm;
 
-    orvpellax::TKorvelMediaPlayer* Player() const {
-        return dynamic_cast<orvpellax::TKorvelMediaPlayer*>(FindComponent("Player"));
-    }
-
-    // Bound by the form file. The player's notify option is one-shot: set
-    // it again so that the next command notifies too.
-    void PlayerNotify(vcl::TObject*) {
-        std::printf("notified: %s\n", Player()->GetNotifyValue() == mplayer2::nvSuccessful ? "successful" : "other");
-        Player()->SetNotify(true);
+    // The player's notify option is one-shot: set it again so that the
+    // next command notifies too.
+    void PlayerNotify(vcl::TObject*) override {
+        std::printf("notified: %s\n", Player->GetNotifyValue() == mplayer2::nvSuccessful ? "successful" : "other");
+        Player->SetNotify(true);
     }
 };
 
@@ -81,20 +74,13 @@ int main(int argc, char** argv) {
         });
     }
 
-    // The package's classes (TKorvelMediaPlayer and its types) and the
-    // form's own class, for the form reader.
-    Initialize();
-    vcl::RegisterClass<TVideoForm, vcl::TForm>("TVideoForm").Method("PlayerNotify", &TVideoForm::PlayerNotify);
-
-    TVideoForm* form = nullptr;
+    // The form's constructor registers its class and the package's, and
+    // reads the form.
+    TPlayingForm* form = nullptr;
     try {
-        form = dynamic_cast<TVideoForm*>(vcl::ReadFormText(kVideoFormText));
+        form = new TPlayingForm(nullptr);
     } catch (const vcl::EReadError& e) {
         std::fprintf(stderr, "video_from_form: line %d: %s\n", e.Line(), e.what());
-        return 1;
-    }
-    if (!form || !form->Player()) {
-        std::fprintf(stderr, "video_from_form: the form file holds no player\n");
         return 1;
     }
 
@@ -104,9 +90,9 @@ int main(int argc, char** argv) {
 
     int result = 0;
     try {
-        form->Player()->SetFileName(file);
-        form->Player()->Open();
-        form->Player()->Play();
+        form->Player->SetFileName(file);
+        form->Player->Open();
+        form->Player->Play();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "video_from_form: %s\n", e.what());
         failed = true;

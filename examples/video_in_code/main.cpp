@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "orvpellax/OrvPellax.h"
-#include "platform/mci/Service.h"
-#include "platform/mci/Statistics.h"
-#include "platform/present/Presenter.h"
-#include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/Forms.h"
-#include "platform/win/Window.h"
+#include <pellax/orvpellax/OrvPellax.h>
+#include <pellax/mci/Service.h>
+#include <pellax/mci/Statistics.h>
+#include <pellax/present/Presenter.h>
+#include <pellax/vcl/ExtCtrls.h>
+#include <pellax/vcl/Forms.h>
+#include <pellax/win/Window.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Counters of what playback put out.
 #include "platform/mci/Statistics.h"
+#include "platform/mci/engine/AudioCount.h"
 
 #include <gst/audio/audio.h>
 #include <gst/gst.h>

@@ -7,11 +7,6 @@
 
 #include <cstdint>
 
-// The engine's types, declared as the engine does, so that users of the
-// counters need none of its headers.
-typedef struct _GstCaps GstCaps;
-typedef struct _GstBuffer GstBuffer;
-
 namespace mci {
 
 struct PlaybackStatistics {
@@ -28,13 +23,12 @@ struct PlaybackStatistics {
 // Any thread.
 PlaybackStatistics GetPlaybackStatistics();
 
-// Called by the drivers.
+// Called by the drivers (the sound outputs count audio through
+// engine/AudioCount.h).
 // `scaled`: the frame had to be scaled to its destination rectangle.
 void CountFrameDrawn(bool scaled = false);
 void CountFramesLate(std::uint64_t frames);
 void CountFrameDropped();
-// Counts the samples of a buffer of raw audio in the format of `caps`.
-void CountAudio(GstCaps* caps, GstBuffer* buffer);
 // Frames kept for stepping grew (or, negative, shrank) by `bytes`.
 void CountFrameRingBytes(std::int64_t bytes);
 

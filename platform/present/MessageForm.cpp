@@ -48,42 +48,7 @@ TMessageForm::TMessageForm(TComponent* owner, const std::string& text) : TForm(o
     ok_->SetBounds((width - ok_->GetWidth()) / 2, height - kMargin - ok_->GetHeight(), ok_->GetWidth(),
                    ok_->GetHeight());
     ok_->OnClick = TNotifyEvent(this, &TMessageForm::OkClicked);
-    OnClose = TCloseEvent(this, &TMessageForm::Closing);
-}
-
-void TMessageForm::PlaceOverActiveWindow() {
-    // Over the window that has the focus, else over the last visible one.
-    win::HWND over = win::GetFocus() ? win::GetAncestorTop(win::GetFocus()) : win::HWND{};
-    if (!over || !win::IsWindowVisible(over)) {
-        over = win::HWND{};
-        for (win::HWND h : win::GetTopLevelWindows())
-            if (h != GetHandle() && win::IsWindowVisible(h)) over = h;
-    }
-    win::RECT r{0, 0, 0, 0};
-    if (over) win::GetWindowRect(over, &r);
-    const int left = std::max(0, r.left + (r.Width() - GetWidth()) / 2);
-    const int top = std::max(0, r.top + (r.Height() - GetHeight()) / 2);
-    SetBounds(left, top, GetWidth(), GetHeight());
-}
-
-void TMessageForm::ShowModal() {
-    done_ = false;
-    const win::HWND previousFocus = win::GetFocus();
-    PlaceOverActiveWindow();
-    std::vector<win::HWND> disabled;
-    for (win::HWND h : win::GetTopLevelWindows()) {
-        if (h == GetHandle() || !win::IsWindowVisible(h) || !win::IsWindowEnabled(h)) continue;
-        win::EnableWindow(h, 0);
-        disabled.push_back(h);
-    }
-    Show();
-    Application()->Guard(this, [&] { ok_->SetFocus(); });
-    while (!done_ && !Application()->GetTerminated()) Application()->HandleMessage();
-    if (GetVisible()) Hide();
-    for (win::HWND h : disabled)
-        if (win::IsWindow(h)) win::EnableWindow(h, 1);
-    if (previousFocus && win::IsWindow(previousFocus) && win::IsWindowVisible(previousFocus))
-        win::SetFocus(previousFocus);
+    SetActiveControl(ok_);
 }
 
 void TMessageForm::Paint() {
@@ -116,21 +81,15 @@ void TMessageForm::KeyDown(win::WORD& key, TShiftState shift) {
     TForm::KeyDown(key, shift);
     if (key == win::VK_RETURN || key == win::VK_ESCAPE) {
         key = 0;
-        done_ = true;
+        SetModalResult(mrOk);
     }
 }
 
-void TMessageForm::OkClicked(TObject*) { done_ = true; }
-
-void TMessageForm::Closing(TObject*, TCloseAction& action) {
-    action = caHide;
-    done_ = true;
-}
+void TMessageForm::OkClicked(TObject*) { SetModalResult(mrOk); }
 
 void MessageBox(const std::string& text) {
-    auto* box = new TMessageForm(nullptr, text);
-    box->ShowModal();
-    delete box;
+    TMessageForm box(nullptr, text);
+    box.ShowModal();
 }
 
 }  // namespace present

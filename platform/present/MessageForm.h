@@ -1,9 +1,9 @@
 // The modal message box: a form of the window system (so the presenter
-// shows it like any other) with the text and an OK button. ShowModal runs
-// a nested message loop until the box is dismissed (OK clicked, Enter,
-// Escape, or the window closed); every other message goes through
-// meanwhile, so resizes, notifications and posts from other threads keep
-// arriving. The other top-level windows take no input while it is up.
+// shows it like any other) with the text and an OK button, run by the
+// form's ShowModal until it is dismissed (OK clicked, Enter, Escape, or the
+// window closed); every other message goes through meanwhile, so resizes,
+// notifications and posts from other threads keep arriving. It opens over
+// the window that has the focus, which takes no input while it is up.
 #pragma once
 
 #include <string>
@@ -20,8 +20,6 @@ public:
     TMessageForm(vcl::TComponent* owner, const std::string& text);
     std::string ClassName() const override { return "TMessageForm"; }
 
-    void ShowModal();
-    bool Dismissed() const { return done_; }
     TOkButton* OkButton() const { return ok_; }
 
 protected:
@@ -30,13 +28,10 @@ protected:
 
 private:
     void OkClicked(vcl::TObject* sender);
-    void Closing(vcl::TObject* sender, vcl::TCloseAction& action);
-    void PlaceOverActiveWindow();
 
     std::vector<std::string> lines_;
     int lineHeight_ = 0;
     TOkButton* ok_ = nullptr;
-    bool done_ = false;
 };
 
 // Shows `text` in a modal box and returns when it is dismissed. The

@@ -11,21 +11,131 @@
 
 #include <SDL.h>
 
+#include <langinfo.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/present/KeyMap.h"
 #include "platform/present/MessageForm.h"
+#include "platform/present/RepaintOracle.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/Input.h"
+#include "platform/win/MessageWaiter.h"
 #include "platform/win/Rect.h"
 
 namespace present {
+
+// What the presenter holds: SDL's windows, cursors and events.
+class Presenter::Impl : private win::WindowObserver, private win::MessageWaiter {
+public:
+    Impl();
+    ~Impl() override;
+
+    // The one presenter at a time.
+    static inline Impl* current = nullptr;
+
+    bool active_ = false;
+    std::uint32_t WindowId(win::HWND hwnd) const;
+
+private:
+    struct Shown {
+        SDL_Window* window = nullptr;
+        bool visible = false;
+        bool fullUpload = true;  // the SDL side holds nothing of ours yet
+        win::POINT position{};   // where we last put it
+        std::string title;
+        // The window's surface while it draws straight into SDL's window
+        // surface, and that buffer with the size it had.
+        std::weak_ptr<win::Surface> sharing;
+        const void* sharedPixels = nullptr;
+        int sharedWidth = 0, sharedHeight = 0;
+        win::ShowState state = win::ShowState::Normal;  // as last carried out
+        win::POINT minimum{};    // the minimum size last given to SDL
+    };
+
+    // win::WindowObserver
+    void TopLevelCreated(win::HWND hwnd) override;
+    void TopLevelDestroyed(win::HWND hwnd) override;
+    void TopLevelChanged(win::HWND hwnd) override;
+    void SurfaceFlushed(win::HWND hwnd) override;
+    // win::MessageWaiter
+    void Wait(std::chrono::milliseconds timeout) override;
+    void Wake() override;
+
+    // Brings the SDL window of `hwnd` in line with it: created, shown or
+    // hidden, titled, sized and placed.
+    void Sync(win::HWND hwnd);
+    void Upload(win::HWND hwnd, Shown& shown);
+    // The window's surface takes its pixels back from SDL's buffer, which
+    // is still valid (SDL frees it at the next SDL_GetWindowSurface after a
+    // resize, or with the window).
+    static void StopSharing(Shown& shown);
+    // SDL's event watch: a resize makes SDL's window surface stale at once.
+    static int WatchEvent(void* self, SDL_Event* event);
+    // Maximize, full screen, restore, and the form's minimum size.
+    void ApplyState(win::HWND hwnd, Shown& shown);
+    void Handle(const SDL_Event& event);
+    void HandleWindowEvent(const SDL_Event& event);
+    void HandleDrop(const SDL_Event& event);
+    win::HWND FromId(std::uint32_t id) const;
+    // Pointer input to a disabled top-level window (one behind a modal box)
+    // is dropped.
+    win::HWND InputTarget(std::uint32_t id) const;
+    void Activated(win::HWND hwnd);
+    void ApplyCursor(vcl::TCursor cursor);
+    void DestroyShown(Shown& shown);
+
+    std::uint32_t wakeEvent_ = 0;
+    std::atomic<bool> wakePending_{false};
+    std::map<std::uint32_t, Shown> shown_;   // by HWND value
+    std::map<int, SDL_Cursor*> cursors_;     // by SDL system cursor id
+    std::vector<std::string> dropping_;      // paths of the drop under way
+    vcl::ShowMessageHandler previousShowMessage_;
+    std::function<void(vcl::TCursor)> previousCursorChanged_;
+    // On when PELLAX_REPAINT_CHECK names a folder (RepaintOracle.h).
+    std::unique_ptr<RepaintOracle> oracle_;
+};
+
 namespace {
 
-Presenter* gCurrent = nullptr;
+// Typed text comes from X's input method in the character set of the
+// locale that SDL takes from the environment (when the video starts and
+// again for its windows); in a locale without letters beyond ASCII (the C
+// locale of a bare environment, no LANG) every other letter would be lost.
+// So the environment's character type becomes UTF-8 before the video
+// first starts, and stays so: the other categories keep their values, and
+// the process's own locale is left as it was.
+void UseUtf8TextInput() {
+    static const bool done = [] {
+        const char* was = setlocale(LC_CTYPE, nullptr);
+        const std::string previous = was ? was : "C";
+        const char* fromEnvironment = setlocale(LC_CTYPE, "");
+        const bool utf8 = fromEnvironment && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        setlocale(LC_CTYPE, previous.c_str());
+        if (utf8) return true;
+        if (const char* all = std::getenv("LC_ALL"); all && *all) {
+            // LC_ALL would override the character type: its value goes to
+            // the other categories through LANG instead.
+            setenv("LANG", all, 1);
+            unsetenv("LC_ALL");
+        }
+        setenv("LC_CTYPE", "C.UTF-8", 1);
+        return true;
+    }();
+    (void)done;
+}
 
 bool StartVideo() {
     // SDL would otherwise turn SIGINT/SIGTERM into a quit event that nobody reads.
@@ -34,6 +144,7 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    UseUtf8TextInput();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool real = driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0 &&
@@ -77,22 +188,30 @@ void ForEachCodePoint(const char* s, F&& f) {
 }  // namespace
 
 bool Presenter::Available() {
-    if (gCurrent) return true;
+    if (Impl::current) return true;
     if (!StartVideo()) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
 
-Presenter::Presenter() {
-    if (gCurrent || !StartVideo()) return;
+Presenter::Presenter() : impl_(std::make_unique<Impl>()) {}
+
+Presenter::~Presenter() = default;
+
+bool Presenter::Active() const { return impl_->active_; }
+
+std::uint32_t Presenter::WindowId(win::HWND hwnd) const { return impl_->WindowId(hwnd); }
+
+Presenter::Impl::Impl() {
+    if (Impl::current || !StartVideo()) return;
     wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ == static_cast<std::uint32_t>(-1)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
     active_ = true;
-    gCurrent = this;
-    SDL_AddEventWatch(&Presenter::WatchEvent, this);
+    Impl::current = this;
+    SDL_AddEventWatch(&Impl::WatchEvent, this);
     previousShowMessage_ = vcl::SetShowMessageHandler([](const std::string& text) { MessageBox(text); });
     previousCursorChanged_ = std::move(vcl::Screen()->CursorChanged);
     vcl::Screen()->CursorChanged = [this](vcl::TCursor c) { ApplyCursor(c); };
@@ -102,13 +221,14 @@ Presenter::Presenter() {
     win::SetWindowObserver(this);
     win::SetMessageWaiter(this);
     for (win::HWND h : win::GetTopLevelWindows()) Sync(h);
+    oracle_ = RepaintOracle::FromEnvironment();
 }
 
-Presenter::~Presenter() {
+Presenter::Impl::~Impl() {
     if (!active_) return;
     win::SetMessageWaiter(nullptr);
     win::SetWindowObserver(nullptr);
-    SDL_DelEventWatch(&Presenter::WatchEvent, this);
+    SDL_DelEventWatch(&Impl::WatchEvent, this);
     win::SetScreenSize(0, 0);
     vcl::SetShowMessageHandler(std::move(previousShowMessage_));
     vcl::Screen()->CursorChanged = std::move(previousCursorChanged_);
@@ -118,10 +238,10 @@ Presenter::~Presenter() {
     for (auto& [id, cursor] : cursors_) SDL_FreeCursor(cursor);
     cursors_.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    gCurrent = nullptr;
+    Impl::current = nullptr;
 }
 
-std::uint32_t Presenter::WindowId(win::HWND hwnd) const {
+std::uint32_t Presenter::Impl::WindowId(win::HWND hwnd) const {
     auto it = shown_.find(hwnd.value);
     if (it == shown_.end() || !it->second.visible) return 0;
     return SDL_GetWindowID(it->second.window);
@@ -129,25 +249,25 @@ std::uint32_t Presenter::WindowId(win::HWND hwnd) const {
 
 // ---- windows -----------------------------------------------------------
 
-void Presenter::TopLevelCreated(win::HWND hwnd) { Sync(hwnd); }
+void Presenter::Impl::TopLevelCreated(win::HWND hwnd) { Sync(hwnd); }
 
-void Presenter::TopLevelChanged(win::HWND hwnd) { Sync(hwnd); }
+void Presenter::Impl::TopLevelChanged(win::HWND hwnd) { Sync(hwnd); }
 
-void Presenter::TopLevelDestroyed(win::HWND hwnd) {
+void Presenter::Impl::TopLevelDestroyed(win::HWND hwnd) {
     auto it = shown_.find(hwnd.value);
     if (it == shown_.end()) return;
     DestroyShown(it->second);
     shown_.erase(it);
 }
 
-void Presenter::DestroyShown(Shown& shown) {
+void Presenter::Impl::DestroyShown(Shown& shown) {
     StopSharing(shown);
     if (shown.window) SDL_DestroyWindow(shown.window);
     shown.window = nullptr;
     shown.visible = false;
 }
 
-void Presenter::Sync(win::HWND hwnd) {
+void Presenter::Impl::Sync(win::HWND hwnd) {
     win::RECT r;
     const bool wanted = win::GetWindowRect(hwnd, &r) && !win::GetParent(hwnd) && win::IsWindowVisible(hwnd) &&
                         r.Width() > 0 && r.Height() > 0;
@@ -200,7 +320,7 @@ void Presenter::Sync(win::HWND hwnd) {
     ApplyState(hwnd, s);
 }
 
-void Presenter::ApplyState(win::HWND hwnd, Shown& s) {
+void Presenter::Impl::ApplyState(win::HWND hwnd, Shown& s) {
     if (auto* form = dynamic_cast<vcl::TForm*>(vcl::TWinControl::FromHandle(hwnd))) {
         const vcl::TSizeConstraints& c = form->Constraints();
         const win::POINT minimum{c.MinWidth, c.MinHeight};
@@ -226,13 +346,13 @@ void Presenter::ApplyState(win::HWND hwnd, Shown& s) {
     }
 }
 
-void Presenter::SurfaceFlushed(win::HWND hwnd) {
+void Presenter::Impl::SurfaceFlushed(win::HWND hwnd) {
     auto it = shown_.find(hwnd.value);
     if (it == shown_.end() || !it->second.visible) return;
     Upload(hwnd, it->second);
 }
 
-void Presenter::StopSharing(Shown& shown) {
+void Presenter::Impl::StopSharing(Shown& shown) {
     if (const std::shared_ptr<win::Surface> surface = shown.sharing.lock()) {
         // A surface resized since (or shared elsewhere) holds its own pixels already.
         if (surface->Shared() && surface->Data() == shown.sharedPixels) surface->Unshare();
@@ -242,20 +362,20 @@ void Presenter::StopSharing(Shown& shown) {
     shown.sharedWidth = shown.sharedHeight = 0;
 }
 
-int Presenter::WatchEvent(void* self, SDL_Event* event) {
+int Presenter::Impl::WatchEvent(void* self, SDL_Event* event) {
     // Any thread can push an event; window events come from SDL's pump on
     // the UI thread, while the old buffer is still there.
     if (event->type != SDL_WINDOWEVENT || (event->window.event != SDL_WINDOWEVENT_RESIZED &&
                                            event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED))
         return 1;
-    auto* presenter = static_cast<Presenter*>(self);
+    auto* presenter = static_cast<Impl*>(self);
     SDL_Window* window = SDL_GetWindowFromID(event->window.windowID);
     for (auto& [hwnd, shown] : presenter->shown_)
         if (shown.window == window) StopSharing(shown);
     return 1;
 }
 
-void Presenter::Upload(win::HWND hwnd, Shown& shown) {
+void Presenter::Impl::Upload(win::HWND hwnd, Shown& shown) {
     const std::shared_ptr<win::Surface> surface = win::GetWindowSurface(hwnd);
     if (!surface || surface->Empty()) return;
     // SDL_GetWindowSurface frees a stale buffer: nothing may draw into it
@@ -273,7 +393,7 @@ void Presenter::Upload(win::HWND hwnd, Shown& shown) {
             if (s->Shared() && s->Data() == shown.sharedPixels) s->Abandon();
         shown.sharing.reset();
         shown.sharedPixels = nullptr;
-        win::InvalidateRect(hwnd, nullptr, 0);
+        win::RedrawWindow(hwnd, nullptr, win::RDW_ALLCHILDREN);
         return;
     }
     const Uint32 format = target->format->format;
@@ -313,7 +433,7 @@ void Presenter::Upload(win::HWND hwnd, Shown& shown) {
     if (sameSize) shown.fullUpload = false;
 }
 
-win::HWND Presenter::FromId(std::uint32_t id) const {
+win::HWND Presenter::Impl::FromId(std::uint32_t id) const {
     SDL_Window* window = SDL_GetWindowFromID(id);
     if (!window) return win::HWND{};
     for (const auto& [hwnd, shown] : shown_)
@@ -321,14 +441,14 @@ win::HWND Presenter::FromId(std::uint32_t id) const {
     return win::HWND{};
 }
 
-win::HWND Presenter::InputTarget(std::uint32_t id) const {
+win::HWND Presenter::Impl::InputTarget(std::uint32_t id) const {
     const win::HWND hwnd = FromId(id);
     return hwnd && win::IsWindowEnabled(hwnd) ? hwnd : win::HWND{};
 }
 
 // The focus moves into a window that the user activates, to the control
 // that had it last when the window is a form.
-void Presenter::Activated(win::HWND hwnd) {
+void Presenter::Impl::Activated(win::HWND hwnd) {
     if (!win::IsWindowEnabled(hwnd)) return;
     const win::HWND focus = win::GetFocus();
     if (focus && win::GetAncestorTop(focus) == hwnd) return;
@@ -343,7 +463,9 @@ void Presenter::Activated(win::HWND hwnd) {
 
 // ---- events ------------------------------------------------------------
 
-void Presenter::Wait(std::chrono::milliseconds timeout) {
+void Presenter::Impl::Wait(std::chrono::milliseconds timeout) {
+    // The loop would sleep: nothing is queued and nothing waits for paint.
+    if (oracle_) oracle_->CheckChanged();
     // A bounded batch per call, so that a flood of pointer motion cannot
     // keep the loop from the messages it posts.
     constexpr int kBatch = 64;
@@ -362,7 +484,7 @@ void Presenter::Wait(std::chrono::milliseconds timeout) {
     for (handled = 1; handled < kBatch && SDL_PollEvent(&e); ++handled) Handle(e);
 }
 
-void Presenter::Wake() {
+void Presenter::Impl::Wake() {
     // One wake event in SDL's queue is enough; Wait clears the flag when it
     // takes the event, before the loop looks at its queue again.
     if (wakePending_.exchange(true)) return;
@@ -371,7 +493,7 @@ void Presenter::Wake() {
     if (SDL_PushEvent(&e) != 1) wakePending_ = false;
 }
 
-void Presenter::Handle(const SDL_Event& e) {
+void Presenter::Impl::Handle(const SDL_Event& e) {
     if (e.type == wakeEvent_) {
         wakePending_ = false;
         return;
@@ -423,7 +545,7 @@ void Presenter::Handle(const SDL_Event& e) {
     }
 }
 
-void Presenter::HandleWindowEvent(const SDL_Event& e) {
+void Presenter::Impl::HandleWindowEvent(const SDL_Event& e) {
     const win::HWND hwnd = FromId(e.window.windowID);
     auto it = shown_.find(hwnd.value);
     if (!hwnd || it == shown_.end()) return;
@@ -479,7 +601,7 @@ void Presenter::HandleWindowEvent(const SDL_Event& e) {
 
 // One drag brings DROPBEGIN, a DROPFILE per path and DROPCOMPLETE; the
 // paths go to the window in one WM_DROPFILES, at the pointer.
-void Presenter::HandleDrop(const SDL_Event& e) {
+void Presenter::Impl::HandleDrop(const SDL_Event& e) {
     switch (e.type) {
         case SDL_DROPBEGIN: dropping_.clear(); break;
         case SDL_DROPFILE:
@@ -505,7 +627,7 @@ void Presenter::HandleDrop(const SDL_Event& e) {
 
 // ---- cursor ------------------------------------------------------------
 
-void Presenter::ApplyCursor(vcl::TCursor cursor) {
+void Presenter::Impl::ApplyCursor(vcl::TCursor cursor) {
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
     switch (cursor) {
         case vcl::crHandPoint: id = SDL_SYSTEM_CURSOR_HAND; break;

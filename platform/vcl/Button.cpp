@@ -28,7 +28,10 @@ void TButton::SetDefault(bool v) {
 bool TButton::Active() const {
     if (Focused()) return true;
     if (!default_) return false;
-    const TWinControl* focus = FromHandle(win::GetFocus());
+    // The control its own form gives the focus to: a box over the form,
+    // which takes the focus for a while, changes nothing of the form's look.
+    const TForm* form = GetParentForm(const_cast<TButton*>(this));
+    const TWinControl* focus = form && form->GetActiveControl() ? form->GetActiveControl() : FromHandle(win::GetFocus());
     return !dynamic_cast<const TButton*>(focus);
 }
 

@@ -1,6 +1,7 @@
 // TButton: a push button with a caption. Enter clicks the focused button,
 // or else the form's Default button; Escape clicks the form's Cancel
-// button. A click with a ModalResult gives the form that result.
+// button; the caption's accelerator clicks it where the focus is. A click
+// with a ModalResult gives the form that result.
 #pragma once
 
 #include "platform/vcl/ButtonControl.h"
@@ -28,6 +29,7 @@ public:
 
 protected:
     void Dispatch(TMessage& message) override;
+    void AccelPressed() override { Click(); }
     void Paint() override;
     void DoEnter() override;
     void DoExit() override;

@@ -1,6 +1,7 @@
 // TButtonControl: pressing with the pointer and with Space.
 #include "platform/vcl/ButtonControl.h"
 
+#include "platform/vcl/Accel.h"
 #include "platform/vcl/Forms.h"
 
 namespace vcl {
@@ -11,6 +12,22 @@ TButtonControl::TButtonControl(TComponent* owner) : TCustomControl(owner) {
     ControlStyle().Exclude(csClickEvents);
     ControlStyle().Exclude(csDoubleClicks);
     SetTabStop(true);
+}
+
+void TButtonControl::Dispatch(TMessage& m) {
+    if (m.Msg != CM_DIALOGCHAR) {
+        TCustomControl::Dispatch(m);
+        return;
+    }
+    m.Result = 0;
+    if (!CanFocus() || !IsAccel(static_cast<win::WORD>(m.WParam), GetCaption())) return;
+    m.Result = 1;
+    AccelPressed();
+}
+
+void TButtonControl::AccelPressed() {
+    if (!Focused()) SetFocus();
+    Click();
 }
 
 void TButtonControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -94,15 +111,15 @@ void TButtonControl::SetEnabled(bool enabled) {
 void TButtonControl::DrawCaption(TCanvas& c, const TRect& r, win::UINT format) {
     if (GetEnabled()) {
         c.Font().SetColor(clBtnText);
-        c.TextRect(r, GetCaption(), format);
+        DrawAccelText(c, r, GetCaption(), format);
         return;
     }
     TRect light = r;
     OffsetRect(&light, 1, 1);
     c.Font().SetColor(clBtnHighlight);
-    c.TextRect(light, GetCaption(), format);
+    DrawAccelText(c, light, GetCaption(), format);
     c.Font().SetColor(clBtnShadow);
-    c.TextRect(r, GetCaption(), format);
+    DrawAccelText(c, r, GetCaption(), format);
 }
 
 }  // namespace vcl

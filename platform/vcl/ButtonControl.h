@@ -1,8 +1,8 @@
 // TButtonControl: the state and input that push buttons and check boxes
 // share. A left press takes the focus and holds the button down while the
 // pointer stays on it; the release on it clicks. Space does the same from
-// the keyboard. Descendants paint from Down() and decide what a click
-// does (Click).
+// the keyboard, and so does the caption's accelerator letter (Accel.h).
+// Descendants paint from Down() and decide what a click does (Click).
 #pragma once
 
 #include "platform/vcl/Controls.h"
@@ -21,6 +21,10 @@ public:
     void SetEnabled(bool enabled) override;
 
 protected:
+    void Dispatch(TMessage& message) override;
+    // The caption's accelerator was typed: the focus comes here and the
+    // control clicks.
+    virtual void AccelPressed();
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -29,7 +33,8 @@ protected:
     void DoEnter() override;
     void DoExit() override;
 
-    // The caption, engraved when the control is disabled.
+    // The caption (its accelerator underlined), engraved when the control
+    // is disabled.
     void DrawCaption(TCanvas& c, const TRect& r, win::UINT format);
 
 private:

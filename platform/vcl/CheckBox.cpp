@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/vcl/Accel.h"
 #include "platform/vcl/StdClasses.h"
 #include "platform/win/Text.h"
 
@@ -54,11 +55,11 @@ void TCheckBox::Paint() {
     }
     if (GetCaption().empty()) return;
     const int textLeft = kBox + kCaptionGap;
-    const int width = c.TextWidth(GetCaption());
+    const int width = c.TextWidth(AccelDisplayText(GetCaption()));
     const TRect text{textLeft, 0, std::min(GetWidth(), textLeft + width + 2), GetHeight()};
     DrawCaption(c, text, win::DT_LEFT | win::DT_VCENTER | win::DT_SINGLELINE);
     if (Focused()) {
-        const int h = c.TextHeight(GetCaption());
+        const int h = c.TextHeight(AccelDisplayText(GetCaption()));
         const TRect focus{text.Left - 1, std::max(0, (GetHeight() - h) / 2 - 1), text.Right,
                           std::min(GetHeight(), (GetHeight() + h) / 2 + 1)};
         win::DrawFocusRect(c.GetHandle(), focus);

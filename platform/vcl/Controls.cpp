@@ -2,6 +2,7 @@
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include "platform/vcl/Forms.h"
@@ -34,6 +35,31 @@ bool OfferDialogKey(TControl* c, win::WORD key) {
     if (auto* w = dynamic_cast<TWinControl*>(c))
         for (TControl* child : std::vector<TControl*>(w->Controls()))
             if (OfferDialogKey(child, key)) return true;
+    return false;
+}
+
+// The key whose accelerator was taken on its key-down: the character the
+// same press produces (Alt and a letter make one too) is dropped, wherever
+// the focus went meanwhile (a dialog that closed, a field the letter
+// focused). Until that key goes up or another goes down.
+win::WORD& AcceleratorKeyDown() {
+    static win::WORD key = 0;
+    return key;
+}
+
+bool IsCharOfAccelerator(win::WPARAM ch) {
+    const win::WORD key = AcceleratorKeyDown();
+    return key != 0 && ch < 0x80 && std::tolower(static_cast<int>(ch)) == std::tolower(key);
+}
+
+// Offers an accelerator key to the visible, enabled controls under `c`;
+// true once one took it.
+bool OfferDialogChar(TControl* c, win::WORD key) {
+    if (!c->GetVisible() || !c->GetEnabled()) return false;
+    if (c->Perform(CM_DIALOGCHAR, key) != 0) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        for (TControl* child : std::vector<TControl*>(w->Controls()))
+            if (OfferDialogChar(child, key)) return true;
     return false;
 }
 
@@ -108,6 +134,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     BoundsChanged(sized);
+    if (parent_) parent_->ChildrenChanged(this);
 }
 
 void TControl::BoundsChanged(bool sizeChanged) {
@@ -124,7 +151,14 @@ void TControl::SetVisible(bool visible) {
     visible_ = visible;
     if (parent_) {
         parent_->Realign();
-        parent_->Invalidate();
+        // A control without a window is part of its parent's painting: its
+        // area there changes. A window's own showing or hiding exposes
+        // what it must (the window system's rules).
+        if (!dynamic_cast<TWinControl*>(this) && parent_->HandleAllocated()) {
+            const win::RECT r = BoundsRect();
+            win::InvalidateRect(parent_->GetHandle(), &r, 1);
+        }
+        parent_->ChildrenChanged(this);
     }
 }
 
@@ -185,6 +219,28 @@ void TControl::SetMouseCapture(bool capture) {
     } else if (w->HandleAllocated() && win::GetCapture() == w->handle_) {
         win::ReleaseCapture();
     }
+}
+
+void TControl::BringToFront() {
+    if (!parent_) return;
+    auto& list = parent_->controls_;
+    if (!list.empty() && list.back() == this) return;
+    std::erase(list, this);
+    list.push_back(this);
+    auto* w = dynamic_cast<TWinControl*>(this);
+    if (w && w->handle_) win::SetWindowZOrder(w->handle_, true);
+    else Invalidate();
+}
+
+void TControl::SendToBack() {
+    if (!parent_) return;
+    auto& list = parent_->controls_;
+    if (!list.empty() && list.front() == this) return;
+    std::erase(list, this);
+    list.insert(list.begin(), this);
+    auto* w = dynamic_cast<TWinControl*>(this);
+    if (w && w->handle_) win::SetWindowZOrder(w->handle_, false);
+    else Invalidate();
 }
 
 void TControl::Invalidate() {
@@ -330,12 +386,20 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
 
 TWinControl::~TWinControl() {
     Destroying();
+    // What is left of this object is no longer the control it was: its
+    // window stops reaching it before the window goes. The children are
+    // still whole and hear of their windows' end; then they are deleted
+    // without windows, so their destruction sends nothing anywhere.
+    if (handle_) {
+        const win::HWND h = handle_;
+        ForgetHandle();
+        win::DestroyWindow(h);
+    }
     // Children go with their parent; each leaves its owner's list itself.
     while (!controls_.empty()) {
         TControl* c = controls_.back();
         delete c;  // its destructor calls RemoveControl
     }
-    DestroyHandle();
     // By the time TControl's destructor leaves the parent this is no
     // longer a windowed control: leave the parent's tab list now.
     if (TWinControl* p = GetParent()) std::erase(p->tabList_, this);
@@ -358,6 +422,8 @@ void TWinControl::CreateWnd() {
     win::CreateParams params;
     if (p) {
         params.parent = p->GetHandle();
+        // A parent that had no window made its children's with its own.
+        if (handle_) return;
         params.visible = GetVisible();
     } else {
         params.visible = false;  // a parentless control is never on screen by itself
@@ -371,16 +437,32 @@ void TWinControl::CreateWnd() {
     params.text = GetCaption();
     AdjustCreateParams(params);
     if (ControlStyle().Contains(csDoubleClicks)) params.classStyle |= win::CS_DBLCLKS;
-    // Route messages to this control once the handle is known.
+    // Route messages to this control once the handle is known: the window
+    // is adopted while it is being made (WM_CREATE comes before
+    // CreateWindowEx returns), and a window the control has let go no
+    // longer reaches it.
     params.proc = [this](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
-        if (!handle_) {
+        if (!handle_ && creating_) {
             handle_ = h;
             HandleMap()[h.value] = this;
         }
+        if (h != handle_) return win::DefWindowProc(h, msg, wp, lp);
         return WindowProc(msg, wp, lp);
     };
-    win::HWND h = win::CreateWindowEx(params);
-    if (!h) throw EInvalidOperation("Cannot create a window for " + ClassName());
+    creating_ = true;
+    win::HWND h;
+    try {
+        h = win::CreateWindowEx(params);
+    } catch (...) {
+        creating_ = false;
+        throw;
+    }
+    creating_ = false;
+    if (!h || !win::IsWindow(h)) {
+        // A handler of the window's first messages may have destroyed it.
+        if (h) ForgetHandle();
+        throw EInvalidOperation("Cannot create a window for " + ClassName());
+    }
     handle_ = h;
     HandleMap()[h.value] = this;
     CreateChildHandles();
@@ -397,17 +479,24 @@ void TWinControl::CreateChildHandles() {
 
 void TWinControl::DestroyHandle() {
     if (!handle_) return;
+    // WM_DESTROY reaches this control and then its windowed descendants,
+    // each of which forgets its window as it handles it.
     const win::HWND h = handle_;
-    // Children's windows go with this one; forget them first.
-    for (TControl* c : controls_) {
-        if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
-    }
-    HandleMap().erase(h.value);
-    handle_ = win::HWND{};
     win::DestroyWindow(h);
+    if (handle_ == h) ForgetHandle();
+}
+
+void TWinControl::ForgetHandle() {
+    if (!handle_) return;
+    // The window keeps only the default handling from now on.
+    win::SetWindowProc(handle_, nullptr);
+    HandleMap().erase(handle_.value);
+    handle_ = win::HWND{};
+    mouseControl_ = nullptr;
 }
 
 win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp) {
+    if (msg == win::WM_CHAR && IsCharOfAccelerator(wp)) return 0;
     TMessage m{msg, wp, lp, 0};
     Application()->Guard(this, [&] {
         // Enter and exit follow the focus change itself, whatever the
@@ -416,9 +505,14 @@ win::LRESULT TWinControl::WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM 
         Dispatch(m);
         if (msg == win::WM_SETFOCUS) {
             if (TForm* f = GetParentForm(this)) f->SetActiveControl(this);
+            for (TWinControl* p = GetParent(); p && Focused(); p = p->GetParent()) p->ControlFocused(this);
             DoEnter();
         }
     });
+    // The window is going (destroyed by anyone: the control, its parent,
+    // the window system): the control is left without one and makes a new
+    // window when it needs one again.
+    if (msg == win::WM_DESTROY) ForgetHandle();
     return m.Result;
 }
 
@@ -532,18 +626,24 @@ void TWinControl::PaintControls() {
 
 void TWinControl::WMGetDlgCode(TMessage& m) { m.Result = 0; }
 
+// Answers 1 when the key was used here (a shortcut, a menu, the focus
+// moved, a dialog key, a handler that took it): the window system then
+// drops the characters the key typed.
 void TWinControl::WMKeyDown(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
-    // A shortcut of the form's menu runs wherever the focus is.
+    AcceleratorKeyDown() = 0;
+    // A shortcut of the form's menu runs wherever the focus is (Alt and a
+    // letter open the bar's menu of that letter).
     if (TForm* f = GetParentForm(this); f && f->IsShortCut(key, KeyboardShift())) {
-        m.Result = 0;
+        if (KeyboardShift().Contains(ssAlt)) AcceleratorKeyDown() = key;
+        m.Result = 1;
         return;
     }
     // The context menu key and Shift+F10 ask for the menu at the control
     // (the point -1, -1 says it came from the keyboard).
     if (key == win::VK_APPS || (key == win::VK_F10 && KeyboardShift().Contains(ssShift))) {
         win::SendMessage(handle_, win::WM_CONTEXTMENU, handle_.ToWord(), win::MAKELPARAM(-1, -1));
-        m.Result = 0;
+        m.Result = 1;
         return;
     }
     TForm* previewer = GetParentForm(this);
@@ -551,6 +651,19 @@ void TWinControl::WMKeyDown(TMessage& m) {
     if (previewer) {
         previewer->PreviewKeyDown(key, KeyboardShift());
         if (key == 0) {
+            m.Result = 1;
+            return;
+        }
+    }
+    // A caption's accelerator: Alt and the letter anywhere; the letter
+    // alone in a modal form, when the focused control takes no characters.
+    if (TForm* f = GetParentForm(this); f && key < 0x80 && std::isalnum(key)) {
+        const TShiftState shift = KeyboardShift();
+        const bool accel = shift == TShiftState{ssAlt} ||
+                           (shift.Empty() && f->GetModal() &&
+                            (win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0) & win::DLGC_WANTCHARS) == 0);
+        if (accel && OfferDialogChar(f, key)) {
+            AcceleratorKeyDown() = key;
             m.Result = 0;
             return;
         }
@@ -567,7 +680,7 @@ void TWinControl::WMKeyDown(TMessage& m) {
                                                         : (key == win::VK_RIGHT || key == win::VK_DOWN);
                 f->SelectNext(this, forward);
             }
-            m.Result = 0;
+            m.Result = 1;
             return;
         }
     }
@@ -575,17 +688,19 @@ void TWinControl::WMKeyDown(TMessage& m) {
         const win::LRESULT code = win::SendMessage(handle_, win::WM_GETDLGCODE, key, 0);
         TForm* f = GetParentForm(this);
         if ((code & win::DLGC_WANTALLKEYS) == 0 && f && OfferDialogKey(f, key)) {
-            m.Result = 0;
+            m.Result = 1;
             return;
         }
     }
     // The form that previewed its own key has had it.
     if (previewer != this) KeyDown(key, KeyboardShift());
-    m.Result = 0;
+    // A key a handler took (set to 0) types no character.
+    m.Result = key == 0 ? 1 : 0;
 }
 
 void TWinControl::WMKeyUp(TMessage& m) {
     win::WORD key = static_cast<win::WORD>(m.WParam);
+    if (key == AcceleratorKeyDown()) AcceleratorKeyDown() = 0;
     KeyUp(key, KeyboardShift());
     m.Result = 0;
 }
@@ -623,6 +738,7 @@ void TWinControl::InsertControl(TControl* c) {
     }
     Realign();
     c->Invalidate();
+    ChildrenChanged(c);
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -646,6 +762,7 @@ void TWinControl::RemoveControl(TControl* c) {
     if (!HasState(csDestroying)) {
         Realign();
         Invalidate();
+        ChildrenChanged(c);
     }
 }
 
@@ -759,8 +876,9 @@ void TWinControl::BoundsChanged(bool sizeChanged) {
         // The window's WM_SIZE brings the fields back, lays the children
         // out and fires OnResize.
         const int l = left_, t = top_, w = width_, h = height_;
+        // The window system paints the window whole where it is now and
+        // what lay under its old place.
         win::MoveWindow(handle_, l, t, w, h);
-        if (!sizeChanged && GetParent()) GetParent()->Invalidate();
         return;
     }
     if (sizeChanged) Realign();
@@ -821,7 +939,7 @@ TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
         const win::DC dc = win::GetDC(p->GetHandle()).Clipped(BoundsRect());
         if (!dc.Valid()) return dc;
         const win::POINT o = dc.Origin();
-        return win::DC(dc.SharedSurface(), win::POINT{o.x + left_, o.y + top_}, dc.Clip());
+        return dc.WithOrigin(win::POINT{o.x + left_, o.y + top_});
     });
 }
 
@@ -860,7 +978,11 @@ void TCustomControl::Dispatch(TMessage& m) {
 
 void TCustomControl::WMPaint(TMessage& m) {
     win::PAINTSTRUCT ps;
-    win::BeginPaint(GetHandle(), &ps);
+    // The area to paint starts as the control's background, so that a
+    // Paint that leaves pixels alone leaves them in a known colour, never
+    // what was there before.
+    const win::DC dc = win::BeginPaint(GetHandle(), &ps);
+    win::FillRect(dc, ClientRect(), ColorToRGB(Brush().GetColor()));
     Paint();
     PaintControls();
     win::EndPaint(GetHandle(), &ps);

@@ -45,6 +45,12 @@ inline constexpr win::UINT CM_BASE = 0xB000;
 // to every control of the form in turn until one answers 1 (a default or
 // cancel button clicks).
 inline constexpr win::UINT CM_DIALOGKEY = CM_BASE + 1;
+// A letter or digit key (wParam: its virtual key) that may be a caption's
+// accelerator, offered the same way: Alt+letter anywhere, the plain
+// letter in a modal form whose focused control takes no characters. The
+// control whose caption has it answers 1 and acts (a button clicks, a
+// label focuses its FocusControl).
+inline constexpr win::UINT CM_DIALOGCHAR = CM_BASE + 2;
 
 using TMouseEvent = TEvent<void(TObject*, TMouseButton, TShiftState, int, int)>;
 using TMouseMoveEvent = TEvent<void(TObject*, TShiftState, int, int)>;
@@ -134,6 +140,12 @@ public:
     // windowed parent).
     bool GetMouseCapture() const;
     void SetMouseCapture(bool capture);
+
+    // Puts the control above its siblings (or below them), in the order
+    // they lie and paint in; a control without a window always lies under
+    // its windowed siblings.
+    void BringToFront();
+    void SendToBack();
 
     // Repaints later: invalidates the control's area.
     virtual void Invalidate();
@@ -289,6 +301,12 @@ protected:
     void WMKeyDown(TMessage& m);
     void WMKeyUp(TMessage& m);
     void WMGetDlgCode(TMessage& m);
+    // A child came, went, moved, was resized, shown or hidden (a control
+    // that lays out or scrolls its children follows them here).
+    virtual void ChildrenChanged(TControl* child) { (void)child; }
+    // A windowed control inside this one (a child or deeper) has just
+    // got the focus (a control that scrolls brings it into view here).
+    virtual void ControlFocused(TWinControl* control) { (void)control; }
     // Children's windows follow this one's.
     void CreateChildHandles();
     // Draws the visible graphic controls among the children, in the order
@@ -297,6 +315,9 @@ protected:
 
 private:
     win::LRESULT WindowProc(win::UINT msg, win::WPARAM wp, win::LPARAM lp);
+    // Lets go of the window without destroying it: no message of it
+    // reaches the control any more.
+    void ForgetHandle();
     void AlignControls();
 
     void FixupTabList();
@@ -314,6 +335,7 @@ private:
     TBrush brush_;
     bool aligning_ = false;
     bool updatingBounds_ = false;
+    bool creating_ = false;  // inside CreateWindowEx of the control's window
 
     friend class TControl;
 };

@@ -1,4 +1,5 @@
-// The open dialog: its form and the folder listing behind it.
+// The open and save dialogs: their form and the folder listing behind it;
+// the question box.
 #include "platform/vcl/Dialogs.h"
 
 #include <fnmatch.h>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kRowGap = 6;
-constexpr int kLabelWidth = 80;
+constexpr int kLabelGap = 8;  // between a label and its field
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 25;
 constexpr int kEditHeight = 23;
@@ -68,10 +69,20 @@ public:
     const std::vector<std::string>& RowTexts() const { return list_->Items().Items(); }
     const std::string& Status() const { return status_->GetCaption(); }
     int FilterIndex() const { return filter_->GetItemIndex() + 1; }
+    // The dialog is gone: the form cancels and touches it no more.
+    void Orphan() {
+        orphan_ = true;
+        // A question it asked goes too.
+        for (win::HWND h : win::GetTopLevelWindows())
+            if (auto* f = dynamic_cast<TForm*>(TWinControl::FromHandle(h)); f && f->GetModal() && f->GetPopupParent() == this)
+                f->Close();
+        SetModalResult(mrCancel);
+    }
 
 private:
     void Layout();
-    void Enter(const fs::path& dir);
+    // Shows `dir`; a change of folder by the user refreshes the name.
+    void Enter(const fs::path& dir, bool byUser = true);
     void Refill();
     void ChooseRow(TObject*);
     void RowSelected(TObject*);
@@ -79,13 +90,14 @@ private:
     void OpenClicked(TObject*);
     void PathKey(TObject*, win::WORD& key, TShiftState);
     void ListKey(TObject*, win::WORD& key, TShiftState);
-    void Closing(TObject*, TCloseAction& action);
     // Opens what the file name field names.
     void OpenName(const std::string& name);
     void Finish(bool ok);
     bool Matches(const std::string& name) const;
     const Row* SelectedRow() const;
-    TLabel* NewLabel(const std::string& caption);
+    TLabel* NewLabel(const std::string& name, const std::string& caption, TWinControl* focus);
+    // A name to save under: `p` as typed, with the default extension.
+    void SaveName(fs::path p, const std::string& typed);
 
     TOpenDialog& dialog_;
     TLabel* pathLabel_;
@@ -102,42 +114,48 @@ private:
     std::vector<Row> rows_;  // what the list's items stand for
     std::vector<std::pair<std::string, std::vector<std::string>>> filters_;
     std::vector<std::string> typedPattern_;  // a pattern typed in the name field
-    bool done_ = false;
-    bool ok_ = false;
+    bool orphan_ = false;                    // the dialog was deleted
 };
 
-TLabel* TOpenDialogForm::NewLabel(const std::string& caption) {
+TLabel* TOpenDialogForm::NewLabel(const std::string& name, const std::string& caption, TWinControl* focus) {
     auto* l = new TLabel(this);
+    l->SetName(name);
     l->SetParent(this);
     l->SetCaption(caption);
     l->SetTransparent(true);
+    l->SetFocusControl(focus);
     return l;
 }
 
 TOpenDialogForm::TOpenDialogForm(TOpenDialog& dialog) : TForm(nullptr), dialog_(dialog) {
-    SetCaption(dialog.GetTitle().empty() ? "Open" : dialog.GetTitle());
+    const bool saving = dialog.Saving();
+    SetCaption(!dialog.GetTitle().empty() ? dialog.GetTitle() : saving ? "Save As" : "Open");
     SetBounds(0, 0, 460, 360);
-    pathLabel_ = NewLabel("Look &in:");
+    // Over the form of the dialog's owner.
+    for (TComponent* o = dialog.GetOwner(); o && !GetPopupParent(); o = o->GetOwner())
+        if (auto* c = dynamic_cast<TControl*>(o)) SetPopupParent(GetParentForm(c));
     path_ = new TPathEdit(this);
     path_->SetName("PathEdit");
     list_ = new TListBox(this);
     list_->SetName("FileList");
-    nameLabel_ = NewLabel("File &name:");
     name_ = new TEdit(this);
     name_->SetName("FileNameEdit");
-    filterLabel_ = NewLabel("Files of &type:");
     filter_ = new TListBox(this);
     filter_->SetName("FilterList");
+    pathLabel_ = NewLabel("PathLabel", saving ? "Save &in:" : "Look &in:", path_);
+    nameLabel_ = NewLabel("FileNameLabel", "File &name:", name_);
+    filterLabel_ = NewLabel("FilterLabel", saving ? "Save as &type:" : "Files of &type:", filter_);
     open_ = new TButton(this);
     open_->SetName("OpenButton");
-    open_->SetCaption("&Open");
+    open_->SetCaption(saving ? "&Save" : "&Open");
     open_->SetDefault(true);
     cancel_ = new TButton(this);
     cancel_->SetName("CancelButton");
     cancel_->SetCaption("Cancel");
     cancel_->SetCancel(true);
     cancel_->SetModalResult(mrCancel);
-    status_ = NewLabel("");
+    status_ = NewLabel("StatusLabel", "", nullptr);
+    status_->SetShowAccelChar(false);  // it quotes file names
     status_->Font().SetColor(clMaroon);
     // Tab goes down the form, then to the buttons.
     int order = 0;
@@ -152,7 +170,10 @@ TOpenDialogForm::TOpenDialogForm(TOpenDialog& dialog) : TForm(nullptr), dialog_(
     list_->OnClick = TNotifyEvent(this, &TOpenDialogForm::RowSelected);
     filter_->OnClick = TNotifyEvent(this, &TOpenDialogForm::FilterSelected);
     open_->OnClick = TNotifyEvent(this, &TOpenDialogForm::OpenClicked);
-    OnClose = TCloseEvent(this, &TOpenDialogForm::Closing);
+    OnShow = TNotifyEvent::FromFunction([this](TObject*) {
+        if (!orphan_ && dialog_.OnShow) Application()->Guard(this, [&] { dialog_.OnShow(&dialog_); });
+    });
+    SetActiveControl(name_);
     Layout();
 
     filters_ = TOpenDialog::ParseFilter(dialog.GetFilter());
@@ -173,13 +194,17 @@ TOpenDialogForm::TOpenDialogForm(TOpenDialog& dialog) : TForm(nullptr), dialog_(
         start = file.parent_path();
         name_->SetText(file.filename().string());
     }
+    if (start.empty()) start = TOpenDialog::LastFolder();
     if (start.empty()) start = fs::current_path(ec);
-    Enter(fs::absolute(start, ec));
+    Enter(fs::absolute(start, ec), false);
 }
 
 void TOpenDialogForm::Layout() {
     const int w = GetWidth(), h = GetHeight();
-    const int fieldLeft = kMargin + kLabelWidth;
+    // The fields start after the widest label.
+    int labelWidth = 0;
+    for (const TLabel* l : {pathLabel_, nameLabel_, filterLabel_}) labelWidth = std::max(labelWidth, l->GetWidth());
+    const int fieldLeft = kMargin + labelWidth + kLabelGap;
     const int fieldWidth = w - fieldLeft - kMargin;
     path_->SetBounds(fieldLeft, kMargin, fieldWidth, kEditHeight);
     const int bottom = h - kMargin - 16;  // the status line below
@@ -209,10 +234,13 @@ bool TOpenDialogForm::Matches(const std::string& name) const {
     return false;
 }
 
-void TOpenDialogForm::Enter(const fs::path& dir) {
+void TOpenDialogForm::Enter(const fs::path& dir, bool byUser) {
     dir_ = dir.lexically_normal();
     if (!dir_.has_filename() && dir_ != dir_.root_path()) dir_ = dir_.parent_path();
     path_->SetText(dir_.string());
+    // A name to open belongs to the folder it was picked in; a name to
+    // save under goes wherever the user takes it.
+    if (byUser && !orphan_ && !dialog_.Saving()) name_->SetText("");
     Refill();
 }
 
@@ -305,6 +333,7 @@ void TOpenDialogForm::OpenClicked(TObject*) {
 }
 
 void TOpenDialogForm::OpenName(const std::string& name) {
+    if (orphan_) return;
     status_->SetCaption("");
     if (name.find_first_of("*?") != std::string::npos) {
         typedPattern_.clear();
@@ -322,12 +351,44 @@ void TOpenDialogForm::OpenName(const std::string& name) {
     if (fs::is_directory(p, ec)) {
         name_->SetText("");
         Enter(p);
+    } else if (dialog_.Saving()) {
+        SaveName(p, name);
+    } else if (fs::path withExt = fs::path(p) += "." + dialog_.GetDefaultExt();
+               !fs::exists(p, ec) && !dialog_.GetDefaultExt().empty() && !fs::path(name).has_extension() &&
+               fs::is_regular_file(withExt, ec)) {
+        // A name typed without its extension: the file with the default one.
+        chosen = withExt.lexically_normal().string();
+        Finish(true);
     } else if (fs::exists(p, ec)) {
         chosen = p.lexically_normal().string();
         Finish(true);
     } else {
         status_->SetCaption("There is no file " + p.string());
     }
+}
+
+void TOpenDialogForm::SaveName(fs::path p, const std::string& typed) {
+    if (!dialog_.GetDefaultExt().empty() && !fs::path(typed).has_extension()) p += "." + dialog_.GetDefaultExt();
+    p = p.lexically_normal();
+    std::error_code ec;
+    if (!fs::is_directory(p.parent_path(), ec)) {
+        status_->SetCaption("There is no folder " + p.parent_path().string());
+        return;
+    }
+    const fs::file_status st = fs::status(p, ec);
+    if (fs::is_directory(st)) {
+        name_->SetText("");
+        Enter(p);
+        return;
+    }
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
+        status_->SetCaption(p.string() + " is not a file that can be replaced");
+        return;
+    }
+    if (fs::exists(st) && !dialog_.ConfirmReplace(p.string())) return;
+    if (orphan_) return;  // gone while it asked
+    chosen = p.string();
+    Finish(true);
 }
 
 void TOpenDialogForm::PathKey(TObject*, win::WORD& key, TShiftState) {
@@ -344,52 +405,42 @@ void TOpenDialogForm::ListKey(TObject*, win::WORD& key, TShiftState) {
     Enter(dir_.parent_path());
 }
 
-void TOpenDialogForm::Closing(TObject*, TCloseAction& action) {
-    action = caHide;
-    Finish(false);
-}
+void TOpenDialogForm::Finish(bool ok) { SetModalResult(ok ? mrOk : mrCancel); }
 
-void TOpenDialogForm::Finish(bool ok) {
-    ok_ = ok;
-    done_ = true;
-}
-
-bool TOpenDialogForm::Run() {
-    done_ = false;
-    SetModalResult(mrNone);
-    const win::HWND previousFocus = win::GetFocus();
-    // Over the window that had the focus.
-    win::RECT r{0, 0, 0, 0};
-    if (previousFocus) win::GetWindowRect(win::GetAncestorTop(previousFocus), &r);
-    SetBounds(std::max(0, r.left + (r.Width() - GetWidth()) / 2), std::max(0, r.top + (r.Height() - GetHeight()) / 2),
-              GetWidth(), GetHeight());
-    std::vector<win::HWND> disabled;
-    for (win::HWND h : win::GetTopLevelWindows()) {
-        if (h == GetHandle() || !win::IsWindowVisible(h) || !win::IsWindowEnabled(h)) continue;
-        win::EnableWindow(h, 0);
-        disabled.push_back(h);
-    }
-    Show();
-    Application()->Guard(this, [&] { name_->SetFocus(); });
-    if (dialog_.OnShow) Application()->Guard(this, [&] { dialog_.OnShow(&dialog_); });
-    // The Cancel button (Escape) ends the loop with its modal result.
-    while (!done_ && GetModalResult() == mrNone && !Application()->GetTerminated()) Application()->HandleMessage();
-    if (!done_) ok_ = false;
-    if (GetVisible()) Hide();
-    for (win::HWND h : disabled)
-        if (win::IsWindow(h)) win::EnableWindow(h, 1);
-    if (previousFocus && win::IsWindow(previousFocus) && win::IsWindowVisible(previousFocus))
-        win::SetFocus(previousFocus);
-    return ok_;
-}
+// The Cancel button (Escape) and closing end the loop with mrCancel.
+bool TOpenDialogForm::Run() { return ShowModal() == mrOk && !chosen.empty(); }
 
 // ---- TOpenDialog -----------------------------------------------------------
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
+namespace {
+
+std::string& ProgramLastFolder() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+std::string TOpenDialog::LastFolder() { return ProgramLastFolder(); }
+
+void TOpenDialog::SetLastFolder(const std::string& folder) { ProgramLastFolder() = folder; }
+
+void TOpenDialog::SetDefaultExt(const std::string& ext) {
+    defaultExt_ = !ext.empty() && ext.front() == '.' ? ext.substr(1) : ext;
+}
+
 TOpenDialog::~TOpenDialog() {
     Destroying();
-    delete form_;
+    // Deleted while Execute runs (from a handler of something else): the
+    // form is let go and ends its loop; Execute deletes it.
+    if (alive_) {
+        *alive_ = false;
+        form_->Orphan();
+    } else {
+        delete form_;
+    }
 }
 
 TForm* TOpenDialog::DialogForm() const { return form_; }
@@ -431,24 +482,105 @@ std::vector<std::pair<std::string, std::vector<std::string>>> TOpenDialog::Parse
 
 bool TOpenDialog::Execute() {
     if (form_) return false;  // already up
-    form_ = new TOpenDialogForm(*this);
+    TOpenDialogForm* form = form_ = new TOpenDialogForm(*this);
+    bool alive = true;
+    alive_ = &alive;
     bool ok = false;
     try {
-        ok = form_->Run();
+        ok = form->Run();
     } catch (...) {
-        delete form_;
-        form_ = nullptr;
+        if (alive) form_ = nullptr, alive_ = nullptr;
+        delete form;
         throw;
     }
+    if (!alive) {
+        delete form;
+        return false;
+    }
+    alive_ = nullptr;
     if (ok) {
         fileName_ = form_->chosen;
         files_ = {fileName_};
         filterIndex_ = form_->FilterIndex();
+        SetLastFolder(fs::path(fileName_).parent_path().string());
     }
     delete form_;
     form_ = nullptr;
     if (OnClose) OnClose(this);
     return ok;
+}
+
+// ---- TSaveDialog -------------------------------------------------------------
+
+TSaveDialog::TSaveDialog(TComponent* owner) : TOpenDialog(owner) {}
+
+bool TSaveDialog::ConfirmReplace(const std::string& path) {
+    if (!overwritePrompt_) return true;
+    const std::string name = fs::path(path).filename().string();
+    return MessageDlg(name + " already exists.\nDo you want to replace it?", {mbYes, mbNo}, DialogForm(),
+                      "Confirm Save As") == mrYes;
+}
+
+// ---- MessageDlg --------------------------------------------------------------
+
+TModalResult MessageDlg(const std::string& text, TMsgDlgButtons buttons, TForm* owner, const std::string& title) {
+    constexpr int kBoxMargin = 16, kWidth = 88, kHeight = 28, kGap = 8;
+    struct Kind {
+        TMsgDlgBtn button;
+        const char* name;
+        const char* caption;
+        TModalResult result;
+    };
+    static const Kind kinds[] = {{mbYes, "YesButton", "&Yes", mrYes},
+                                 {mbNo, "NoButton", "&No", mrNo},
+                                 {mbOK, "OKButton", "OK", mrOk},
+                                 {mbCancel, "CancelButton", "Cancel", mrCancel}};
+    if (buttons.Empty()) buttons = {mbOK};
+    TForm box(nullptr);
+    box.SetName("MessageDlg");
+    box.SetCaption(!title.empty() ? title : !Application()->GetTitle().empty() ? Application()->GetTitle() : "Question");
+    box.SetPopupParent(owner);
+    // One label a line: labels hold one line each.
+    int y = kBoxMargin, textWidth = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        auto* line = new TLabel(&box);
+        line->SetParent(&box);
+        line->SetShowAccelChar(false);
+        line->SetTransparent(true);
+        line->SetCaption(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        line->SetBounds(kBoxMargin, y, line->GetWidth(), line->GetHeight());
+        textWidth = std::max(textWidth, line->GetWidth());
+        y += std::max(line->GetHeight(), 1);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    std::vector<TButton*> made;
+    const bool hasCancel = buttons.Contains(mbCancel);
+    for (const Kind& k : kinds) {
+        if (!buttons.Contains(k.button)) continue;
+        auto* b = new TButton(&box);
+        b->SetName(k.name);
+        b->SetParent(&box);
+        b->SetCaption(k.caption);
+        b->SetModalResult(k.result);
+        b->SetTabOrder(static_cast<int>(made.size()));
+        b->SetDefault(made.empty());
+        b->SetCancel(k.button == mbCancel || (!hasCancel && k.button == mbNo));
+        made.push_back(b);
+    }
+    const int rowWidth = static_cast<int>(made.size()) * (kWidth + kGap) - kGap;
+    const int width = std::max({textWidth, rowWidth, 200}) + 2 * kBoxMargin;
+    const int buttonsTop = y + kBoxMargin;
+    box.SetBounds(0, 0, width, buttonsTop + kHeight + kBoxMargin);
+    int x = width - kBoxMargin - rowWidth;
+    for (TButton* b : made) {
+        b->SetBounds(x, buttonsTop, kWidth, kHeight);
+        x += kWidth + kGap;
+    }
+    box.SetActiveControl(made.front());
+    return box.ShowModal();
 }
 
 }  // namespace vcl

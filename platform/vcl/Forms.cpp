@@ -12,6 +12,18 @@ namespace vcl {
 
 // ---- TForm -------------------------------------------------------------
 
+namespace {
+
+void CollectTabStops(TWinControl* parent, std::vector<TWinControl*>& out) {
+    for (TWinControl* w : parent->TabList()) {
+        if (w->GetTabStop() && w->CanFocus()) out.push_back(w);
+        CollectTabStops(w, out);
+    }
+}
+
+}  // namespace
+
+
 TForm::TForm(TComponent* owner) : TCustomControl(owner) {
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
@@ -28,6 +40,7 @@ void TForm::SetVisible(bool visible) {
     TWinControl::SetVisible(visible);
     if (visible) {
         win::ShowWindow(GetHandle(), 1);
+        if (modal_) FocusFirstControl();
         if (OnShow) OnShow(this);
     } else if (HandleAllocated()) {
         win::ShowWindow(GetHandle(), 0);
@@ -44,6 +57,12 @@ void TForm::SetWindowState(TWindowState state) {
 }
 
 void TForm::Close() {
+    if (modal_) {
+        // ShowModal asks OnClose when it sees the result.
+        if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        win::WakeMessageLoop();
+        return;
+    }
     TCloseAction action = caHide;
     if (OnClose) OnClose(this, action);
     switch (action) {
@@ -54,28 +73,112 @@ void TForm::Close() {
     if (action != caNone && Application()->GetMainForm() == this) Application()->Terminate();
 }
 
+void TForm::Release() { Application()->ReleaseLater(this); }
+
 void TForm::SetActiveControl(TWinControl* c) {
     if (c == activeControl_) return;
     activeControl_ = c;
     if (c) c->FreeNotification(this);
 }
 
+void TForm::SetPopupParent(TForm* form) {
+    if (form == popupParent_) return;
+    if (popupParent_) popupParent_->RemoveFreeNotification(this);
+    popupParent_ = form;
+    if (form) form->FreeNotification(this);
+}
+
+win::HWND TForm::ModalOwnerWindow() {
+    auto usable = [this](win::HWND h) { return h && h != GetHandle() && win::IsWindowVisible(h); };
+    TForm* owner = popupParent_;
+    for (TComponent* o = GetOwner(); !owner && o; o = o->GetOwner())
+        if (auto* c = dynamic_cast<TControl*>(o)) owner = GetParentForm(c);
+    if (owner && owner != this && owner->HandleAllocated() && usable(owner->GetHandle())) return owner->GetHandle();
+    if (const win::HWND focus = win::GetFocus(); focus && usable(win::GetAncestorTop(focus)))
+        return win::GetAncestorTop(focus);
+    return win::HWND{};
+}
+
+void TForm::FocusFirstControl() {
+    TWinControl* target = activeControl_ && activeControl_->CanFocus() ? activeControl_ : nullptr;
+    if (!target) {
+        std::vector<TWinControl*> stops;
+        CollectTabStops(this, stops);
+        if (!stops.empty()) target = stops.front();
+    }
+    Application()->Guard(this, [&] {
+        if (target) target->SetFocus();
+        else if (CanFocus()) SetFocus();
+    });
+}
+
+TModalResult TForm::ShowModal() {
+    if (modal_ || GetVisible()) throw EInvalidOperation("Cannot make a visible window modal");
+    const win::HWND previousFocus = win::GetFocus();
+    const win::HWND owner = ModalOwnerWindow();
+    // Centred over the owner, else the screen, and kept on the screen.
+    win::RECT over{0, 0, win::GetSystemMetrics(win::SM_CXSCREEN), win::GetSystemMetrics(win::SM_CYSCREEN)};
+    const win::RECT screen = over;
+    if (owner) win::GetWindowRect(owner, &over);
+    int left = GetLeft(), top = GetTop();
+    if (over.Width() > 0 && over.Height() > 0) {
+        left = over.left + (over.Width() - GetWidth()) / 2;
+        top = over.top + (over.Height() - GetHeight()) / 2;
+    }
+    if (screen.Width() > 0) left = std::min(left, screen.right - GetWidth());
+    if (screen.Height() > 0) top = std::min(top, screen.bottom - GetHeight());
+    SetBounds(std::max(left, 0), std::max(top, 0), GetWidth(), GetHeight());
+
+    std::vector<win::HWND> disabled;
+    for (win::HWND h : win::GetTopLevelWindows()) {
+        if (h == GetHandle() || !win::IsWindowVisible(h) || !win::IsWindowEnabled(h)) continue;
+        win::EnableWindow(h, 0);
+        disabled.push_back(h);
+    }
+    // Whatever way the loop ends (an exception too), the windows take
+    // input again and the focus goes back.
+    struct Restore {
+        TForm& form;
+        std::vector<win::HWND>& disabled;
+        win::HWND previousFocus, owner;
+        ~Restore() {
+            form.modal_ = false;
+            if (form.GetVisible()) form.Hide();
+            for (win::HWND h : disabled)
+                if (win::IsWindow(h)) win::EnableWindow(h, 1);
+            win::HWND back = previousFocus;
+            if (!back || !win::IsWindow(back) || !win::IsWindowVisible(back) || !win::IsWindowEnabled(back))
+                back = owner && win::IsWindow(owner) && win::IsWindowVisible(owner) ? owner : win::HWND{};
+            if (back) win::SetFocus(back);
+            else if (win::GetFocus() && win::GetAncestorTop(win::GetFocus()) == form.GetHandle())
+                win::SetFocus(win::HWND{});  // keys go to no hidden window
+        }
+    } restore{*this, disabled, previousFocus, owner};
+
+    modalResult_ = mrNone;
+    modal_ = true;
+    Show();
+    TCloseAction action = caHide;
+    for (;;) {
+        while (modalResult_ == mrNone && GetVisible() && !Application()->GetTerminated())
+            Application()->HandleMessage();
+        if (modalResult_ == mrNone) break;  // hidden or the program ends
+        action = caHide;
+        if (OnClose) OnClose(this, action);
+        if (action != caNone) break;
+        modalResult_ = mrNone;  // OnClose kept it open
+    }
+    const TModalResult result = modalResult_ == mrNone ? mrCancel : modalResult_;
+    if (action == caFree) Application()->ReleaseLater(this);
+    return result;
+}
+
 void TForm::Notification(TComponent* component, TOperation operation) {
     TCustomControl::Notification(component, operation);
+    if (operation == opRemove && component == popupParent_) popupParent_ = nullptr;
     if (operation == opRemove && component == activeControl_) activeControl_ = nullptr;
     if (operation == opRemove && component == menu_) menu_ = nullptr;
 }
-
-namespace {
-
-void CollectTabStops(TWinControl* parent, std::vector<TWinControl*>& out) {
-    for (TWinControl* w : parent->TabList()) {
-        if (w->GetTabStop() && w->CanFocus()) out.push_back(w);
-        CollectTabStops(w, out);
-    }
-}
-
-}  // namespace
 
 void TForm::SelectNext(TWinControl* current, bool forward) {
     std::vector<TWinControl*> stops;
@@ -95,7 +198,8 @@ void TForm::SelectNext(TWinControl* current, bool forward) {
 void TForm::Dispatch(TMessage& m) {
     switch (m.Msg) {
         case win::WM_CLOSE:
-            Close();
+            // A window that waits for a modal form is not closed under it.
+            if (!HandleAllocated() || win::IsWindowEnabled(GetHandle())) Close();
             m.Result = 0;
             break;
         case win::WM_DROPFILES: WMDropFiles(m); break;
@@ -148,6 +252,11 @@ bool TApplication::ProcessMessage(win::MSG& msg) {
         terminated_ = true;
         return true;
     }
+    ++dispatching_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{dispatching_};
     win::DispatchMessage(msg);
     return true;
 }
@@ -192,11 +301,21 @@ void TApplication::HandleException(TObject* sender, const std::exception& e) {
 }
 
 void TApplication::ReleaseLater(TComponent* c) {
-    if (std::find(released_.begin(), released_.end(), c) == released_.end()) released_.push_back(c);
+    if (!c) return;
+    if (std::find(released_.begin(), released_.end(), c) == released_.end()) {
+        released_.push_back(c);
+        c->FreeNotification(this);
+    }
     win::WakeMessageLoop();
 }
 
+void TApplication::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove) std::erase(released_, component);
+}
+
 void TApplication::FreeReleased() {
+    if (dispatching_ > 0) return;
     while (!released_.empty()) {
         TComponent* c = released_.back();
         released_.pop_back();

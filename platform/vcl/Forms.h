@@ -38,7 +38,28 @@ public:
     std::string ClassName() const override { return "TForm"; }
 
     // Closing asks OnClose; caFree deletes the form later, caHide hides it.
+    // A modal form is given mrCancel instead, which ends its ShowModal.
     void Close();
+    // Shows the form modally and runs the message loop until its
+    // ModalResult is set (by a button's ModalResult, or mrCancel when it
+    // is closed) and OnClose lets it go; then hides it and returns the
+    // result. The form opens centred over its owner window (PopupParent,
+    // else the form of the control that owns it, else the window that has
+    // the focus; the screen when there is none), its ActiveControl (or its
+    // first control in tab order) focused. Meanwhile the owner and every
+    // other window take no input; afterwards the focus goes back to where
+    // it was. Messages keep flowing all the while, posts from other
+    // threads too.
+    TModalResult ShowModal();
+    // While ShowModal runs.
+    bool GetModal() const { return modal_; }
+    // The form a modal form belongs to; null: see ShowModal.
+    TForm* GetPopupParent() const { return popupParent_; }
+    void SetPopupParent(TForm* form);
+    // Deletes the form once no message is being handled any more: the way
+    // to delete a form from one of its own event handlers (or those of its
+    // controls), which still run on it when they return.
+    void Release();
     TWinControl* GetActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* c);
     // Moves the focus to the next (or previous) control that can take it,
@@ -85,12 +106,17 @@ public:
 private:
     friend class TWinControl;
     void PreviewKeyDown(win::WORD& key, TShiftState shift) { KeyDown(key, shift); }
+    // The top-level window ShowModal centres the form over; null for none.
+    win::HWND ModalOwnerWindow();
+    void FocusFirstControl();
 
     TWinControl* activeControl_ = nullptr;
     TMainMenu* menu_ = nullptr;
     bool keyPreview_ = false;
     TWindowState windowState_ = wsNormal;
     TModalResult modalResult_ = mrNone;
+    bool modal_ = false;
+    TForm* popupParent_ = nullptr;
 };
 
 // The form that holds a control (walking up the parents), or null.
@@ -134,8 +160,13 @@ public:
     TExceptionEvent OnException;
     TIdleEvent OnIdle;
 
-    // Objects that asked to be deleted when the loop is idle (caFree).
+    // Objects that asked to be deleted when the loop is idle (caFree,
+    // Release): the outermost loop deletes them, never one nested in a
+    // handler (a modal loop, ProcessMessages in an event), whose callers
+    // may still use them. One deleted meanwhile by anyone is forgotten.
     void ReleaseLater(TComponent* c);
+
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     bool ProcessMessage(win::MSG& msg);
@@ -145,6 +176,7 @@ private:
     std::string title_;
     bool terminated_ = false;
     std::vector<TComponent*> released_;
+    int dispatching_ = 0;  // messages being handled, nested loops included
 };
 
 class TScreen : public TComponent {

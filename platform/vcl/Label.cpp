@@ -1,6 +1,7 @@
 // TLabel: sizing to its text and painting on its parent.
 #include "platform/vcl/Label.h"
 
+#include "platform/vcl/Accel.h"
 #include "platform/vcl/StdClasses.h"
 #include "platform/win/Text.h"
 
@@ -31,6 +32,37 @@ void TLabel::SetTransparent(bool v) {
     Invalidate();
 }
 
+void TLabel::SetShowAccelChar(bool v) {
+    if (v == showAccelChar_) return;
+    showAccelChar_ = v;
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::SetFocusControl(TWinControl* c) {
+    if (c == focusControl_) return;
+    if (focusControl_) focusControl_->RemoveFreeNotification(this);
+    focusControl_ = c;
+    if (c) c->FreeNotification(this);
+}
+
+void TLabel::Notification(TComponent* component, TOperation operation) {
+    TGraphicControl::Notification(component, operation);
+    if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;
+}
+
+void TLabel::Dispatch(TMessage& m) {
+    if (m.Msg != CM_DIALOGCHAR) {
+        TGraphicControl::Dispatch(m);
+        return;
+    }
+    m.Result = 0;
+    if (!showAccelChar_ || !focusControl_ || !GetVisible() || !GetEnabled()) return;
+    if (!IsAccel(static_cast<win::WORD>(m.WParam), GetCaption()) || !focusControl_->CanFocus()) return;
+    focusControl_->SetFocus();
+    m.Result = 1;
+}
+
 void TLabel::SetCaption(const std::string& caption) {
     if (caption == GetCaption()) return;
     TGraphicControl::SetCaption(caption);
@@ -49,8 +81,9 @@ void TLabel::FontChanged() {
 
 void TLabel::AdjustBounds() {
     if (!autoSize_ || HasState(csLoading)) return;
-    const win::SIZE size = win::MeasureText(GetCaption().empty() ? std::string(" ") : GetCaption(), font_.ToWin());
-    const int width = GetCaption().empty() ? 0 : size.cx;
+    const std::string shown = AccelDisplayText(GetCaption(), showAccelChar_);
+    const win::SIZE size = win::MeasureText(shown.empty() ? std::string(" ") : shown, font_.ToWin());
+    const int width = shown.empty() ? 0 : size.cx;
     int left = GetLeft();
     if (alignment_ == taRightJustify) left = GetLeft() + GetWidth() - width;
     else if (alignment_ == taCenter) left = GetLeft() + (GetWidth() - width) / 2;
@@ -70,7 +103,7 @@ void TLabel::Paint() {
     if (alignment_ == taRightJustify) format = win::DT_RIGHT | win::DT_TOP | win::DT_SINGLELINE;
     else if (alignment_ == taCenter) format = win::DT_CENTER | win::DT_TOP | win::DT_SINGLELINE;
     if (GetEnabled()) {
-        c.TextRect(r, GetCaption(), format);
+        DrawAccelText(c, r, GetCaption(), format, showAccelChar_);
         return;
     }
     // Disabled text is engraved: a light copy one pixel down and right,
@@ -78,9 +111,9 @@ void TLabel::Paint() {
     TRect light = r;
     OffsetRect(&light, 1, 1);
     c.Font().SetColor(clBtnHighlight);
-    c.TextRect(light, GetCaption(), format);
+    DrawAccelText(c, light, GetCaption(), format, showAccelChar_);
     c.Font().SetColor(clBtnShadow);
-    c.TextRect(r, GetCaption(), format);
+    DrawAccelText(c, r, GetCaption(), format, showAccelChar_);
 }
 
 namespace published {
@@ -94,9 +127,11 @@ void RegisterLabel() {
     Caption(label);
     Color(label);
     Enabled(label);
+    label.Reference<TWinControl>("FocusControl", "TWinControl", &TLabel::GetFocusControl, &TLabel::SetFocusControl);
     label.Persistent<TFont>("Font", "TFont", [](TLabel& l) -> TFont& { return l.Font(); });
     ParentShowHint(label);
     PopupMenu(label);
+    label.Boolean("ShowAccelChar", &TLabel::GetShowAccelChar, &TLabel::SetShowAccelChar, true);
     ShowHint(label);
     label.Boolean("Transparent", &TLabel::GetTransparent, &TLabel::SetTransparent, false);
     Visible(label);

@@ -95,6 +95,8 @@ void RegisterButton();
 void RegisterCheckBox();
 void RegisterScrollBar();
 void RegisterListBox();
+void RegisterScrollBox();
+void RegisterSplitter();
 
 }  // namespace published
 
@@ -149,6 +151,7 @@ void RegisterStandardClasses() {
         .Event("OnClick", "TNotifyEvent", &TMenuItem::OnClick);
 
     RegisterClass<TOpenDialog, TComponent>("TOpenDialog")
+        .String("DefaultExt", &TOpenDialog::GetDefaultExt, &TOpenDialog::SetDefaultExt)
         .String("FileName", &TOpenDialog::GetFileName, &TOpenDialog::SetFileName)
         .String("Filter", &TOpenDialog::GetFilter, &TOpenDialog::SetFilter)
         .Integer("FilterIndex", &TOpenDialog::GetFilterIndex, &TOpenDialog::SetFilterIndex, 1, "Integer")
@@ -156,6 +159,8 @@ void RegisterStandardClasses() {
         .String("Title", &TOpenDialog::GetTitle, &TOpenDialog::SetTitle)
         .Event("OnClose", "TNotifyEvent", &TOpenDialog::OnClose)
         .Event("OnShow", "TNotifyEvent", &TOpenDialog::OnShow);
+    RegisterClass<TSaveDialog, TOpenDialog>("TSaveDialog")
+        .Boolean("OverwritePrompt", &TSaveDialog::GetOverwritePrompt, &TSaveDialog::SetOverwritePrompt, true);
 
     auto edit = RegisterClass<TEdit, TCustomControl>("TEdit");
     Anchors(edit);
@@ -241,6 +246,8 @@ void RegisterStandardClasses() {
     RegisterCheckBox();
     RegisterScrollBar();
     RegisterListBox();
+    RegisterScrollBox();
+    RegisterSplitter();
 }
 
 }  // namespace vcl

@@ -17,7 +17,13 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner) {}
 
 TTimer::~TTimer() {
     Destroying();
-    if (window_) win::DestroyWindow(window_);
+    // The window's end (WM_DESTROY) no longer reaches what is left of the timer.
+    if (window_) {
+        const win::HWND h = window_;
+        window_ = win::HWND{};
+        win::SetWindowProc(h, nullptr);
+        win::DestroyWindow(h);
+    }
 }
 
 void TTimer::SetEnabled(bool enabled) {

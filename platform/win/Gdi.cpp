@@ -1,6 +1,8 @@
 // Device contexts and the drawing primitives. Every primitive maps its
-// coordinates through the DC's origin, clips to the DC's clip rectangle and
-// the surface, and marks what it touched as changed.
+// coordinates through the DC's origin, draws within each rectangle of the
+// DC's clip (never twice on a pixel: the rectangles are disjoint) and the
+// surface, and marks what it touched as changed. What a window's DC is
+// clipped to, and what invalidates what, stand at the top of Window.cpp.
 #include "platform/win/Gdi.h"
 
 #include <algorithm>
@@ -17,39 +19,55 @@ namespace {
 
 RECT SurfaceRect(const Surface& s) { return RECT{0, 0, s.Width(), s.Height()}; }
 
-// `r` in DC coordinates -> surface coordinates clipped to the DC.
+// `r` in DC coordinates -> surface coordinates.
 RECT ToSurface(const DC& dc, const RECT& r) {
     RECT out = r;
     OffsetRect(&out, dc.Origin().x, dc.Origin().y);
-    RECT clip = dc.Clip();
-    IntersectRect(&out, &out, &clip);
     return out;
 }
 
 void FillSurface(const DC& dc, const RECT& r, Pixel p) {
     Surface* s = dc.GetSurface();
     if (!s) return;
-    RECT c = ToSurface(dc, r);
-    if (IsRectEmpty(&c)) return;
-    for (int y = c.top; y < c.bottom; ++y) std::fill(s->Row(y) + c.left, s->Row(y) + c.right, p);
-    s->MarkDirty(c);
+    const RECT target = ToSurface(dc, r);
+    for (const RECT& clip : dc.ClipRects()) {
+        RECT c;
+        if (!IntersectRect(&c, &target, &clip)) continue;
+        for (int y = c.top; y < c.bottom; ++y) std::fill(s->Row(y) + c.left, s->Row(y) + c.right, p);
+        s->MarkDirty(c);
+    }
 }
 
-void PlotSurface(Surface& s, const RECT& clip, int x, int y, Pixel p) {
-    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
-    s.Row(y)[x] = p;
+const std::vector<RECT>& NoRects() {
+    static const std::vector<RECT> none;
+    return none;
 }
 
 }  // namespace
 
-DC::DC(std::shared_ptr<Surface> surface, POINT origin, RECT clip)
-    : surface_(std::move(surface)), origin_(origin), clip_(clip) {
+DC::DC(std::shared_ptr<Surface> surface, POINT origin, RECT clip) : surface_(std::move(surface)), origin_(origin) {
+    SetClip(Region(clip));
+}
+
+DC::DC(std::shared_ptr<Surface> surface, POINT origin, const Region& clip)
+    : surface_(std::move(surface)), origin_(origin) {
+    SetClip(clip);
+}
+
+void DC::SetClip(Region clip) {
     if (surface_) {
-        RECT whole = SurfaceRect(*surface_);
-        IntersectRect(&clip_, &clip_, &whole);
+        clip.Intersect(SurfaceRect(*surface_));
     } else {
-        clip_ = RECT{};
+        clip.Clear();
     }
+    clip_ = clip.Bounds();
+    region_ = std::make_shared<const Region>(std::move(clip));
+}
+
+const std::vector<RECT>& DC::ClipRects() const { return region_ ? region_->Rects() : NoRects(); }
+
+bool DC::Visible(int surfaceX, int surfaceY) const {
+    return region_ && region_->Contains(POINT{surfaceX, surfaceY});
 }
 
 DC DC::ForBitmap(const HBITMAP& bitmap) {
@@ -61,7 +79,25 @@ DC DC::Clipped(const RECT& r) const {
     RECT inSurface = r;
     OffsetRect(&inSurface, origin_.x, origin_.y);
     DC out = *this;
-    IntersectRect(&out.clip_, &out.clip_, &inSurface);
+    Region clip = region_ ? *region_ : Region{};
+    clip.Intersect(inSurface);
+    out.SetClip(std::move(clip));
+    return out;
+}
+
+DC DC::Clipped(const Region& r) const {
+    Region inSurface = r;
+    inSurface.Offset(origin_.x, origin_.y);
+    DC out = *this;
+    Region clip = region_ ? *region_ : Region{};
+    clip.Intersect(inSurface);
+    out.SetClip(std::move(clip));
+    return out;
+}
+
+DC DC::WithOrigin(POINT origin) const {
+    DC out = *this;
+    out.origin_ = origin;
     return out;
 }
 
@@ -125,7 +161,6 @@ void Line(const DC& dc, POINT from, POINT to, const Pen& pen) {
     Surface* s = dc.GetSurface();
     if (!s || pen.style == PenStyle::Clear) return;
     const Pixel p = PixelFromColor(pen.color);
-    const RECT clip = dc.Clip();
     const int width = std::max(pen.width, 1);
     const int before = (width - 1) / 2;
     int x = from.x + dc.Origin().x, y = from.y + dc.Origin().y;
@@ -136,7 +171,10 @@ void Line(const DC& dc, POINT from, POINT to, const Pen& pen) {
     RECT touched{std::min(x, x1) - before, std::min(y, y1) - before, std::max(x, x1) + width, std::max(y, y1) + width};
     while (x != x1 || y != y1) {  // the end point itself is not drawn
         for (int oy = 0; oy < width; ++oy)
-            for (int ox = 0; ox < width; ++ox) PlotSurface(*s, clip, x - before + ox, y - before + oy, p);
+            for (int ox = 0; ox < width; ++ox) {
+                const int px = x - before + ox, py = y - before + oy;
+                if (dc.Visible(px, py)) s->Row(py)[px] = p;
+            }
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -147,6 +185,7 @@ void Line(const DC& dc, POINT from, POINT to, const Pen& pen) {
             y += sy;
         }
     }
+    const RECT clip = dc.Clip();
     IntersectRect(&touched, &touched, &clip);
     s->MarkDirty(touched);
 }
@@ -155,8 +194,7 @@ void SetPixel(const DC& dc, int x, int y, COLORREF color) {
     Surface* s = dc.GetSurface();
     if (!s) return;
     const int sx = x + dc.Origin().x, sy = y + dc.Origin().y;
-    const RECT clip = dc.Clip();
-    if (!PtInRect(&clip, POINT{sx, sy})) return;
+    if (!dc.Visible(sx, sy)) return;
     s->Row(sy)[sx] = PixelFromColor(color);
     s->MarkDirty(RECT{sx, sy, sx + 1, sy + 1});
 }
@@ -165,8 +203,7 @@ COLORREF GetPixel(const DC& dc, int x, int y) {
     Surface* s = dc.GetSurface();
     if (!s) return 0xFFFFFFFF;
     const int sx = x + dc.Origin().x, sy = y + dc.Origin().y;
-    const RECT clip = dc.Clip();
-    if (!PtInRect(&clip, POINT{sx, sy})) return 0xFFFFFFFF;
+    if (!dc.Visible(sx, sy)) return 0xFFFFFFFF;
     return ColorFromPixel(s->Row(sy)[sx]);
 }
 
@@ -179,7 +216,7 @@ void DrawFocusRect(const DC& dc, const RECT& r) {
     // Every outline pixel is visited once, so the inversion is its own undo.
     auto flip = [&](int x, int y) {
         if (((x + y) & 1) != 0) return;
-        if (!PtInRect(&clip, POINT{x, y})) return;
+        if (!dc.Visible(x, y)) return;
         Pixel& px = s->Row(y)[x];
         px = (px ^ 0x00FFFFFFu) | 0xFF000000u;
     };
@@ -204,11 +241,11 @@ void Blit(const DC& dc, const RECT& dst, const Surface& src, const RECT& srcRect
     if (!s || IsRectEmpty(&dst) || IsRectEmpty(&srcRect) || src.Empty()) return;
     RECT target = dst;
     OffsetRect(&target, dc.Origin().x, dc.Origin().y);
-    RECT c;
-    RECT clip = dc.Clip();
-    if (!IntersectRect(&c, &target, &clip)) return;
     const int dw = target.Width(), dh = target.Height();
     const int sw = srcRect.Width(), sh = srcRect.Height();
+    for (const RECT& clip : dc.ClipRects()) {
+    RECT c;
+    if (!IntersectRect(&c, &target, &clip)) continue;
     for (int y = c.top; y < c.bottom; ++y) {
         const int sy = srcRect.top + static_cast<int>(static_cast<long long>(y - target.top) * sh / dh);
         if (sy < 0 || sy >= src.Height()) continue;
@@ -221,6 +258,7 @@ void Blit(const DC& dc, const RECT& dst, const Surface& src, const RECT& srcRect
         }
     }
     s->MarkDirty(c);
+    }
 }
 
 }  // namespace
@@ -236,14 +274,27 @@ void TransparentCopy(const DC& dc, const RECT& dst, const Surface& src, const RE
     Blit(dc, dst, src, srcRect, [=](Pixel p) { return (p & 0x00FFFFFFu) == key ? with : p; });
 }
 
+namespace {
+void DrawImagePart(Surface& surface, const RECT& target, const RECT& c, const Pixel* pixels, int width, int height,
+                   int stride);
+}  // namespace
+
 void DrawImage(const DC& dc, const RECT& dst, const Pixel* pixels, int width, int height, int stride) {
     Surface* s = dc.GetSurface();
     if (!s || !pixels || width <= 0 || height <= 0 || stride < width || IsRectEmpty(&dst)) return;
     RECT target = dst;
     OffsetRect(&target, dc.Origin().x, dc.Origin().y);
-    RECT c;
-    RECT clip = dc.Clip();
-    if (!IntersectRect(&c, &target, &clip)) return;
+    for (const RECT& clip : dc.ClipRects()) {
+        RECT c;
+        if (IntersectRect(&c, &target, &clip)) DrawImagePart(*s, target, c, pixels, width, height, stride);
+    }
+}
+
+namespace {
+
+void DrawImagePart(Surface& surface, const RECT& target, const RECT& c, const Pixel* pixels, int width, int height,
+                   int stride) {
+    Surface* s = &surface;
     const int dw = target.Width(), dh = target.Height();
     if (dw == width && dh == height) {
         // The usual case: the engine already scaled the frame. The row
@@ -298,5 +349,7 @@ void DrawImage(const DC& dc, const RECT& dst, const Pixel* pixels, int width, in
     }
     s->MarkDirty(c);
 }
+
+}  // namespace
 
 }  // namespace win

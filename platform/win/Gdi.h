@@ -1,11 +1,14 @@
 // Device contexts and drawing. A DC is a surface, an origin and a clip
-// rectangle; it is a plain value, cheap to copy, and stays usable (drawing
+// region (a window's: what is visible of it, less its children; see
+// Window.h); it is a plain value, cheap to copy, and stays usable (drawing
 // into a surface that nobody shows any more) after its window is gone.
 // Drawing works at any time, not only inside WM_PAINT.
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "platform/win/Region.h"
 #include "platform/win/Types.h"
 
 namespace win {
@@ -14,6 +17,8 @@ class DC {
 public:
     DC() = default;
     DC(std::shared_ptr<Surface> surface, POINT origin, RECT clip);
+    // Clipped to a region (surface coordinates).
+    DC(std::shared_ptr<Surface> surface, POINT origin, const Region& clip);
 
     // A DC on a bitmap: origin (0, 0), clip the whole bitmap.
     static DC ForBitmap(const HBITMAP& bitmap);
@@ -21,17 +26,28 @@ public:
     Surface* GetSurface() const { return surface_.get(); }
     const std::shared_ptr<Surface>& SharedSurface() const { return surface_; }
     POINT Origin() const { return origin_; }
-    // In surface coordinates.
+    // The bounding rectangle of the clip, in surface coordinates.
     RECT Clip() const { return clip_; }
+    // The disjoint rectangles that make up the clip (surface coordinates).
+    const std::vector<RECT>& ClipRects() const;
+    bool Visible(int surfaceX, int surfaceY) const;
     bool Valid() const { return surface_ != nullptr; }
 
     // A DC restricted further to `r`, given in this DC's coordinates.
     DC Clipped(const RECT& r) const;
+    // Restricted further to a region in this DC's coordinates.
+    DC Clipped(const Region& r) const;
+    // The same clip with the origin moved to `origin` (surface coordinates).
+    DC WithOrigin(POINT origin) const;
 
 private:
+    void SetClip(Region clip);
+
     std::shared_ptr<Surface> surface_;
     POINT origin_{};
     RECT clip_{};
+    // The pieces of the clip; shared, since DCs are copied freely.
+    std::shared_ptr<const Region> region_;
 };
 
 enum class PenStyle { Solid, Clear };

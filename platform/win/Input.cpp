@@ -25,6 +25,9 @@ struct InputState {
     bool left = false, right = false, middle = false;
     std::array<bool, 256> keys{};
     LastPress last;
+    std::uint32_t keySerial = 0;  // counts the key presses
+    WORD typingKey = 0;           // the key held down last, while it is down
+    std::uint32_t typingSerial = 0;
 };
 
 InputState& State() {
@@ -83,7 +86,12 @@ void PostPointer(HWND top, UINT msg, int x, int y, Modifiers mods, WPARAM extra 
     HWND target;
     POINT p;
     if (!Route(top, x, y, &target, &p)) return;
-    PostMessage(target, msg, KeyBits(mods) | extra, MAKELPARAM(p.x, p.y));
+    MSG m{target, msg, KeyBits(mods) | extra, MAKELPARAM(p.x, p.y)};
+    RECT r;
+    GetWindowRect(top, &r);
+    m.pt = POINT{r.left + x, r.top + y};
+    m.input = true;
+    PostMessage(m);
 }
 
 bool& Held(Button b) {
@@ -160,17 +168,31 @@ void MouseWheel(HWND top, int x, int y, int delta, Modifiers mods) {
 // Keys are posted without a window: the queue gives them to the focus
 // window of the moment they are taken (Window.h), and keeps the key state
 // they bring (GetKeyState) even when no window has the focus.
+//
+// Each press carries a serial number (KeyPressOf), and so do the
+// characters typed while that key is the last one held down: the window
+// system drops the characters of a press that a window used on its
+// key-down (Window.h).
 void KeyDown(WORD vk, bool repeat) {
-    State().keys[vk & 0xFF] = true;
-    PostMessage(HWND{}, WM_KEYDOWN, vk, repeat ? (LPARAM{1} << 30) | 1 : 1);
+    InputState& s = State();
+    s.keys[vk & 0xFF] = true;
+    if (++s.keySerial == 0) ++s.keySerial;
+    s.typingKey = vk;
+    s.typingSerial = s.keySerial;
+    const LPARAM bits = repeat ? (LPARAM{1} << 30) | 1 : 1;
+    PostMessage(HWND{}, WM_KEYDOWN, vk, bits | (static_cast<LPARAM>(s.keySerial) << 32));
 }
 
 void KeyUp(WORD vk) {
-    State().keys[vk & 0xFF] = false;
+    InputState& s = State();
+    s.keys[vk & 0xFF] = false;
+    if (vk == s.typingKey) s.typingSerial = 0;
     PostMessage(HWND{}, WM_KEYUP, vk, (LPARAM{3} << 30) | 1);
 }
 
-void Char(DWORD codepoint) { PostMessage(HWND{}, WM_CHAR, codepoint, 1); }
+void Char(DWORD codepoint) {
+    PostMessage(HWND{}, WM_CHAR, codepoint, 1 | (static_cast<LPARAM>(State().typingSerial) << 32));
+}
 
 void Click(HWND top, Button button, int x, int y) {
     MouseDown(top, button, x, y);

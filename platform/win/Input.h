@@ -29,6 +29,10 @@ void MouseUp(HWND top, Button button, int x, int y, Modifiers mods = {});
 // notch, positive away from the user); lParam the point in its client
 // coordinates. A window that leaves it to DefWindowProc passes it up.
 void MouseWheel(HWND top, int x, int y, int delta, Modifiers mods = {});
+// The press a WM_KEYDOWN or WM_CHAR came with (0: none).
+inline std::uint32_t KeyPressOf(LPARAM lParam) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32);
+}
 void KeyDown(WORD vk, bool repeat = false);
 void KeyUp(WORD vk);
 void Char(DWORD codepoint);

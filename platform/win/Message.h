@@ -101,6 +101,8 @@ struct MSG {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    POINT pt{};          // pointer input: where the pointer was on the screen
+    bool input = false;  // came from the input (win::input), with pt
 };
 
 }  // namespace win

@@ -246,9 +246,10 @@ void DrawText(const DC& dc, const std::string& utf8, const RECT& box, UINT forma
     if (!s || utf8.empty()) return;
     RECT inSurface = box;
     OffsetRect(&inSurface, dc.Origin().x, dc.Origin().y);
-    RECT clip = dc.Clip();
-    if (!(format & DT_NOCLIP)) IntersectRect(&clip, &clip, &inSurface);
-    if (IsRectEmpty(&clip)) return;
+    std::vector<RECT> clips;
+    for (RECT clip : dc.ClipRects())
+        if ((format & DT_NOCLIP) || IntersectRect(&clip, &clip, &inSurface)) clips.push_back(clip);
+    if (clips.empty()) return;
 
     Fonts& f = F();
     std::lock_guard lock(f.lock);
@@ -273,18 +274,20 @@ void DrawText(const DC& dc, const std::string& utf8, const RECT& box, UINT forma
     for (const Placed& p : line.glyphs) {
         const Glyph& g = *p.glyph;
         const RECT area{x + p.x + g.left, baseline - g.top, x + p.x + g.left + g.width, baseline - g.top + g.rows};
-        RECT visible;
-        if (!IntersectRect(&visible, &area, &clip)) continue;
-        for (int py = visible.top; py < visible.bottom; ++py) {
-            const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(py - area.top) * g.width;
-            Pixel* row = s->Row(py);
-            for (int px = visible.left; px < visible.right; ++px) {
-                const int a = cov[px - area.left];
-                if (a == 0) continue;
-                row[px] = a == 255 ? ink : Blend(row[px], ink, a);
+        for (const RECT& clip : clips) {
+            RECT visible;
+            if (!IntersectRect(&visible, &area, &clip)) continue;
+            for (int py = visible.top; py < visible.bottom; ++py) {
+                const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(py - area.top) * g.width;
+                Pixel* row = s->Row(py);
+                for (int px = visible.left; px < visible.right; ++px) {
+                    const int a = cov[px - area.left];
+                    if (a == 0) continue;
+                    row[px] = a == 255 ? ink : Blend(row[px], ink, a);
+                }
             }
+            UnionRect(&touched, &touched, &visible);
         }
-        UnionRect(&touched, &touched, &visible);
     }
     if (!IsRectEmpty(&touched)) s->MarkDirty(touched);
 }

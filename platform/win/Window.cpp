@@ -5,6 +5,48 @@
 // user-interface thread touches the table. The queue is shared with other
 // threads through PostMessage, which checks handles against an array of
 // atomics instead of the table.
+//
+// Painting, the rules this file keeps:
+//
+// What a window may draw on. Every top-level window has one surface; its
+// descendants draw into it. A window's DC (GetDC, BeginPaint, the paint
+// overlays) is clipped to what is visible of the window: its client area,
+// cut by every ancestor's, less every visible sibling that lies above it
+// (later among its parent's children) and the same for each ancestor, less
+// its own visible children. So no window ever draws over another, whenever
+// it draws (inside WM_PAINT or straight from an input handler), and a
+// hidden window (itself or an ancestor) draws nothing.
+//
+// What invalidates what. Each window keeps the region of its client area
+// that waits to be painted (exact, not a bounding box).
+// - InvalidateRect adds to the window's own region only: its children are
+//   not drawn over by its painting, so they keep their pixels.
+// - A window that appears, moves or changes size (MoveWindow, ShowWindow,
+//   SetParent into a new place, creation, raising it above its siblings)
+//   is invalid whole, with all its visible descendants: none of its old
+//   pixels is reused.
+// - The area a window leaves or uncovers (the old rectangle of a move or a
+//   resize, a hide, a destruction, a move to another parent, a lowering
+//   below its siblings) is exposed in the parent's coordinates: invalid in
+//   the parent and in every visible window under the parent that it
+//   overlaps, down the tree. Whatever lay beneath paints again.
+// - A change of the window system's own state of a window (enabled, text)
+//   invalidates the window whole; a change a window's owner keeps (a
+//   control's colour, caption, checked state) is the owner's to invalidate.
+// - A top-level window that changes size has a surface of the new size and
+//   is invalid whole, all its descendants with it. Top-level windows do not
+//   share pixels: one that closes or hides (a menu, a modal form, a message
+//   box) uncovers the others on the screen, which whoever shows the
+//   surfaces uploads again (their pixels are whole).
+//
+// When painting happens. WM_PAINT is produced only when no other message is
+// queued, parents before children; the window's region is taken as it is
+// delivered, and until its WM_PAINT returns every DC on the window
+// (BeginPaint's, GetDC's) is clipped to that region within the visible
+// area, so that the window's painting and its overlays cover the same
+// pixels; an invalidation made while painting waits for the next paint. UpdateWindow
+// paints a window and its descendants at once. The paint overlays of a
+// window (video) run after its WM_PAINT, clipped the same way.
 #include "platform/win/Window.h"
 
 #include <algorithm>
@@ -16,8 +58,10 @@
 #include <mutex>
 
 #include "platform/win/DropFiles.h"
+#include "platform/win/Input.h"
 #include "platform/win/MessageWaiter.h"
 #include "platform/win/Rect.h"
+#include "platform/win/Region.h"
 
 namespace win {
 namespace {
@@ -38,8 +82,13 @@ struct Window {
     ShowState showState = ShowState::Normal;  // top-level windows only
     UINT classStyle = 0;
     std::shared_ptr<WNDPROC> proc;
-    RECT invalid{};     // bounding rectangle of pending invalidations
-    RECT painting{};    // what the WM_PAINT being handled covers
+    Region invalid;     // what waits to be painted (client coordinates)
+    // What is visible of the window (VisibleRegion), as of the layout
+    // generation it was worked out at.
+    Region visibleCache;
+    std::uint64_t visibleGeneration = 0;
+    Region painting;    // what the WM_PAINT being handled covers
+    bool inPaint = false;
     std::shared_ptr<Surface> surface;  // top-level windows only
 };
 
@@ -73,8 +122,17 @@ struct State {
     WindowObserver* observer = nullptr;
     std::vector<Timer> timers;  // UI thread only
     std::array<bool, 256> queuedKeys{};  // as the keyboard messages taken so far left them
+    std::vector<std::uint32_t> keyPressesInHand;  // whose WM_KEYDOWN is being handled
+    std::uint32_t usedKeyPress = 0;               // the last press a window used on its key-down
     UINT doubleClickTime = kDefaultDoubleClickTime;
     SIZE screen{};
+    // A repaint check paints into a scratch surface: nothing of it may
+    // reach the observer (which would show the scratch on the screen).
+    bool checking = false;
+    // Counts changes of the window tree's layout (creation, destruction,
+    // bounds, visibility, stacking, parents): a cached visible region of an
+    // older count is stale.
+    std::uint64_t layoutGeneration = 1;
 
     // Shared with other threads.
     std::mutex queueLock;
@@ -114,12 +172,6 @@ Window* Find(HWND h) {
 
 bool RectEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
-RECT Union(const RECT& a, const RECT& b) {
-    RECT out;
-    UnionRect(&out, &a, &b);
-    return out;
-}
-
 RECT Intersect(const RECT& a, const RECT& b) {
     RECT out;
     IntersectRect(&out, &a, &b);
@@ -146,22 +198,36 @@ Window* TopOf(Window* w) {
     return w;
 }
 
-// The visible part of the window's client area, in top-level coordinates;
-// empty when the window or a parent below the top level is hidden.
-RECT VisibleClip(const Window& w) {
-    POINT origin = TopOrigin(w);
-    RECT clip{origin.x, origin.y, origin.x + w.rect.Width(), origin.y + w.rect.Height()};
+RECT RectInTop(const Window& w) {
+    const POINT o = TopOrigin(w);
+    return RECT{o.x, o.y, o.x + w.rect.Width(), o.y + w.rect.Height()};
+}
+
+// What is visible of the window's client area, in top-level coordinates:
+// cut by the ancestors' client areas, less the visible siblings above the
+// window and above each ancestor, less the window's visible children.
+// Empty when the window or an ancestor below the top level is hidden.
+Region VisibleRegion(const Window& w) {
+    Region visible(RectInTop(w));
+    for (HWND ch : w.children) {
+        const Window* c = Find(ch);
+        if (c && c->visible) visible.Subtract(RectInTop(*c));
+    }
     const Window* cur = &w;
     while (cur->parent) {
-        if (!cur->visible) return RECT{};
+        if (!cur->visible) return Region{};
         const Window* parent = Find(cur->parent);
-        if (!parent) return RECT{};
-        POINT po = TopOrigin(*parent);
-        RECT pr{po.x, po.y, po.x + parent->rect.Width(), po.y + parent->rect.Height()};
-        clip = Intersect(clip, pr);
+        if (!parent) return Region{};
+        visible.Intersect(RectInTop(*parent));
+        const auto self = std::find(parent->children.begin(), parent->children.end(), cur->handle);
+        for (auto it = self == parent->children.end() ? self : self + 1; it != parent->children.end(); ++it) {
+            const Window* above = Find(*it);
+            if (above && above->visible) visible.Subtract(RectInTop(*above));
+        }
+        if (visible.Empty()) return visible;
         cur = parent;
     }
-    return clip;
+    return visible;
 }
 
 bool VisibleChain(const Window& w) {
@@ -183,15 +249,33 @@ LRESULT Call(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 void NotifyChanged(Window* w) {
     auto& s = S();
-    if (s.observer && w && !w->parent) s.observer->TopLevelChanged(w->handle);
+    if (s.observer && !s.checking && w && !w->parent) s.observer->TopLevelChanged(w->handle);
 }
 
-// Adds `r` (client coordinates of `w`) to the invalid area of `w` and of
+// An invalid region of many pieces (a hidden window invalidated over and
+// over, which never paints) becomes its bounding box: painting more than
+// needed is harmless, and the region stays small.
+constexpr std::size_t kMaxInvalidPieces = 32;
+
+void AddInvalid(Window& w, const RECT& clipped) {
+    w.invalid.Add(clipped);
+    if (w.invalid.Rects().size() > kMaxInvalidPieces) w.invalid = Region(w.invalid.Bounds());
+}
+
+// Adds `r` (client coordinates of `w`) to the window's own invalid region.
+void InvalidateOwn(Window& w, const RECT& r) {
+    const RECT clipped = Intersect(r, ClientOf(w));
+    if (!RectEmpty(clipped)) AddInvalid(w, clipped);
+}
+
+void LayoutChanged() { ++S().layoutGeneration; }
+
+// Exposes `r` (client coordinates of `w`): invalid in `w` and in each of
 // its visible descendants that it overlaps.
 void InvalidateTree(Window& w, const RECT& r) {
     RECT clipped = Intersect(r, ClientOf(w));
     if (RectEmpty(clipped)) return;
-    w.invalid = Union(w.invalid, clipped);
+    AddInvalid(w, clipped);
     for (HWND ch : w.children) {
         Window* c = Find(ch);
         if (!c || !c->visible) continue;
@@ -204,7 +288,7 @@ void InvalidateTree(Window& w, const RECT& r) {
 // Depth-first, parents before children: the first window that needs paint.
 Window* FindPaintTarget(Window& w) {
     if (!w.visible) return nullptr;
-    if (!RectEmpty(w.invalid)) return &w;
+    if (!w.invalid.Empty()) return &w;
     for (HWND ch : w.children) {
         Window* c = Find(ch);
         if (!c) continue;
@@ -225,7 +309,7 @@ Window* NextPaintTarget() {
 
 void FlushAll() {
     auto& s = S();
-    if (!s.observer) return;
+    if (!s.observer || s.checking) return;
     std::vector<HWND> tops = s.topLevels;
     for (HWND top : tops) {
         Window* w = Find(top);
@@ -235,7 +319,7 @@ void FlushAll() {
     }
 }
 
-void RunOverlays(HWND h, const RECT& painted) {
+void RunOverlays(HWND h, const Region& painted) {
     auto& s = S();
     std::vector<std::shared_ptr<PaintOverlay>> draws;
     for (const Overlay& o : s.overlays)
@@ -247,13 +331,12 @@ void RunOverlays(HWND h, const RECT& painted) {
     }
 }
 
-bool CoveredByOverlay(HWND h, const RECT& painted) {
+bool CoveredByOverlay(HWND h, const Region& painted) {
     for (const Overlay& o : S().overlays) {
         if (o.hwnd != h || !o.cover) continue;
-        const RECT c = o.cover();
-        if (!RectEmpty(c) && c.left <= painted.left && c.top <= painted.top && painted.right <= c.right &&
-            painted.bottom <= c.bottom)
-            return true;
+        Region rest = painted;
+        rest.Subtract(o.cover());
+        if (rest.Empty()) return true;
     }
     return false;
 }
@@ -261,21 +344,16 @@ bool CoveredByOverlay(HWND h, const RECT& painted) {
 void DeliverPaint(HWND h) {
     Window* w = Find(h);
     if (!w) return;
-    w->painting = w->invalid;
-    w->invalid = RECT{};
-    const RECT painted = w->painting;
-    // The parent paints over the area of its children: they paint again
-    // after it, even those that painted themselves since the invalidation.
-    for (HWND ch : w->children) {
-        Window* c = Find(ch);
-        if (!c || !c->visible) continue;
-        RECT inChild = painted;
-        OffsetRect(&inChild, -c->rect.left, -c->rect.top);
-        InvalidateTree(*c, inChild);
-    }
+    w->painting = std::move(w->invalid);
+    w->invalid.Clear();
+    w->inPaint = true;
+    const Region painted = w->painting;
     if (!CoveredByOverlay(h, painted)) Call(h, WM_PAINT, 0, 0);
     RunOverlays(h, painted);
-    if (Window* again = Find(h)) again->painting = RECT{};
+    if (Window* again = Find(h)) {
+        again->painting.Clear();
+        again->inPaint = false;
+    }
 }
 
 // The timer due first, if it is due by `now`.
@@ -360,16 +438,16 @@ HWND CreateWindowEx(const CreateParams& params) {
         parent->children.push_back(h);
     } else {
         s.topLevels.push_back(h);
-        if (s.observer) s.observer->TopLevelCreated(h);
     }
+    LayoutChanged();
+    if (!parent && s.observer) s.observer->TopLevelCreated(h);
     Call(h, WM_CREATE, 0, 0);
     if (Window* cw = Find(h)) {
         Call(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw->rect.Width(), cw->rect.Height()));
     }
-    if (Window* cw = Find(h)) {
-        cw->invalid = ClientOf(*cw);
-        if (cw->visible) InvalidateInParent(*cw, cw->rect);
-    }
+    // A new window is drawn whole; it covers what lies beneath, which
+    // needs no paint for that.
+    if (Window* cw = Find(h)) InvalidateOwn(*cw, ClientOf(*cw));
     return h;
 }
 
@@ -387,10 +465,12 @@ BOOL DestroyWindow(HWND hwnd) {
 
     w = Find(hwnd);
     if (!w) return 1;
-    if (w->visible) InvalidateInParent(*w, w->rect);
     if (Window* p = Find(w->parent)) {
         auto& kids = p->children;
         kids.erase(std::remove(kids.begin(), kids.end(), hwnd), kids.end());
+        LayoutChanged();
+        // What it covered shows again.
+        if (w->visible) InvalidateTree(*p, w->rect);
     }
     const bool topLevel = !w->parent;
     std::erase_if(s.overlays, [&](const Overlay& o) {
@@ -491,15 +571,16 @@ HWND SetParent(HWND child, HWND newParent) {
     }
     const HWND old = w->parent;
     if (old == newParent) return old;
-    if (w->visible) InvalidateInParent(*w, w->rect);
     if (Window* op = Find(old)) {
         std::erase(op->children, child);
+        if (w->visible) InvalidateTree(*op, w->rect);
     } else {
         std::erase(s.topLevels, child);
         if (s.observer) s.observer->TopLevelDestroyed(child);
         w->surface.reset();
     }
     w->parent = newParent;
+    LayoutChanged();
     if (np) {
         np->children.push_back(child);
     } else {
@@ -508,13 +589,33 @@ HWND SetParent(HWND child, HWND newParent) {
         if (s.observer) s.observer->TopLevelCreated(child);
     }
     InvalidateTree(*w, ClientOf(*w));
-    if (w->visible) InvalidateInParent(*w, w->rect);
     return old ? old : HWND{};
 }
 
 std::vector<HWND> GetChildren(HWND hwnd) {
     Window* w = Find(hwnd);
     return w ? w->children : std::vector<HWND>{};
+}
+
+BOOL SetWindowZOrder(HWND hwnd, bool top) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    Window* p = Find(w->parent);
+    if (!p) return 1;  // top-level windows are stacked by whoever shows them
+    auto& kids = p->children;
+    const bool already = top ? kids.back() == hwnd : kids.front() == hwnd;
+    if (already) return 1;
+    std::erase(kids, hwnd);
+    LayoutChanged();
+    if (top) {
+        kids.push_back(hwnd);
+        if (w->visible) InvalidateTree(*w, ClientOf(*w));
+    } else {
+        kids.insert(kids.begin(), hwnd);
+        if (w->visible) InvalidateTree(*p, w->rect);
+    }
+    WakeMessageLoop();
+    return 1;
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
@@ -529,12 +630,15 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     if (old == next) return 1;
     const bool sized = old.Width() != width || old.Height() != height;
     w->rect = next;
+    LayoutChanged();
     if (w->surface && sized) w->surface->Resize(width, height, PixelFromColor(GetSysColor(COLOR_BTNFACE)));
-    if (repaint && w->visible) {
-        InvalidateInParent(*w, old);
-        InvalidateInParent(*w, next);
+    // A child's pixels are not carried along: it paints whole where it is
+    // now, and the area it left paints in whatever lies there. A top-level
+    // window that only moved keeps its surface as it is.
+    if (repaint && (w->parent || sized)) {
+        InvalidateTree(*w, ClientOf(*w));
+        if (w->visible) InvalidateInParent(*w, old);
     }
-    if (repaint) InvalidateTree(*w, ClientOf(*w));
     NotifyChanged(w);
     if (old.left != next.left || old.top != next.top) Call(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
     if (sized && IsWindow(hwnd)) Call(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
@@ -599,8 +703,9 @@ BOOL ShowWindow(HWND hwnd, BOOL show) {
     const bool was = w->visible;
     if (was == (show != 0)) return was;
     w->visible = show != 0;
+    LayoutChanged();
     if (w->visible) InvalidateTree(*w, ClientOf(*w));
-    InvalidateInParent(*w, w->rect);
+    else InvalidateInParent(*w, w->rect);
     NotifyChanged(w);
     Call(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
     return was;
@@ -617,6 +722,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     const bool wasDisabled = !w->enabled;
     if (w->enabled == (enable != 0)) return wasDisabled;
     w->enabled = enable != 0;
+    InvalidateOwn(*w, ClientOf(*w));
     if (!w->enabled) {
         auto& s = S();
         if (s.capture && IsInSubtree(s.capture, hwnd)) ReleaseCapture();
@@ -633,7 +739,9 @@ BOOL IsWindowEnabled(HWND hwnd) {
 BOOL SetWindowText(HWND hwnd, const std::string& text) {
     Window* w = Find(hwnd);
     if (!w) return 0;
+    if (w->text == text) return 1;
     w->text = text;
+    InvalidateOwn(*w, ClientOf(*w));
     NotifyChanged(w);
     return 1;
 }
@@ -741,40 +849,42 @@ HWND GetCapture() { return S().capture; }
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
     Window* w = Find(hwnd);
     if (!w) return 0;
-    InvalidateTree(*w, rect ? *rect : ClientOf(*w));
+    InvalidateOwn(*w, rect ? *rect : ClientOf(*w));
     WakeMessageLoop();
+    return 1;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, UINT flags) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    const RECT area = rect ? *rect : ClientOf(*w);
+    if (flags & RDW_ALLCHILDREN) InvalidateTree(*w, area);
+    else InvalidateOwn(*w, area);
+    if (flags & RDW_UPDATENOW) UpdateWindow(hwnd);
+    else WakeMessageLoop();
     return 1;
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     Window* w = Find(hwnd);
     if (!w) return 0;
-    if (!rect) {
-        w->invalid = RECT{};
-        return 1;
-    }
-    // A bounding rectangle shrinks only when the validated part covers it
-    // on a whole side; otherwise the rest stays invalid.
-    RECT v = Intersect(*rect, w->invalid);
-    if (RectEmpty(v)) return 1;
-    RECT& inv = w->invalid;
-    if (v == inv) {
-        inv = RECT{};
-    } else if (v.left == inv.left && v.right == inv.right) {
-        if (v.top == inv.top) inv.top = v.bottom;
-        else if (v.bottom == inv.bottom) inv.bottom = v.top;
-    } else if (v.top == inv.top && v.bottom == inv.bottom) {
-        if (v.left == inv.left) inv.left = v.right;
-        else if (v.right == inv.right) inv.right = v.left;
-    }
+    if (rect) w->invalid.Subtract(*rect);
+    else w->invalid.Clear();
     return 1;
 }
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect) {
     Window* w = Find(hwnd);
     if (!w) return 0;
-    if (rect) *rect = w->invalid;
-    return !RectEmpty(w->invalid);
+    if (rect) *rect = w->invalid.Bounds();
+    return !w->invalid.Empty();
+}
+
+BOOL GetUpdateRegion(HWND hwnd, Region* region) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    if (region) *region = w->invalid;
+    return !w->invalid.Empty();
 }
 
 BOOL UpdateWindow(HWND hwnd) {
@@ -785,7 +895,7 @@ BOOL UpdateWindow(HWND hwnd) {
     CollectSubtree(hwnd, subtree);
     for (HWND h : subtree) {
         Window* t = Find(h);
-        if (t && VisibleChain(*t) && !RectEmpty(t->invalid)) DeliverPaint(h);
+        if (t && VisibleChain(*t) && !t->invalid.Empty()) DeliverPaint(h);
     }
     return 1;
 }
@@ -795,7 +905,15 @@ DC GetDC(HWND hwnd) {
     if (!w) return DC{};
     Window* top = TopOf(w);
     if (!top || !top->surface) return DC{};
-    return DC(top->surface, TopOrigin(*w), VisibleClip(*w));
+    auto& s = S();
+    if (w->visibleGeneration != s.layoutGeneration) {
+        w->visibleCache = VisibleRegion(*w);
+        w->visibleGeneration = s.layoutGeneration;
+    }
+    DC dc(top->surface, TopOrigin(*w), w->visibleCache);
+    // While the window paints, whatever draws on it draws within the
+    // region being painted, as its overlays do after it.
+    return w->inPaint ? dc.Clipped(w->painting) : dc;
 }
 
 DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
@@ -805,11 +923,11 @@ DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
         return DC{};
     }
     // Called outside a delivered WM_PAINT: take what is invalid now.
-    if (RectEmpty(w->painting)) {
-        w->painting = w->invalid;
-        w->invalid = RECT{};
+    if (!w->inPaint) {
+        w->painting = std::move(w->invalid);
+        w->invalid.Clear();
     }
-    if (ps) ps->rcPaint = w->painting;
+    if (ps) ps->rcPaint = w->painting.Bounds();
     return GetDC(hwnd).Clipped(w->painting);
 }
 
@@ -837,7 +955,73 @@ void SetWindowObserver(WindowObserver* observer) { S().observer = observer; }
 void FlushWindow(HWND hwnd) {
     auto& s = S();
     Window* top = TopOf(Find(hwnd));
-    if (top && s.observer) s.observer->SurfaceFlushed(top->handle);
+    if (top && s.observer && !s.checking) s.observer->SurfaceFlushed(top->handle);
+}
+
+RepaintCheck CheckRepaint(HWND hwnd) {
+    RepaintCheck out;
+    Window* top = TopOf(Find(hwnd));
+    if (!top || !top->surface) return out;
+    const HWND topHandle = top->handle;
+    UpdateWindow(topHandle);
+    top = Find(topHandle);
+    if (!top || !top->surface) return out;
+    std::vector<HWND> subtree;
+    CollectSubtree(topHandle, subtree);
+    // What the paint cycle left pending (a paint handler may invalidate):
+    // put back afterwards, as are the surface and its change marks.
+    std::vector<Region> pending;
+    for (HWND h : subtree) {
+        Window* w = Find(h);
+        pending.push_back(w ? w->invalid : Region{});
+    }
+    const std::shared_ptr<Surface> real = top->surface;
+    out.painted = *real;
+    auto scratch =
+        std::make_shared<Surface>(real->Width(), real->Height(), PixelFromColor(GetSysColor(COLOR_BTNFACE)));
+    top->surface = scratch;
+    InvalidateTree(*top, ClientOf(*top));
+    {
+        // Off again however the paint ends (a window procedure may throw).
+        struct Checking {
+            Checking() { S().checking = true; }
+            ~Checking() { S().checking = false; }
+        } checking;
+        UpdateWindow(topHandle);
+    }
+    for (std::size_t i = 0; i < subtree.size(); ++i)
+        if (Window* w = Find(subtree[i])) w->invalid = pending[i];
+    if (Window* again = Find(topHandle)) {
+        if (again->surface == scratch) again->surface = real;
+    }
+    out.whole = *scratch;
+    out.checked = true;
+    const int width = std::min(out.painted.Width(), out.whole.Width());
+    const int height = std::min(out.painted.Height(), out.whole.Height());
+    for (int y = 0; y < height; ++y) {
+        const Pixel* a = out.painted.Row(y);
+        const Pixel* b = out.whole.Row(y);
+        for (int x = 0; x < width; ++x) {
+            if (((a[x] ^ b[x]) & 0x00FFFFFFu) == 0) continue;
+            const RECT at{x, y, x + 1, y + 1};
+            if (out.differing++ == 0) out.bounds = at;
+            else UnionRect(&out.bounds, &out.bounds, &at);
+        }
+    }
+    return out;
+}
+
+Surface RepaintDifference(const RepaintCheck& check) {
+    Surface out(check.whole);
+    for (int y = 0; y < out.Height(); ++y) {
+        Pixel* row = out.Row(y);
+        for (int x = 0; x < out.Width(); ++x) {
+            const bool differs = ((check.painted.At(x, y) ^ row[x]) & 0x00FFFFFFu) != 0;
+            // A quarter of the brightness, so that the magenta stands out.
+            row[x] = differs ? 0xFFFF00FFu : 0xFF000000u | ((row[x] >> 2) & 0x003F3F3Fu);
+        }
+    }
+    return out;
 }
 
 std::vector<HWND> GetTopLevelWindows() { return S().topLevels; }
@@ -860,6 +1044,11 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessage(MSG{hwnd, msg, wParam, lParam});
+}
+
+BOOL PostMessage(const MSG& message) {
+    const HWND hwnd = message.hwnd;
     if (hwnd) {
         const std::uint32_t index = SlotOf(hwnd);
         if (index >= kMaxWindows || LiveHandles()[index].load(std::memory_order_acquire) != hwnd.value) return 0;
@@ -867,7 +1056,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto& s = S();
     {
         std::lock_guard lock(s.queueLock);
-        s.queue.push_back(MSG{hwnd, msg, wParam, lParam});
+        s.queue.push_back(message);
         if (s.waiter) s.waiter->Wake();
     }
     s.queueWake.notify_all();
@@ -897,6 +1086,34 @@ void WakeMessageLoop() {
 
 namespace {
 
+bool IsPointerMessage(UINT m) {
+    switch (m) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+        case WM_MOUSEWHEEL: return true;
+        default: return false;
+    }
+}
+
+// Hands a pointer message to `to`, at its screen point in to's client
+// area as `to` lies now.
+void Retarget(MSG& msg, HWND to) {
+    Window* target = Find(to);
+    Window* top = TopOf(target);
+    if (!target || !top) return;
+    const POINT origin = TopOrigin(*target);
+    msg.hwnd = to;
+    msg.lParam = MAKELPARAM(msg.pt.x - top->rect.left - origin.x, msg.pt.y - top->rect.top - origin.y);
+}
+
 // The next message, if any: queued messages first, then WM_QUIT, then a
 // paint. `remove` takes a queued message off the queue.
 bool NextMessage(MSG* msg, bool remove) {
@@ -909,6 +1126,12 @@ bool NextMessage(MSG* msg, bool remove) {
             // Keys from the input go to the window that has the focus when
             // they are taken, after the focus moves that earlier keys made.
             if (!msg->hwnd && (key || msg->message == WM_CHAR)) msg->hwnd = s.focus;
+            // Pointer input goes to the window that holds the capture when
+            // it is taken: the moves of a quick drag are posted before the
+            // press that takes the capture has been handled.
+            if (s.capture && msg->hwnd && msg->hwnd != s.capture && IsPointerMessage(msg->message) &&
+                msg->input)
+                Retarget(*msg, s.capture);
             if (remove) {
                 s.queue.pop_front();
                 if (key) s.queuedKeys[msg->wParam & 0xFF] = msg->message == WM_KEYDOWN;
@@ -1023,6 +1246,22 @@ BOOL GetMessage(MSG* msg) {
 
 LRESULT DispatchMessage(const MSG& msg) {
     if (!msg.hwnd || !Find(msg.hwnd)) return 0;
+    auto& s = S();
+    if (msg.message == WM_CHAR) {
+        // The character of a press used on its key-down goes nowhere.
+        const std::uint32_t press = input::KeyPressOf(msg.lParam);
+        if (press != 0 && (press == s.usedKeyPress || std::find(s.keyPressesInHand.begin(), s.keyPressesInHand.end(),
+                                                                press) != s.keyPressesInHand.end()))
+            return 0;
+    }
+    if (msg.message == WM_KEYDOWN) {
+        const std::uint32_t press = input::KeyPressOf(msg.lParam);
+        s.keyPressesInHand.push_back(press);
+        const LRESULT used = Call(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        std::erase(s.keyPressesInHand, press);
+        if (used != 0 && press != 0) s.usedKeyPress = press;
+        return used;
+    }
     if (msg.message == WM_PAINT) {
         DeliverPaint(msg.hwnd);
         return 0;

@@ -11,6 +11,7 @@
 
 #include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
+#include "platform/win/Region.h"
 #include "platform/win/Types.h"
 
 namespace win {
@@ -73,11 +74,16 @@ HWND GetAncestorTop(HWND hwnd);
 HWND SetParent(HWND child, HWND newParent);
 // Children in creation order (the first is at the bottom).
 std::vector<HWND> GetChildren(HWND hwnd);
+// Puts the window above all its siblings (top) or below them all. What it
+// now covers needs no paint; raised, it paints whole; lowered, the area it
+// covered is exposed in the parent.
+BOOL SetWindowZOrder(HWND hwnd, bool top);
 
 // Position and size relative to the parent's client area. A size change
 // sends WM_SIZE synchronously, before the call returns, so a handler that
-// resizes again nests a second WM_SIZE. The old and new areas are
-// invalidated in the parent and the window is invalidated whole.
+// resizes again nests a second WM_SIZE. With `repaint` the window and its
+// descendants are invalidated whole and the old area is exposed in the
+// parent (a top-level window that only moved paints nothing).
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint = 1);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);   // in the parent's client coordinates
 BOOL GetClientRect(HWND hwnd, RECT* rect);   // (0, 0, width, height)
@@ -140,6 +146,12 @@ void SetScreenSize(int width, int height);
 // window go to the focus window of the moment they are taken from the
 // queue, so a key typed after a Tab reaches the window the Tab moved to.
 //
+// A window procedure that answers WM_KEYDOWN with nonzero used the key (a
+// shortcut, a move of the focus): the characters typed with that press
+// are dropped, so a key that opens a dialog types nothing into it. So are
+// the characters of a press whose WM_KEYDOWN is still being handled (its
+// handler runs a loop of its own: the dialog).
+//
 // Whether a key was down as of the keyboard messages taken from the queue
 // so far: a handler of a key sees the Shift that went with it, however
 // much later it runs (input::IsKeyDown is the state of the input now).
@@ -155,13 +167,19 @@ BOOL GetKeyState(WORD vk);
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse);  // 0 when refused
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
-// Painting. The invalid area of a window is the bounding rectangle of all
-// invalidations since its last paint; invalidating a window invalidates the
-// overlapping part of its visible descendants too, so that they are painted
-// after it. WM_PAINT is produced only when no other message is queued.
+// Painting (the rules stand at the top of Window.cpp). The invalid region
+// of a window is the union of its invalidations since its last paint.
+// InvalidateRect invalidates the window alone: its children are clipped
+// out of its painting and keep their pixels. WM_PAINT is produced only when
+// no other message is queued.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase = 1);  // null: whole client area
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;  // the visible descendants it overlaps too
+inline constexpr UINT RDW_UPDATENOW = 0x0100;    // and paint them before returning
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, UINT flags);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
+// The bounding rectangle of the invalid region; false when it is empty.
 BOOL GetUpdateRect(HWND hwnd, RECT* rect);
+BOOL GetUpdateRegion(HWND hwnd, Region* region);
 // Sends WM_PAINT at once to the window and its descendants that have an
 // invalid area.
 BOOL UpdateWindow(HWND hwnd);
@@ -170,11 +188,14 @@ struct PAINTSTRUCT {
     RECT rcPaint;
 };
 // A device context on the window's client area, usable at any time: origin
-// at the client's top-left corner, clipped to the client area and its
-// ancestors'. A window that is hidden (itself or a parent) draws nothing.
+// at the client's top-left corner, clipped to what is visible of the
+// window (the client area and its ancestors', less the visible siblings
+// above it and above each ancestor, less its visible children). A window
+// that is hidden (itself or a parent) draws nothing. While the window
+// handles WM_PAINT, also clipped to the region being painted.
 DC GetDC(HWND hwnd);
-// Within WM_PAINT: the device context clipped to the invalid area, which is
-// then validated.
+// Within WM_PAINT: the device context clipped to the invalid region, which
+// is then validated.
 DC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 
@@ -183,6 +204,10 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // sleeping in GetMessage or WaitMessage.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// The same with the whole message (pointer input keeps its screen point:
+// taken from the queue while a window holds the capture, it goes to that
+// window, at that point).
+BOOL PostMessage(const MSG& msg);
 void PostQuitMessage(int exitCode);
 // Blocks until a message is there (a paint counts); false on WM_QUIT.
 BOOL GetMessage(MSG* msg);
@@ -227,6 +252,25 @@ void SetWindowObserver(WindowObserver* observer);  // null to stop
 // `hwnd` changed and should be shown now (video drawn outside WM_PAINT,
 // a loop that blocks the UI thread).
 void FlushWindow(HWND hwnd);
+
+// The repaint check: paints the top-level window that holds `hwnd` and all
+// its descendants whole, from scratch (a fresh surface of the colour a new
+// window starts with, everything invalid), and compares that with the
+// surface as the ordinary paint cycle left it. Pending paints are done
+// first; the window's own surface and invalid regions are left as they
+// were. Any difference is an invalidation that was missed (or a paint
+// that depends on what was there before).
+struct RepaintCheck {
+    bool checked = false;    // false when there is no such window
+    long long differing = 0; // pixels that differ
+    RECT bounds{};           // around them (top-level client coordinates)
+    Surface painted;         // as the paint cycle left it
+    Surface whole;           // painted from scratch
+};
+RepaintCheck CheckRepaint(HWND hwnd);
+// A picture of where the two differ: the whole paint dimmed, the pixels
+// that differ in magenta.
+Surface RepaintDifference(const RepaintCheck& check);
 
 // Every window, top-level first; for tests and diagnostics.
 std::vector<HWND> GetTopLevelWindows();

@@ -3,15 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "tests/present/ChildProcess.h"
 #include "tests/present/XServer.h"
 
 namespace apptest {
@@ -31,22 +29,15 @@ protected:
     static void SetUpTestSuite() {
         XServerTest::SetUpTestSuite();
         if (!server_) return;
-        const char* argv[] = {"openbox", "--sm-disable", nullptr};
-        if (posix_spawnp(&wm_, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            wm_ = -1;
-            return;
-        }
+        wm_ = present::test::StartChild({"openbox", "--sm-disable"});
+        if (wm_ <= 0) return;
         PollFor([] {
             return present::test::RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
                    std::string::npos;
         });
     }
     static void TearDownTestSuite() {
-        if (wm_ > 0) {
-            kill(wm_, SIGTERM);
-            waitpid(wm_, nullptr, 0);
-            wm_ = -1;
-        }
+        present::test::EndChild(wm_);
         XServerTest::TearDownTestSuite();
     }
     void SetUp() override {

@@ -33,9 +33,11 @@
 #include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Package.h"
 #include "platform/vcl/TypeInfo.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/RepaintCheck.h"
 
 namespace {
 
@@ -76,7 +78,12 @@ protected:
         for (win::WORD vk : {win::VK_SHIFT, win::VK_CONTROL}) win::input::KeyUp(vk);
         Pump();
     }
-    static void Pump() { vcl::Application()->ProcessMessages(); }
+    // The designer's window must then look as a paint of everything from
+    // scratch does.
+    static void Pump() {
+        vcl::Application()->ProcessMessages();
+        support::ExpectWholeRepaintEverywhere("a pump");
+    }
     win::HWND Top() { return window->GetHandle(); }
     designer::FormDesign& D() { return window->Design(); }
 
@@ -739,6 +746,19 @@ TEST_F(Designer, APackageThatFailsToLoadIsNamedWithItsError) {
 // Copy and paste go through the form file's text: in the same form the
 // copies get free names a grid step on; another designer takes them as
 // they were.
+// A paste of text that is no form says so on the status line and leaves
+// the rest of the window as it was drawn: the panel, the bar, the grid.
+TEST_F(Designer, AFailedPasteSaysSoAndLeavesTheWindowWhole) {
+    Put("TPanel", 16, 16);
+    Put("TKorvelMediaPlayer", 16, 120);
+    Pump();
+    win::SetClipboardText("object Broken: TNoSuchClass\n  Left = \n");
+    D().Select(&D().Form());
+    Key('V', win::VK_CONTROL);
+    EXPECT_NE(window->Status().find("Cannot paste"), std::string::npos) << window->Status();
+    EXPECT_TRUE(support::ExpectWholeRepaint(Top(), "the failed paste"));
+}
+
 TEST_F(Designer, CopyAndPasteThroughTheFormText) {
     auto* panel = Put("TPanel", 16, 16);
     auto* player = Put("TKorvelMediaPlayer", 24, 24);
@@ -828,6 +848,32 @@ TEST_F(Designer, TheMenuBarCutsAndPastesAndLeavesTheEditorsKeysToIt) {
     Key(win::VK_RETURN);
     ASSERT_NE(window->RunWindow(), nullptr) << window->Status();
     EXPECT_FALSE(window->RunWindow()->HasState(vcl::csDesigning));
+}
+
+// Alt and a letter: a title of the menu bar opens its menu, whose items
+// the letter's own character does not choose; the inspector's tabs answer
+// theirs.
+TEST_F(Designer, AltAndALetterOpenAMenuOrAnInspectorTab) {
+    vcl::TMainMenu& bar = window->MenuBar();
+    window->Surface().SetFocus();
+    // As a keyboard sends Alt+R: the press, its character, the release.
+    win::input::KeyDown(win::VK_MENU);
+    win::input::KeyDown('R');
+    win::input::Char('r');
+    win::input::KeyUp('R');
+    win::input::KeyUp(win::VK_MENU);
+    Pump();
+    EXPECT_EQ(bar.OpenIndex(), 3) << "the Run menu is open";
+    EXPECT_EQ(window->RunWindow(), nullptr) << "and its Run item was not chosen by the r";
+    Key(win::VK_ESCAPE);
+    EXPECT_EQ(bar.OpenIndex(), -1);
+
+    designer::TInspector& in = window->Inspector();
+    ASSERT_FALSE(in.EventsShown());
+    Key('V', win::VK_MENU);
+    EXPECT_TRUE(in.EventsShown());
+    Key('P', win::VK_MENU);
+    EXPECT_FALSE(in.EventsShown());
 }
 
 TEST_F(Designer, ComponentsThatAreNoControlsAreIconsToSelect) {

@@ -22,8 +22,10 @@
 #include "platform/win/Snapshot.h"
 #include "platform/vcl/TypeInfo.h"
 #include "tests/apps/WindowManager.h"
+#include "tests/apps/XClose.h"
 #include "tests/present/XServer.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/RepaintLog.h"
 
 extern char** environ;
 
@@ -81,17 +83,21 @@ protected:
         return text;
     }
 
+    // Starts the designer on `form`, or on a new form when it is empty.
     void Start(const std::string& form) {
-        const std::string cmd = "exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "' '" + form + "' > '" +
+        // Every paint of the designer is checked against a paint of the
+        // whole window from scratch.
+        const std::string cmd = repaint_.Assignment() + " exec " + std::string(PELLAX_DESIGNER) + " '" + PELLAX_PACKAGE + "'" +
+                                (form.empty() ? std::string{} : " '" + form + "'") + " > '" +
                                 dir_.File("designer.out") + "' 2>&1";
-        const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        pid_ = present::test::StartChild({"/bin/sh", "-c", cmd});
+        ASSERT_GT(pid_, 0);
     }
     void Stop() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        repaint_.Settle(step_);
+        EXPECT_GT(repaint_.Checks(), 0) << "the designer ran no repaint check";
+        present::test::EndChild(pid_, std::chrono::milliseconds(0));
         // The shell became the designer (exec): wait until its window is
         // gone.
         PollFor([&] { return !server_->HasWindow(title_) && !server_->HasWindow("*" + title_); });
@@ -103,6 +109,8 @@ protected:
         return window_;
     }
     void Xdo(const std::string& args) {
+        repaint_.Read(step_);
+        step_ = "xdotool " + args;
         int status = -1;
         RunCommand("xdotool " + args, &status);
         ASSERT_EQ(status, 0) << "xdotool " << args;
@@ -132,8 +140,19 @@ protected:
         return n;
     }
     std::string Output() const { return Slurp(dir_.File("designer.out")); }
+    // How many of the form's grid dots (black on the form's grey face) a
+    // screen area shows.
+    int GridDotsIn(const win::RECT& area) const {
+        const win::Surface shot = server_->Capture(area);
+        int n = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) n += win::ColorFromPixel(shot.At(x, y)) == 0;
+        return n;
+    }
 
     support::TempDir dir_;
+    support::RepaintLog repaint_;
+    std::string step_ = "the start";
     pid_t pid_ = -1;
     unsigned long window_ = 0;
     std::string title_;
@@ -484,6 +503,179 @@ TEST_F(DesignerUi, AListBoxsLinesAreTypedIntoTheirDialog) {
         return saved.find("ListBox1") != std::string::npos;
     })) << saved << Output() << Picture();
     EXPECT_NE(saved.find("    Items.Strings = (\n      'first'\n      'it''s second')\n"), std::string::npos) << saved;
+}
+
+// Save As of a new form goes through the save dialog: a new name (given
+// the form files' extension) is written and named in the title; a name
+// that exists is asked about first, and No leaves the file alone.
+TEST_F(DesignerUi, SaveAsOfANewFormTakesANewNameAndAsksBeforeReplacing) {
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_NE(Find("Form1 - Designer"), 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    auto saveAs = [&]() -> unsigned long {
+        Xdo("windowactivate --sync " + std::to_string(window_));
+        Xdo("key --clearmodifiers ctrl+shift+s");
+        const unsigned long dialog = server_->FindWindow("Save the form file as", std::chrono::seconds(8));
+        if (dialog) Xdo("windowactivate --sync " + std::to_string(dialog));
+        return dialog;
+    };
+    // Each box opens over the window it belongs to, whatever frame the
+    // window manager puts round it.
+    auto centredOver = [&](unsigned long box, unsigned long over) {
+        const win::RECT b = server_->Geometry(box), o = server_->Geometry(over);
+        EXPECT_NEAR((b.left + b.right) / 2, (o.left + o.right) / 2, 24);
+        EXPECT_NEAR((b.top + b.bottom) / 2, (o.top + o.bottom) / 2, 24);
+    };
+    const unsigned long first = saveAs();
+    ASSERT_NE(first, 0u) << Output() << Picture();
+    centredOver(first, window_);
+    // The name field has the focus: an absolute name, no extension.
+    Xdo("type --delay 30 '" + dir_.File("scene") + "'");
+    Xdo("key --clearmodifiers Return");
+    ASSERT_NE(Find("scene.txt - Designer"), 0u) << "the title names the new file" << Output() << Picture();
+    EXPECT_EQ(Slurp(dir_.File("scene.txt")), kEmptyForm);
+
+    // A panel from the Standard page, then Save As over a file that exists.
+    const std::string before = "object Other: TForm\nend\n";
+    { std::ofstream(dir_.File("other.txt")) << before; }
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(4 + 15, kMenuHeight + 38);
+    ClickAt(kInspectorWidth + 17, kFormTop + 17);
+    ASSERT_NE(server_->FindWindow("*scene.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
+    for (const char* answer : {"n", "y"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_NE(saveAs(), 0u) << Output() << Picture();
+        // It starts in the form's folder with its name: the name replaced.
+        Xdo("key --clearmodifiers ctrl+a");
+        Xdo("type --delay 30 other");
+        Xdo("key --clearmodifiers Return");
+        const unsigned long question = server_->FindWindow("Confirm Save As", std::chrono::seconds(8));
+        ASSERT_NE(question, 0u) << "the replace question" << Output() << Picture();
+        centredOver(question, server_->FindWindow("Save the form file as", std::chrono::seconds(2)));
+        Xdo("windowactivate --sync " + std::to_string(question));
+        Xdo("key --clearmodifiers " + std::string(answer));
+        ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Confirm Save As"); }));
+        if (answer[0] == 'n') {
+            // Still in the dialog: cancelled, nothing written.
+            const unsigned long dialog = server_->FindWindow("Save the form file as", std::chrono::seconds(2));
+            ASSERT_NE(dialog, 0u) << "No leaves the dialog up";
+            Xdo("windowactivate --sync " + std::to_string(dialog));
+            Xdo("key --clearmodifiers Escape");
+            ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Save the form file as"); }));
+            EXPECT_EQ(Slurp(dir_.File("other.txt")), before);
+            EXPECT_TRUE(server_->HasWindow("*scene.txt - Designer"));
+        }
+    }
+    ASSERT_NE(Find("other.txt - Designer"), 0u) << Output() << Picture();
+    std::string saved;
+    EXPECT_TRUE(PollFor([&] {
+        saved = Slurp(dir_.File("other.txt"));
+        return saved.find("object Panel1: TPanel") != std::string::npos;
+    })) << saved;
+    EXPECT_EQ(Slurp(dir_.File("scene.txt")), kEmptyForm) << "the first file stays as it was saved";
+}
+
+}  // namespace
+
+namespace {
+
+// What lost parts of the designer's window: each of these, worked the way a
+// person works them, with the repaint check after every step (a difference
+// fails the test) and the grid looked for on the screen where the form is
+// empty.
+TEST_F(DesignerUi, TheWindowStaysWholeThroughHandlesPlacingMenusAndWindowsOverIt) {
+    const std::string form = dir_.File("whole.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
+    const int fx = kInspectorWidth, fy = kFormTop;
+    auto key = [&](const std::string& keys) {
+        Xdo("key --clearmodifiers " + keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    auto drag = [&](int x0, int y0, int x1, int y1) {
+        Xdo("mousemove " + std::to_string(geometry_.left + x0) + " " + std::to_string(geometry_.top + y0) +
+            " mousedown 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 1; i <= 4; ++i) {
+            Xdo("mousemove " + std::to_string(geometry_.left + x0 + (x1 - x0) * i / 4) + " " +
+                std::to_string(geometry_.top + y0 + (y1 - y0) * i / 4));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        Xdo("mouseup 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    // The empty part of the form, right of where the panel grows to.
+    auto emptyForm = [&] {
+        return win::RECT{geometry_.left + fx + 300, geometry_.top + fy + 150, geometry_.left + fx + 380,
+                         geometry_.top + fy + 200};
+    };
+    ASSERT_TRUE(PollFor([&] { return GridDotsIn(emptyForm()) > 20; })) << Picture();
+
+    // The Standard page, its panel, the form clicked; the panel clicked and
+    // its bottom-right handle dragged.
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 17);
+    ClickAt(fx + 100, fy + 30);
+    drag(fx + 16 + 185, fy + 16 + 41, fx + 16 + 185 + 56, fy + 16 + 41 + 80);
+    EXPECT_TRUE(PollFor([&] { return GridDotsIn(emptyForm()) > 20; })) << "the grid after the handle" << Picture();
+
+    // A band on the empty form, then palette buttons clicked one after
+    // another and the last one placed.
+    drag(fx + 300, fy + 140, fx + 370, fy + 210);
+    for (int k = 1; k <= 3; ++k) ClickAt(4 + k * 32 + 15, kMenuHeight + 38);
+    ClickAt(fx + 40, fy + 240);
+
+    // The panel's Caption edited in the inspector.
+    ClickAt(fx + 100, fy + 30);
+    const int captionRow = RowOf("TPanel", "Caption");
+    ASSERT_GE(captionRow, 0);
+    Xdo("mousemove " + std::to_string(geometry_.left + 60) + " " + std::to_string(geometry_.top + kFirstRow + 40));
+    Xdo("click --repeat 20 --delay 20 4");
+    const int notches = captionRow / 3;
+    for (int i = 0; i < notches; ++i) Xdo("click 5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ClickAt(kValueX + 40, kFirstRow + (captionRow - 3 * notches) * kRow + kRow / 2);
+    Xdo("type --delay 30 Hello");
+    key("Return");
+
+    // A menu opened from the bar and closed again.
+    ClickAt(20, kMenuHeight / 2);
+    key("Escape");
+
+    // The run window, opened with F9 and closed by the window manager.
+    key("F9");
+    unsigned long run = 0;
+    PollFor([&] { return (run = server_->FindWindow("Form1", std::chrono::seconds(2))) != 0; },
+            std::chrono::seconds(20));
+    ASSERT_NE(run, 0u) << Output() << Picture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(apptest::RequestClose(server_->Display(), run));
+    ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Form1"); })) << "the run window closes";
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    EXPECT_TRUE(PollFor([&] { return GridDotsIn(emptyForm()) > 20; })) << "the grid after the run window" << Picture();
+
+    // Maximized, a component placed; then back to its size.
+    const win::RECT before = geometry_;
+    ASSERT_TRUE(apptest::RequestMaximized(server_->Display(), window_, true));
+    ASSERT_TRUE(PollFor([&] { return server_->Geometry(window_).Width() > before.Width(); })) << Picture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    geometry_ = server_->Geometry(window_);
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 300);
+    ASSERT_TRUE(apptest::RequestMaximized(server_->Display(), window_, false));
+    ASSERT_TRUE(PollFor([&] { return server_->Geometry(window_).Width() == before.Width(); })) << Picture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    geometry_ = server_->Geometry(window_);
+
+    // Minimized and restored.
+    Xdo("windowminimize --sync " + std::to_string(window_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Xdo("windowactivate --sync " + std::to_string(window_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    geometry_ = server_->Geometry(window_);
+    EXPECT_TRUE(PollFor([&] { return GridDotsIn(emptyForm()) > 20; })) << "the grid after a restore" << Picture();
+    Stop();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/apps/WindowManager.h"
 #include "tests/present/XServer.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/RepaintLog.h"
 #include "tests/support/SoundServer.h"
 
 extern char** environ;
@@ -59,22 +60,25 @@ protected:
     }
     void TearDown() override {
         if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+            repaint_.Settle(step_);
+            EXPECT_GT(repaint_.Checks(), 0) << "the player ran no repaint check";
         }
+        present::test::EndChild(pid_, std::chrono::milliseconds(0));
     }
 
     // `env`: variables of the player's environment, NAME=VALUE pairs.
     void Start(const std::string& file, const std::string& options = "",
                const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const std::string out = dir_.File("player.out");
-        std::string cmd = "env";
+        // Every paint of the player is checked against a paint of the
+        // whole window from scratch.
+        std::string cmd = "exec env " + repaint_.Assignment();
         for (const auto& [name, value] : env) cmd += " " + name + "=" + support::ShellQuote(value);
         cmd += std::string(" ") + PELLAX_PLAYER + " --size 480x400 " + options + " '" + file + "' > '" + out +
                "' 2>&1";
-        const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
         setenv("PELLAX_AUDIO", "null", 1);
-        ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        pid_ = present::test::StartChild({"/bin/sh", "-c", cmd});
+        ASSERT_GT(pid_, 0);
     }
 
     std::string Output() const {
@@ -85,6 +89,8 @@ protected:
     }
 
     void Xdo(const std::string& args) {
+        repaint_.Read(step_);
+        step_ = "xdotool " + args;
         int status = -1;
         RunCommand("xdotool " + args, &status);
         ASSERT_EQ(status, 0) << "xdotool " << args;
@@ -166,6 +172,8 @@ protected:
     void SendClose() { ASSERT_TRUE(apptest::RequestClose(server_->Display(), window_)); }
 
     support::TempDir dir_;
+    support::RepaintLog repaint_;
+    std::string step_ = "the start";
     std::string clip_;
     pid_t pid_ = -1;
     unsigned long window_ = 0;
@@ -436,6 +444,84 @@ TEST_F(PlayerUi, TheOpenDialogPlaysTheChosenFile) {
     EXPECT_NE(server_->FindWindow(Title("other.avi"), std::chrono::seconds(5)), 0u) << Output();
     EXPECT_TRUE(PollFor([&] { return Output().find("opened " + other) != std::string::npos; })) << Output();
     EXPECT_TRUE(PollFor([&] { return CellShows(1, win::RGB(255, 255, 0)); })) << "playing: Pause enabled";
+    SendClose();
+}
+
+// The open dialog after an error: its own message for a name that does
+// not exist, then a file chosen that cannot be played and the player's box
+// that says so; the dialog, and the dialog opened again, are drawn whole
+// (their fields and list white on the screen as the first time, and the
+// repaint check clean after every step).
+TEST_F(PlayerUi, TheOpenDialogIsDrawnWholeAfterAnErrorMessage) {
+    const std::string bad = dir_.File("not a clip.avi");
+    std::ofstream(bad) << "these are no pictures\n";
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    auto openDialog = [&] {
+        Key("ctrl+o");
+        const unsigned long dialog = server_->FindWindow("Open a media file", std::chrono::seconds(5));
+        if (dialog) Xdo("windowactivate --sync " + std::to_string(dialog));
+        return dialog;
+    };
+    auto whiteIn = [&](unsigned long window) {
+        const win::Surface shot = server_->Capture(server_->Geometry(window));
+        int n = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) n += win::ColorFromPixel(shot.At(x, y)) == win::RGB(255, 255, 255);
+        return n;
+    };
+    unsigned long dialog = openDialog();
+    ASSERT_NE(dialog, 0u) << Output();
+    int drawn = 0;
+    ASSERT_TRUE(PollFor([&] { return (drawn = whiteIn(dialog)) > 2000; })) << "the dialog's fields and list";
+    // A name that does not exist: the dialog says so under its fields, and
+    // stays drawn whole.
+    Key("ctrl+a BackSpace");
+    Xdo("type --delay 5 '" + dir_.File("no such clip.avi") + "'");
+    Key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(server_->HasWindow("Open a media file"));
+    EXPECT_TRUE(PollFor([&] { return whiteIn(dialog) > drawn * 9 / 10; }))
+        << whiteIn(dialog) << " white pixels after the dialog's message, " << drawn << " before";
+    Key("ctrl+a BackSpace");
+    Xdo("type --delay 5 '" + bad + "'");
+    Key("Return");
+    const unsigned long box = server_->FindWindow("Pellax player", std::chrono::seconds(15));
+    ASSERT_NE(box, 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(box) + " key Return");
+    ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Pellax player"); })) << "the box closes";
+    Activate();
+    dialog = openDialog();
+    ASSERT_NE(dialog, 0u) << Output();
+    EXPECT_TRUE(PollFor([&] { return whiteIn(dialog) > drawn * 9 / 10; }))
+        << whiteIn(dialog) << " white pixels, " << drawn << " the first time";
+    repaint_.Settle("the dialog after the error");
+    Key("Escape");
+    SendClose();
+}
+
+// The O that opens the dialog types nothing into it: its name box holds
+// the playing file's name as the player put it there, and Return opens
+// that file again.
+TEST_F(PlayerUi, TheKeyThatOpensTheDialogTypesNothingIntoIt) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    Key("o");
+    const unsigned long dialog = server_->FindWindow("Open a media file", std::chrono::seconds(5));
+    ASSERT_NE(dialog, 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(dialog));
+    Key("Return");
+    EXPECT_TRUE(PollFor([&] { return !server_->HasWindow("Open a media file"); })) << "the dialog closes";
+    auto opened = [&] {
+        const std::string out = Output(), line = "opened " + clip_;
+        int n = 0;
+        for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_TRUE(PollFor([&] { return opened() == 2; })) << Output();
+    EXPECT_EQ(Output().find("message: "), std::string::npos) << Output();
     SendClose();
 }
 

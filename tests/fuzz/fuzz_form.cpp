@@ -33,7 +33,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Initialize();
+    pellax::InitializePackage();
     vcl::RegisterClass<TFuzzForm, vcl::TForm>("TFuzzForm").Method("PlayerNotify", &TFuzzForm::PlayerNotify);
     return 0;
 }

@@ -102,6 +102,9 @@ void BarTest::SetUp() {
 }
 
 void BarTest::TearDown() {
+    // Whatever the test did last, the form looks as a paint of it whole.
+    Pump();
+    support::ExpectWholeRepaintEverywhere("the last step");
     delete form;
     Pump();
     vcl::Application()->OnException = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Resource.h"
 #include "platform/win/Window.h"
+#include "tests/support/RepaintCheck.h"
 
 namespace vcl {
 // Sets print as their bit masks in failure messages.
@@ -106,7 +107,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs the message loop until nothing is left (paints included).
+    // Runs the message loop until nothing is left (paints included). (The
+    // repaint check runs at the end of each test, not here: it paints the
+    // bar, which the tests count, and the tests set the bar's fields
+    // behind its back before they paint it.)
     static void Pump() { vcl::Application()->ProcessMessages(); }
     // Paints the bar at once (as WM_PAINT would), after whatever the form
     // still had to paint: the form's own painting covers its children.

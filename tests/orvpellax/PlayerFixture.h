@@ -15,6 +15,7 @@
 #include "platform/vcl/Forms.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/ScriptedDevice.h"
+#include "tests/support/RepaintCheck.h"
 
 namespace orvtest {
 
@@ -46,7 +47,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static void Pump() { vcl::Application()->ProcessMessages(); }
+    // The windows must then look as a paint of everything from scratch does.
+    static void Pump() {
+        vcl::Application()->ProcessMessages();
+        support::ExpectWholeRepaintEverywhere("a pump");
+    }
 
     // A bevelled panel on the form, `width` x `height` outside.
     vcl::TPanel* NewContainer(int left, int top, int width, int height, vcl::TColor color);

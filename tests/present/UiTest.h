@@ -1,6 +1,8 @@
 // The fixture of the ui tests: one Xvfb per test program, a presenter per
 // test, and a bounded pump that runs the message loop (sleeping in SDL)
-// until a condition holds.
+// until a condition holds. The presenter runs the repaint check whenever
+// the loop goes idle; each pump and the end of the test read its log, and
+// any window that differs from a paint of it whole fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Window.h"
 #include "tests/present/XServer.h"
+#include "tests/support/RepaintLog.h"
 
 namespace present::test {
 
@@ -25,10 +28,17 @@ protected:
         XServerTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(Presenter::Available());
+        repaint_ = std::make_unique<support::RepaintLog>();
+        repaint_->Export();
         presenter_ = std::make_unique<Presenter>();
+        support::RepaintLog::Unexport();
         ASSERT_TRUE(presenter_->Active());
     }
     void TearDown() override {
+        if (repaint_) {
+            vcl::Application()->ProcessMessages();
+            repaint_->Read("the last step");
+        }
         for (vcl::TForm* f : forms_) delete f;
         forms_.clear();
         vcl::Application()->ProcessMessages();
@@ -44,16 +54,21 @@ protected:
         return f;
     }
 
-    // Runs the message loop until `done` holds or `limit` passes.
-    static bool PumpUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        return support::LoopUntil(done, limit, [] { vcl::Application()->ProcessMessages(); });
+    // Runs the message loop until `done` holds or `limit` passes, then
+    // reads the repaint checks of what it painted.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const bool held = support::LoopUntil(done, limit, [] { vcl::Application()->ProcessMessages(); });
+        vcl::Application()->ProcessMessages();
+        if (repaint_) repaint_->Read("pump " + std::to_string(++pumps_));
+        return held;
     }
 
     XServer& X() { return *server_; }
     Presenter& P() { return *presenter_; }
 
     std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<support::RepaintLog> repaint_;
+    int pumps_ = 0;
     std::vector<vcl::TForm*> forms_;
 };
 

@@ -1,6 +1,8 @@
 // The private X display of the ui tests.
 #include "tests/present/XServer.h"
 
+#include "tests/present/ChildProcess.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -64,30 +66,18 @@ bool XServer::Installed() {
 
 std::unique_ptr<XServer> XServer::Start(std::string* error) {
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         *error = "pipe failed";
         return nullptr;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Xvfb writes the display number it chose to fd 3. The read end goes
-    // first: it may itself be fd 3.
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    if (fds[1] != 3) posix_spawn_file_actions_addclose(&actions, fds[1]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Xvfb writes the display number it chose to fd 3.
     // -noreset: the server would otherwise reset whenever its last client
     // leaves (between tests) and refuse connections meanwhile.
-    char* argv[] = {const_cast<char*>("Xvfb"),   const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                    const_cast<char*>("-screen"), const_cast<char*>("0"),          const_cast<char*>("1024x768x24"),
-                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),      const_cast<char*>("-noreset"),
-                    nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = StartChild({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                  "-noreset"},
+                                 ChildOptions{fds[1], true});
     close(fds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         close(fds[0]);
         *error = "cannot start Xvfb";
         return nullptr;
@@ -117,20 +107,7 @@ std::unique_ptr<XServer> XServer::Start(std::string* error) {
     return server;
 }
 
-XServer::~XServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            break;
-        }
-        usleep(10000);
-    }
-}
+XServer::~XServer() { EndChild(pid_); }
 
 unsigned long XServer::FindWindow(const std::string& title, std::chrono::milliseconds limit) const {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit) + std::chrono::seconds(1);

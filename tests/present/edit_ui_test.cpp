@@ -36,7 +36,7 @@ TEST_F(EditUi, RealKeysAndClicksEditTheText) {
     // xdotool maps a letter beyond the keyboard's to a spare key for the
     // moment it types it: the loop runs meanwhile, so that the presenter
     // reads each key with the mapping it was typed with.
-    std::thread typing([] { RunCommand("xdotool type --delay 60 'caf\xC3\xA9 au lait'"); });
+    std::jthread typing([] { RunCommand("xdotool type --delay 60 'caf\xC3\xA9 au lait'"); });
     ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == "caf\xC3\xA9 au lait"; }))
         << "got '" << edit->GetText() << "'";
     typing.join();

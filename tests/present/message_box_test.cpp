@@ -84,7 +84,7 @@ protected:
     void ShowBoxWhile(const std::function<bool()>& helper) {
         std::atomic<bool> helperOk{false}, dismissed{false};
         inBox = true;
-        std::thread t([&] {
+        std::jthread t([&] {
             helperOk = helper();
             const auto deadline = std::chrono::steady_clock::now() + 5s;
             while (helperOk && inBox && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);

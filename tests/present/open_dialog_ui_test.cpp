@@ -39,7 +39,7 @@ TEST_F(OpenDialogUi, ADoubleClickEntersAFolderAndATypedNameIsChosen) {
     dialog->SetFilter("Media files|*.mp4");
     std::atomic<bool> finished{false};
     std::atomic<bool> shown{false};
-    std::thread user;
+    std::jthread user;  // joined however the test ends
     win::HWND dialogWindow;
     dialog->OnShow = TNotifyEvent::FromFunction([&](TObject*) {
         TForm* f = dialog->DialogForm();
@@ -49,7 +49,7 @@ TEST_F(OpenDialogUi, ADoubleClickEntersAFolderAndATypedNameIsChosen) {
         const TRect sub = list->ItemRect(1);  // "Sub/", after ".."
         const win::POINT row{list->GetLeft() + 40, list->GetTop() + (sub.Top + sub.Bottom) / 2};
         const win::POINT field{name->GetLeft() + 20, name->GetTop() + 10};
-        user = std::thread([&, row, field] {
+        user = std::jthread([&, row, field] {
             const unsigned long w = X().FindWindow("Open a clip", 5s);
             shown = w != 0;
             if (w) {

@@ -108,6 +108,9 @@ TEST_F(PresenterUi, OnlyTheChangedRegionIsUploaded) {
     ASSERT_TRUE(PumpUntil([&] { return ShowsAt(60, 70, clTeal) && ShowsAt(250, 150, clBtnFace); }));
     // Pixels written behind the surface's bookkeeping are not part of any
     // changed region: they must not reach the screen with the next upload.
+    // (Written behind the paint cycle's back too, on purpose: the repaint
+    // check would rightly call them a fault, so it is not read here.)
+    repaint_.reset();
     auto surface = win::GetWindowSurface(form->GetHandle());
     for (int y = 140; y < 160; ++y)
         for (int x = 240; x < 260; ++x) surface->Set(x, y, win::PixelFromColor(ColorToRGB(clRed)));

@@ -45,6 +45,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/Timing.h"
+#include "tests/support/RepaintCheck.h"
 
 namespace {
 
@@ -598,6 +599,12 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
         watchdog.Beat("step " + std::to_string(i) + " (seed " + std::to_string(seed) + ")");
         soak.Step(i);
         ++ran;
+        // Every so often the windows, their paints done, must look as a
+        // paint of everything from scratch does.
+        if (ran % 50 == 0) {
+            vcl::Application()->ProcessMessages();
+            support::ExpectWholeRepaintEverywhere("step " + std::to_string(i) + " (" + soak.Describe() + ")");
+        }
         if (reportEvery > 0 && ran % reportEvery == 0) Report(("step " + std::to_string(ran)).c_str());
         if (::testing::Test::HasFailure()) {
             std::printf("soak: first failure at step %d: %s (seed %u)\n", i, soak.Describe().c_str(), seed);

@@ -1,7 +1,8 @@
 // A shown form for the tests of the standard controls: pixels of a
 // control as the form's surface holds them, messages pumped through the
-// application, and, with PELLAX_SNAPSHOT_DIR set, pictures of a control
-// for a person to look at.
+// application (each pump ends with the repaint check: the form as painted
+// must equal the form painted whole), and, with PELLAX_SNAPSHOT_DIR set,
+// pictures of a control for a person to look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
+#include "tests/support/RepaintCheck.h"
 
 namespace stdtest {
 
@@ -26,12 +28,17 @@ protected:
         form->Show();
     }
     void TearDown() override {
+        Pump();
         delete form;
+        form = nullptr;
         vcl::Application()->ProcessMessages();
         for (win::WORD vk : {win::VK_SHIFT, win::VK_CONTROL}) win::input::KeyUp(vk);
         vcl::Application()->ProcessMessages();
     }
-    static void Pump() { vcl::Application()->ProcessMessages(); }
+    void Pump() {
+        vcl::Application()->ProcessMessages();
+        if (form && form->HandleAllocated()) support::ExpectWholeRepaint(form->GetHandle(), "pump " + std::to_string(++pumps_));
+    }
 
     // (x, y) of the control in the form's window.
     win::POINT OnForm(vcl::TControl* c, int x, int y) {
@@ -104,13 +111,14 @@ protected:
         win::input::MouseWheel(form->GetHandle(), p.x, p.y, notches * win::WHEEL_DELTA);
         Pump();
     }
-    static void Key(win::WORD vk) {
+    void Key(win::WORD vk) {
         win::input::KeyDown(vk);
         win::input::KeyUp(vk);
         Pump();
     }
 
     vcl::TForm* form = nullptr;
+    int pumps_ = 0;
 };
 
 }  // namespace stdtest

@@ -12,11 +12,14 @@
 
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Edit.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/FormWriter.h"
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
+#include "platform/win/Snapshot.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
 
@@ -66,6 +69,17 @@ protected:
         return dialog->Execute();
     }
     void Idle(bool& done) {
+        if (!dialog) {
+            // Deleted by the test: whatever form is still up is closed, so
+            // that the test ends (and fails).
+            for (win::HWND h : win::GetTopLevelWindows())
+                if (auto* f = dynamic_cast<TForm*>(TWinControl::FromHandle(h)); f && f->GetModal()) {
+                    done = false;
+                    if (++leftUp == 100) ADD_FAILURE() << f->GetCaption() << " stays up without its dialog";
+                    if (leftUp >= 100) f->Close();
+                }
+            return;
+        }
         if (!dialog->DialogForm()) return;
         done = false;
         if (next < steps.size()) {
@@ -76,6 +90,24 @@ protected:
             win::PostMessage(Form()->GetHandle(), win::WM_CLOSE);
         }
     }
+
+    // Replaces the dialog by a save dialog with the same settings.
+    TSaveDialog* UseSaveDialog() {
+        auto* save = new TSaveDialog(owner);
+        save->SetInitialDir(dialog->GetInitialDir());
+        save->SetFilter(dialog->GetFilter());
+        delete dialog;
+        dialog = save;
+        return save;
+    }
+    // The modal form above the dialog (its question), or null.
+    static TForm* Question() {
+        for (win::HWND h : win::GetTopLevelWindows())
+            if (auto* f = dynamic_cast<TForm*>(TWinControl::FromHandle(h)); f && f->GetModal() && f->GetName() == "MessageDlg")
+                return f;
+        return nullptr;
+    }
+    TEdit* NameEdit() { return dynamic_cast<TEdit*>(Control("FileNameEdit")); }
 
     TForm* Form() { return dialog->DialogForm(); }
     TWinControl* Control(const std::string& name) {
@@ -120,6 +152,7 @@ protected:
     TOpenDialog* dialog = nullptr;
     std::vector<std::function<void()>> steps;
     std::size_t next = 0;
+    int leftUp = 0;  // idle times a form stayed up after its dialog was deleted
 };
 
 TEST_F(OpenDialogTest, ListsTheFolderEntersAFolderGoesUpAndChoosesAFile) {
@@ -304,6 +337,223 @@ TEST_F(OpenDialogTest, AFolderOfManyFilesScrollsInItsList) {
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(dialog->GetFileName(), (root / "Music" / "track 159.ogg").string());
+}
+
+TEST_F(OpenDialogTest, TheOpenDialogFindsANameTypedWithoutTheDefaultExtension) {
+    dialog->SetDefaultExt("mp4");
+    EXPECT_TRUE(Run({[&] {
+        Type("clip");
+        Key(win::VK_RETURN);
+    }}));
+    EXPECT_EQ(dialog->GetFileName(), (root / "clip.mp4").string());
+    // A name that exists as typed is taken as it is.
+    std::ofstream(root / "clip") << "x";
+    EXPECT_TRUE(Run({[&] {
+        Type("clip");
+        Key(win::VK_RETURN);
+    }}));
+    EXPECT_EQ(dialog->GetFileName(), (root / "clip").string());
+}
+
+TEST_F(OpenDialogTest, TheSaveDialogTakesNewNamesWithTheDefaultExtension) {
+    ::mkfifo((root / "pipe.txt").c_str(), 0600);
+    struct Case {
+        std::string typed;
+        fs::path want;        // empty: refused, the dialog stays
+        std::string status;  // what the refusal says
+    } cases[] = {
+        {"notes", root / "notes.txt", ""},
+        {"notes.md", root / "notes.md", ""},
+        {"Music/new song", root / "Music" / "new song.txt", ""},
+        {(root / "Films" / "abs").string(), root / "Films" / "abs.txt", ""},
+        {"Nowhere/x", {}, "There is no folder " + (root / "Nowhere").string()},
+        {"pipe", {}, "pipe.txt is not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TSaveDialog* save = UseSaveDialog();
+        save->SetDefaultExt(".txt");  // with or without its dot
+        std::string caption, button;
+        std::vector<std::function<void()>> script{[&] {
+            caption = Form()->GetCaption();
+            button = dynamic_cast<TControl*>(Control("OpenButton"))->GetCaption();
+            EXPECT_TRUE(NameEdit()->Focused());
+            Type(c.typed);
+            Key(win::VK_RETURN);
+        }};
+        if (c.want.empty())
+            script.push_back([&] {
+                EXPECT_NE(dialog->ShownStatus().find(c.status), std::string::npos) << dialog->ShownStatus();
+                Key(win::VK_ESCAPE);
+            });
+        EXPECT_EQ(Run(script), !c.want.empty());
+        EXPECT_EQ(caption, "Save As");
+        EXPECT_EQ(button, "&Save");
+        if (!c.want.empty()) EXPECT_EQ(dialog->GetFileName(), c.want.string());
+        EXPECT_FALSE(fs::exists(root / "notes.txt")) << "the dialog only names the file";
+    }
+}
+
+TEST_F(OpenDialogTest, TheSaveDialogAsksBeforeItNamesAFileThatExists) {
+    TSaveDialog* save = UseSaveDialog();
+    bool ownerDisabled = false, dialogDisabled = false;
+    std::string question;
+    const bool ok = Run({
+        [&] {
+            Type("clip.mp4");
+            Key(win::VK_RETURN);
+        },
+        [&] {
+            // The question, over the dialog, which waits for it; N says No.
+            TForm* q = Question();
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(q->GetCaption(), "Confirm Save As");
+            ownerDisabled = !win::IsWindowEnabled(owner->GetHandle());
+            dialogDisabled = !win::IsWindowEnabled(Form()->GetHandle());
+            for (TControl* c : q->Controls())
+                if (auto* l = dynamic_cast<TLabel*>(c)) question += l->GetCaption() + "\n";
+            Key('N');
+        },
+        [&] {
+            EXPECT_EQ(Question(), nullptr);
+            EXPECT_TRUE(NameEdit()->Focused()) << "back to the name";
+            // A double click on the file's row asks the same; Y replaces.
+            ClickRow(RowOf("clip.mp4"), 2);
+        },
+        [&] {
+            ASSERT_NE(Question(), nullptr);
+            Key('Y');
+        },
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(question, "clip.mp4 already exists.\nDo you want to replace it?\n");
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(dialogDisabled);
+    EXPECT_EQ(save->GetFileName(), (root / "clip.mp4").string());
+
+    // Without the prompt the name is taken at once.
+    save->SetOverwritePrompt(false);
+    EXPECT_TRUE(Run({[&] {
+        Type("readme.txt");
+        Key(win::VK_RETURN);
+    }}));
+    EXPECT_EQ(save->GetFileName(), (root / "readme.txt").string());
+}
+
+TEST_F(OpenDialogTest, AChangeOfFolderClearsTheNameToOpenAndKeepsTheNameToSave) {
+    for (bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "save" : "open");
+        if (saving) UseSaveDialog();
+        std::string nameAfter;
+        const bool ok = Run({
+            [&] { ClickRow(RowOf("clip.mp4")); },
+            [&] {
+                EXPECT_EQ(NameEdit()->GetText(), "clip.mp4");
+                ClickRow(RowOf("Music/"), 2);
+            },
+            [&] {
+                EXPECT_EQ(dialog->ShownFolder(), (root / "Music").string());
+                nameAfter = NameEdit()->GetText();
+                Key(win::VK_ESCAPE);
+            },
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(nameAfter, saving ? "clip.mp4" : "");
+    }
+}
+
+TEST_F(OpenDialogTest, TheNextDialogStartsInTheFolderTheLastFileWasChosenIn) {
+    TOpenDialog::SetLastFolder("");
+    ASSERT_TRUE(Run({[&] {
+        Type("Music/song.ogg");
+        Key(win::VK_RETURN);
+    }}));
+    EXPECT_EQ(TOpenDialog::LastFolder(), (root / "Music").string());
+    // A dialog with nothing to start from, a save dialog too.
+    for (bool saving : {false, true}) {
+        delete dialog;
+        dialog = saving ? new TSaveDialog(owner) : new TOpenDialog(owner);
+        std::string start;
+        Run({[&] {
+            start = dialog->ShownFolder();
+            Key(win::VK_ESCAPE);
+        }});
+        EXPECT_EQ(start, (root / "Music").string());
+    }
+    TOpenDialog::SetLastFolder("");
+}
+
+TEST_F(OpenDialogTest, LabelsFitTheirTextOverTheDialogsOwner) {
+    for (bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "save" : "open");
+        if (saving) UseSaveDialog();
+        Run({[&] {
+            const TRect r = Form()->BoundsRect();
+            EXPECT_NEAR(r.Left + r.Width() / 2.0, 100 + 250, 1) << "centred over the owner";
+            EXPECT_NEAR(r.Top + r.Height() / 2.0, 100 + 200, 1);
+            for (const auto& [label, field] : {std::pair{"PathLabel", "PathEdit"}, {"FileNameLabel", "FileNameEdit"},
+                                               {"FilterLabel", "FilterList"}}) {
+                auto* l = dynamic_cast<TLabel*>(Form()->FindComponent(label));
+                ASSERT_NE(l, nullptr) << label;
+                const TControl* f = Control(field);
+                EXPECT_EQ(l->GetFocusControl(), f) << label;
+                EXPECT_EQ(l->GetWidth(), win::MeasureText(StripHotkey(l->GetCaption()), 13).cx) << label;
+                EXPECT_LT(l->GetLeft() + l->GetWidth(), f->GetLeft()) << label << " ends before its field";
+            }
+            // A picture for a person to look at.
+            if (const char* dir = std::getenv("PELLAX_SNAPSHOT_DIR")) {
+                Application()->ProcessMessages();
+                const auto surface = win::GetWindowSurface(Form()->GetHandle());
+                EXPECT_TRUE(win::SavePng(*surface, std::string(dir) + (saving ? "/save-dialog.png" : "/open-dialog.png")));
+            }
+            Key(win::VK_ESCAPE);
+        }});
+    }
+}
+
+TEST_F(OpenDialogTest, DeletingTheDialogWhileItIsUpEndsIt) {
+    // The form that owns the dialog deleted from a handler of something
+    // else (a posted message), at the dialog and at its question.
+    constexpr win::UINT kDelete = win::WM_APP + 3;
+    win::CreateParams cp;
+    cp.visible = false;
+    cp.proc = [this](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        if (m == kDelete) {
+            delete owner;  // and the dialog with it
+            owner = nullptr;
+            dialog = nullptr;
+        }
+        return win::DefWindowProc(h, m, w, l);
+    };
+    const win::HWND deleter = win::CreateWindowEx(cp);
+    for (bool atQuestion : {false, true}) {
+        SCOPED_TRACE(atQuestion ? "at the question" : "at the dialog");
+        if (!owner) {
+            owner = new TForm(nullptr);
+            owner->Show();
+            dialog = new TOpenDialog(owner);
+            dialog->SetInitialDir(root.string());
+        }
+        if (atQuestion) UseSaveDialog();
+        std::vector<std::function<void()>> script;
+        if (atQuestion)
+            script.push_back([&] {
+                Type("clip.mp4");
+                Key(win::VK_RETURN);
+            });
+        script.push_back([&] {
+            if (atQuestion) ASSERT_NE(Question(), nullptr);
+            win::PostMessage(deleter, kDelete);
+        });
+        steps = std::move(script);
+        next = 0;
+        EXPECT_FALSE(dialog->Execute());
+        EXPECT_EQ(dialog, nullptr) << "deleted meanwhile";
+        Application()->ProcessMessages();
+        for (win::HWND h : win::GetTopLevelWindows())
+            EXPECT_FALSE(win::IsWindowVisible(h)) << win::GetWindowText(h) << " is still up";
+    }
+    win::DestroyWindow(deleter);
 }
 
 TEST(OpenDialogStream, PublishedPropertiesRoundTrip) {

@@ -58,10 +58,10 @@ TEST_F(ScrollBarTest, ArrowsAndTrackStepAndRepeatWhileHeld) {
     EXPECT_EQ(b->GetPosition(), 1);
     EXPECT_TRUE(focus->Focused()) << "a bar that is no tab stop leaves the focus alone";
     Press(b, 8, 190);
-    EXPECT_TRUE(support::LoopUntil([&] { return b->GetPosition() >= 5; }, 2s, [] { Pump(); }));
+    EXPECT_TRUE(support::LoopUntil([&] { return b->GetPosition() >= 5; }, 2s, [this] { Pump(); }));
     Release(b, 8, 190);
     const int held = b->GetPosition();
-    support::PumpFor(150ms, [] { Pump(); });
+    support::PumpFor(150ms, [this] { Pump(); });
     EXPECT_EQ(b->GetPosition(), held) << "the release stops the repeat";
 
     // The track below the thumb pages, until the thumb reaches the pointer.
@@ -69,9 +69,9 @@ TEST_F(ScrollBarTest, ArrowsAndTrackStepAndRepeatWhileHeld) {
     Click(b, 8, 150);
     EXPECT_EQ(b->GetPosition(), 10);
     Press(b, 8, 120);
-    EXPECT_TRUE(support::LoopUntil([&] { return b->PartAt(8, 120) != Part::PageDown; }, 3s, [] { Pump(); }));
+    EXPECT_TRUE(support::LoopUntil([&] { return b->PartAt(8, 120) != Part::PageDown; }, 3s, [this] { Pump(); }));
     const int reached = b->GetPosition();
-    support::PumpFor(300ms, [] { Pump(); });
+    support::PumpFor(300ms, [this] { Pump(); });
     EXPECT_EQ(b->GetPosition(), reached) << "the paging stopped at the pointer";
     Release(b, 8, 120);
     EXPECT_EQ(b->PartAt(8, 120), Part::Thumb);

@@ -109,8 +109,8 @@ TEST_F(TrackBarTest, DragPagesAndWheel) {
     // Held, it repeats until the thumb reaches the pointer.
     t->SetPosition(10);
     Press(t, At(t, 1).x, 12);
-    EXPECT_TRUE(support::LoopUntil([&] { return t->GetPosition() <= 2; }, 2s, [] { Pump(); }));
-    support::PumpFor(200ms, [] { Pump(); });
+    EXPECT_TRUE(support::LoopUntil([&] { return t->GetPosition() <= 2; }, 2s, [this] { Pump(); }));
+    support::PumpFor(200ms, [this] { Pump(); });
     EXPECT_GE(t->GetPosition(), 0);
     EXPECT_LE(t->GetPosition(), 2);
     Release(t, At(t, 1).x, 12);

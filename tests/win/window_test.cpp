@@ -163,7 +163,7 @@ TEST_F(WindowTest, PostFromAnotherThreadWakesASleepingLoop) {
     EXPECT_LT(waited, std::chrono::seconds(5));
 }
 
-TEST_F(WindowTest, PaintReachesParentBeforeOverlappedChild) {
+TEST_F(WindowTest, InvalidatingAParentPaintsTheParentAlone) {
     Recorder& parentRec = Rec();
     Recorder& childRec = Rec();
     std::vector<HWND> order;
@@ -178,8 +178,11 @@ TEST_F(WindowTest, PaintReachesParentBeforeOverlappedChild) {
     order.clear();
     RECT r{0, 0, 30, 30};
     InvalidateRect(p, &r);
+    EXPECT_FALSE(GetUpdateRect(c, nullptr));
     Pump();
-    EXPECT_EQ(order, (std::vector<HWND>{p, c}));
+    // The child is clipped out of the parent's painting: nothing of it
+    // needs paint again.
+    EXPECT_EQ(order, (std::vector<HWND>{p}));
 }
 
 TEST_F(WindowTest, FocusChangeOrderAndGetFocusDuringKillFocus) {

@@ -386,23 +386,8 @@ void VideoDriver::PaintFrame(const win::DC& dc) const {
 
 void VideoDriver::DrawDirect() const {
     if (!win::IsWindowVisible(target_)) return;
-    auto surface = win::GetWindowSurface(target_);
-    if (!surface) return;
-    // The client area in the top-level surface, cut by every ancestor's.
-    win::POINT origin{0, 0};
-    win::ClientToTop(target_, &origin);
-    win::RECT clip;
-    win::GetClientRect(target_, &clip);
-    win::OffsetRect(&clip, origin.x, origin.y);
-    for (win::HWND h = win::GetParent(target_); h; h = win::GetParent(h)) {
-        win::RECT c;
-        win::POINT o{0, 0};
-        win::GetClientRect(h, &c);
-        win::ClientToTop(h, &o);
-        win::OffsetRect(&c, o.x, o.y);
-        if (!win::IntersectRect(&clip, &clip, &c)) return;
-    }
-    PaintFrame(win::DC(surface, origin, clip));
+    // Clipped to what is visible of the window, as every paint is.
+    PaintFrame(win::GetDC(target_));
     win::FlushWindow(target_);
 }
 

@@ -1,7 +1,7 @@
 // Choice of sound output and recording input.
 #include "platform/mci/engine/AudioDevices.h"
 
-#include "platform/mci/Statistics.h"
+#include "platform/mci/engine/AudioCount.h"
 
 namespace mci {
 
