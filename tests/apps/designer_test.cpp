@@ -340,7 +340,9 @@ TEST_F(DesignerBatch, FormFilesThatAreNoFilesOrTooLargeAreRefusedAtOnce) {
         << r.out.substr(0, 2000);
     rusage children{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
-    if (!PELLAX_SANITIZED) EXPECT_LT(children.ru_maxrss, 150 * 1024) << "KiB at the most, for a file of 60 MiB";
+    if (!PELLAX_SANITIZED) {
+        EXPECT_LT(children.ru_maxrss, 150 * 1024) << "KiB at the most, for a file of 60 MiB";
+    }
 }
 
 // Bounds past the largest window are clamped as the form is read: a tiny
