@@ -313,7 +313,7 @@ void TDesignSurface::Drop(vcl::TPoint at) {
     try {
         design_.Create(cls, at);
     } catch (const std::exception& e) {
-        if (Failed) Failed(e.what());
+        if (Failed) Failed(vcl::ExceptionText(e));
     }
     if (Created) Created();
 }
@@ -456,7 +456,7 @@ void TDesignSurface::Paste() {
     try {
         design_.Paste(win::GetClipboardText());
     } catch (const std::exception& e) {
-        if (Failed) Failed(std::string("Cannot paste: ") + e.what());
+        if (Failed) Failed("Cannot paste: " + vcl::ExceptionText(e));
     }
 }
 

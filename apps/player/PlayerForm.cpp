@@ -257,7 +257,7 @@ bool TPlayerForm::OpenEntry(std::size_t index, bool play) {
         p->Open();
         p->SetTimeFormat(tfMilliseconds);
     } catch (const vcl::Exception& e) {
-        ReportOpenFailure(file, e.what());
+        ReportOpenFailure(file, vcl::ExceptionText(e));
         return false;
     }
     openFailed_ = false;

@@ -21,6 +21,7 @@
 #include "platform/present/Presenter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/FileWriter.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
 
@@ -74,6 +75,7 @@ bool DisplayNamed() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vcl::EndWithTextOnUncaughtException("pellax_player");
     player::Options o;
     std::string error;
     std::error_code ec;
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
         player::RegisterPlayerForm();
         form = o.formFile.empty() ? player::CreatePlayerForm() : player::LoadPlayerForm(o.formFile);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pellax_player: %s\n", e.what());
+        std::fprintf(stderr, "pellax_player: %s\n", vcl::ExceptionText(e).c_str());
         return 1;
     }
     // A designed form's player may name a file of its own.
@@ -200,7 +202,7 @@ int main(int argc, char** argv) {
         if (windowed && o.untilEnd) vcl::Application()->Terminate();
     };
     vcl::Application()->OnException =
-        vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(e.what()); });
+        vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(vcl::ExceptionText(e)); });
 
     if (o.volume) form->SetVolume(*o.volume * 10);
     if (o.speed != 1000) form->SetSpeed(o.speed);
@@ -242,9 +244,10 @@ int main(int argc, char** argv) {
             for (player::Snapshot& s : o.snapshots) {
                 if (s.done || ms() < s.ms) continue;
                 s.done = true;
-                const bool ok = win::SavePng(*win::GetWindowSurface(form->GetHandle()), s.path);
+                win::FileWriteError why;
+                const bool ok = win::SavePng(*win::GetWindowSurface(form->GetHandle()), s.path, &why);
                 std::printf("[%6lld ms] snapshot %s%s\n", static_cast<long long>(ms()), s.path.c_str(),
-                            ok ? "" : " FAILED");
+                            ok ? "" : (" FAILED: " + (why ? why.Text(s.path) : std::string("cannot write it"))).c_str());
                 if (!ok) exitCode = 1;
             }
             bool snapshotsLeft = false;

@@ -211,6 +211,10 @@ inline constexpr MCIERROR MCIERR_WAVE_OUTPUTUNAVAILABLE = MCIERR_BASE + 101;
 inline constexpr MCIERROR MCIERR_CDA_NO_DISC = MCIERR_BASE + 120;
 inline constexpr MCIERROR MCIERR_SEQ_NOSOUNDFONT = MCIERR_BASE + 130;
 inline constexpr MCIERROR MCIERR_SEQ_TOODENSE = MCIERR_BASE + 131;
+// A save that would be larger than the file can hold, or that found the
+// disk full; the text says the limit or the free space.
+inline constexpr MCIERROR MCIERR_FILE_TOO_LARGE = MCIERR_BASE + 140;
+inline constexpr MCIERROR MCIERR_DISK_FULL = MCIERR_BASE + 141;
 
 // Parameter records. Every record starts with dwCallback: the window that
 // MM_MCINOTIFY goes to when the command carries MCI_NOTIFY (a window

@@ -133,6 +133,12 @@ bool TControl::CanResize(int& newWidth, int& newHeight) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    // What no window can be is clamped here already, so that the control's
+    // own arithmetic on its bounds (its right and bottom edges) stays in range.
+    left = win::ClampWindowPosition(left);
+    top = win::ClampWindowPosition(top);
+    width = win::ClampWindowSide(width);
+    height = win::ClampWindowSide(height);
     const bool sizeChanging = width != width_ || height != height_;
     if (sizeChanging) {
         int w = width, h = height;
@@ -142,8 +148,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
             h = height_;
         }
         constraints_.Constrain(w, h);
-        width = w;
-        height = h;
+        width = win::ClampWindowSide(w);
+        height = win::ClampWindowSide(h);
     }
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     const bool sized = width != width_ || height != height_;

@@ -203,7 +203,7 @@ win::HINSTANCE LoadPackage(const std::string& fileName) {
         classes::RemoveModule(instance);
         std::erase_if(State().modules, [&](const TLibModule& x) { return x.instance == instance; });
         if (m.resHandle) dlclose(m.resHandle);
-        fail(std::string("failed to initialize: ") + e.what());
+        fail("failed to initialize: " + ExceptionText(e));
     }
     return instance;
 }
@@ -217,7 +217,7 @@ void UnloadPackage(win::HINSTANCE module) {
     try {
         if (fini) fini();
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = ExceptionText(e);
     }
     // Nothing may keep code of the package once it is gone.
     palette::RemoveModule(module);

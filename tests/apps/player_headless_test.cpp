@@ -3,6 +3,9 @@
 // play.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
 #include <memory>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "platform/win/Snapshot.h"
+#include "platform/win/Window.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/SoundServer.h"
@@ -127,6 +131,72 @@ TEST(PlayerHeadless, FilesItCannotPlayFailWithTheirMessage) {
     EXPECT_NE(r.out.find("opened " + dir.File("last.avi")), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("message: Cannot play " + junk), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("the playlist has ended"), std::string::npos) << r.out;
+}
+
+// Twelve players started at once on a new home folder: each makes the
+// sample or finds it made, every one plays it, and the cache holds the
+// one whole sample and nothing else.
+TEST(PlayerHeadless, TwelvePlayersStartedAtOnceShareOneSample) {
+    support::TempDir dir;
+    std::string script;
+    for (int i = 0; i < 12; ++i) {
+        const std::string n = std::to_string(i);
+        script += "(env -u DISPLAY PELLAX_AUDIO=null XDG_CACHE_HOME='" + dir.Path() + "' timeout 150 " + PELLAX_PLAYER +
+                  " --headless --snapshot '300:" + dir.File("shot" + n + ".png") + "' > '" + dir.File("log" + n) +
+                  "' 2>&1; echo $? > '" + dir.File("status" + n) + "') &\n";
+    }
+    script += "wait\n";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    for (int i = 0; i < 12; ++i) {
+        const std::string n = std::to_string(i);
+        std::ifstream status(dir.File("status" + n)), log(dir.File("log" + n));
+        std::stringstream out;
+        out << log.rdbuf();
+        int code = -1;
+        status >> code;
+        EXPECT_EQ(code, 0) << out.str();
+        EXPECT_EQ(out.str().find("could not"), std::string::npos) << out.str();
+        EXPECT_TRUE(win::LoadPng(dir.File("shot" + n + ".png"))) << out.str();
+    }
+    std::vector<std::string> cache;
+    for (const auto& e : std::filesystem::directory_iterator(dir.File("pellax")))
+        cache.push_back(e.path().filename().string());
+    EXPECT_EQ(cache, std::vector<std::string>{"sample.avi"});
+}
+
+// A snapshot never replaces what is not a regular file: the player says
+// why and ends with status 1, and the pipe is still a pipe.
+TEST(PlayerHeadless, ASnapshotNeverReplacesAPipeOrALink) {
+    support::TempDir dir;
+    const std::string fifo = dir.File("pipe.png"), link = dir.File("link.png"), victim = dir.File("victim.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(victim) << "precious";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    for (const std::string& target : {fifo, link}) {
+        const PlayerRun r = Player("--snapshot '100:" + target + "'", dir);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("snapshot " + target + " FAILED: " + target + " is not a regular file"), std::string::npos)
+            << r.out;
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    std::ifstream in(victim);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "precious");
+}
+
+// A size past the largest window is clamped to it, not an allocation that
+// ends the program.
+TEST(PlayerHeadless, ASizeBeyondTheLargestWindowIsClamped) {
+    support::TempDir dir;
+    const std::string snap = dir.File("wide.png");
+    const PlayerRun r = Player("--size 1000000x300 --snapshot '200:" + snap + "'", dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const win::HBITMAP png = win::LoadPng(snap);
+    ASSERT_TRUE(png) << r.out;
+    EXPECT_EQ(png->Width(), win::kMaxWindowSide);
+    EXPECT_EQ(png->Height(), 300);
 }
 
 TEST(PlayerHeadless, BadOptionsAreRefusedWithStatusTwo) {

@@ -13,6 +13,7 @@
 #include "tests/mci/MciHelpers.h"
 #include "tests/mci/SequencerMedia.h"
 #include "tests/support/MediaFiles.h"
+#include "platform/win/FileWriter.h"
 #include "tests/support/Timing.h"
 
 using namespace mcitest;
@@ -116,7 +117,8 @@ TEST_F(SequencerTest, SeekPauseResumeAndSongPointerUnits) {
 
 // The copy that the synthesiser plays is made in $TMPDIR and its name is
 // gone once the pipeline has it open: nothing is left there while the song
-// plays, seeks and plays again.
+// plays, seeks and plays again, and the copy of a process killed during
+// its open goes.
 TEST_F(SequencerTest, TheCopyItPlaysHasNoNameInTheTemporaryFolder) {
     const std::string tmp = dir_.File("tmp");
     std::filesystem::create_directory(tmp);
@@ -124,6 +126,7 @@ TEST_F(SequencerTest, TheCopyItPlaysHasNoNameInTheTemporaryFolder) {
     const std::string previous = saved ? saved : "";
     ::setenv("TMPDIR", tmp.c_str(), 1);
     auto entries = [&] { return std::distance(std::filesystem::directory_iterator(tmp), {}); };
+    std::ofstream(tmp + "/" + win::TemporaryName("pellax-sequencer.mid", support::DeadProcessId(), 0)) << "MThd";
     ASSERT_EQ(Open(mid_, &id_), 0u);
     EXPECT_EQ(entries(), 0);
     EXPECT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 0, 300), 0u);

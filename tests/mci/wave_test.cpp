@@ -257,8 +257,13 @@ protected:
             const std::string out = dir.File("saved.wav");
             MCI_SAVE_PARMS p;
             p.lpfilename = out.c_str();
-            EXPECT_EQ(mciSendCommandA(id, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, &p), MCIERR_FILE_NOT_SAVED);
+            EXPECT_EQ(mciSendCommandA(id, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, &p), MCIERR_FILE_TOO_LARGE);
             EXPECT_FALSE(std::filesystem::exists(out));
+            char text[4096] = "";
+            ASSERT_NE(mciGetErrorStringA(MCIERR_FILE_TOO_LARGE, text, sizeof text), 0);
+            EXPECT_NE(std::string(text).find(out + " would hold 5.0 GiB of audio, and a WAV file holds at most 4.0 GiB"),
+                      std::string::npos)
+                << text;
         }
         EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
     }

@@ -3,6 +3,9 @@
 
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -175,6 +178,15 @@ bool MakeTestVideo(const std::string& path, Container container, int frames, int
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     return ok;
+}
+
+long DeadProcessId() {
+    pid_t pid = 0;
+    char* const argv[] = {const_cast<char*>("true"), nullptr};
+    if (::posix_spawnp(&pid, "true", nullptr, nullptr, argv, environ) != 0) return 0;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
 }
 
 bool RunTool(const std::string& command, std::string* output) {

@@ -65,6 +65,9 @@ std::string MadeOnce(const std::string& name, const std::string& command, std::s
 
 // `text` quoted for a shell command line.
 std::string ShellQuote(const std::string& text);
+// The id of a process that has ended (and been waited for): what a
+// process killed in the middle of its work leaves its files named by.
+long DeadProcessId();
 
 // Where the bar of frame `index` starts, in pixels of a frame `width` wide.
 inline int BarX(int index, int width) { return (8 * index) % width; }
