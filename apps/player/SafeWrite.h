@@ -2,9 +2,7 @@
 // either the old file or the new one, never a part of either: the new
 // text goes into a file of its own next to the target, is flushed to the
 // disk, and is renamed over the target; then the folder is flushed.
-//
-// The player's own copy until the class library offers one; callers use
-// nothing but this function, so it can be swapped for that one.
+// It goes through win::FileWriter, as every file the programs write does.
 #pragma once
 
 #include <string>
