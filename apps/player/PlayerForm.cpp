@@ -458,7 +458,6 @@ void TPlayerForm::SetSpeed(int speed) {
 }
 
 void TPlayerForm::NextAudioTrack() {
-    auto* p = Player();
     const int n = AudioTracks();
     if (n < 1) return;
     const int next = AudioTrack() % n + 1;
@@ -469,8 +468,18 @@ void TPlayerForm::NextAudioTrack() {
              TrackTags(OpenDevice(), mci::MCI_DGV_INFO_AUDIO_LANGUAGE, mci::MCI_DGV_INFO_AUDIO_TITLE, next));
 }
 
+bool TPlayerForm::ShowSubtitleTrack(int track, int count) {
+    mci::MCI_DGV_SET_PARMS parms;
+    parms.dwTextTrack = static_cast<mci::DWORD>(track);
+    if (SetMedia(OpenDevice(), mci::MCI_DGV_SET_TEXT_TRACK, parms) != 0) return false;
+    ShowNote(track == 0 ? std::string("Subtitles off")
+                        : "Subtitles " + std::to_string(track) + " of " + std::to_string(count) +
+                              TrackTags(OpenDevice(), mci::MCI_DGV_INFO_TEXT_LANGUAGE, mci::MCI_DGV_INFO_TEXT_TITLE,
+                                        track));
+    return true;
+}
+
 void TPlayerForm::NextSubtitles() {
-    auto* p = Player();
     const int n = SubtitleTracks();
     if (n < 1) {
         ShowNote("No subtitles");
@@ -479,29 +488,19 @@ void TPlayerForm::NextSubtitles() {
     // Through every track, then none.
     const int current = SubtitleTrack();
     const int next = current >= n ? 0 : current + 1;
-    mci::MCI_DGV_SET_PARMS parms;
-    parms.dwTextTrack = static_cast<mci::DWORD>(next);
-    if (SetMedia(OpenDevice(), mci::MCI_DGV_SET_TEXT_TRACK, parms) != 0) return;
-    if (next > 0) lastSubtitles_ = next;
-    ShowNote(next == 0 ? std::string("Subtitles off")
-                       : "Subtitles " + std::to_string(next) + " of " + std::to_string(n) +
-                             TrackTags(OpenDevice(), mci::MCI_DGV_INFO_TEXT_LANGUAGE, mci::MCI_DGV_INFO_TEXT_TITLE, next));
+    if (ShowSubtitleTrack(next, n) && next > 0) lastSubtitles_ = next;
 }
 
 void TPlayerForm::ToggleSubtitles() {
-    auto* p = Player();
     const int n = SubtitleTracks();
     if (n < 1) {
         ShowNote("No subtitles");
         return;
     }
+    // Off, or on again with the track shown last.
     const int current = SubtitleTrack();
-    const int next = current > 0 ? 0 : std::min(lastSubtitles_, n);
     if (current > 0) lastSubtitles_ = current;
-    mci::MCI_DGV_SET_PARMS parms;
-    parms.dwTextTrack = static_cast<mci::DWORD>(next);
-    if (SetMedia(OpenDevice(), mci::MCI_DGV_SET_TEXT_TRACK, parms) != 0) return;
-    ShowNote(next == 0 ? "Subtitles off" : "Subtitles on");
+    ShowSubtitleTrack(current > 0 ? 0 : std::min(lastSubtitles_, n), n);
 }
 
 void TPlayerForm::SetStartTracks(int audioTrack, const std::string& subtitleFile, bool noSubtitles) {

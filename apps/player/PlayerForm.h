@@ -266,6 +266,9 @@ private:
     int DeviceStatus(unsigned item, int otherwise = 0) const;
     int buffered_ = 100;           // how full the stream's buffer was at the last tick
     void ShowNote(const std::string& text);
+    // Shows subtitle track `track` of `count` (0: none) and says so on the
+    // picture; false when the device refused.
+    bool ShowSubtitleTrack(int track, int count);
     bool updating_ = false;        // the form itself moves a track bar
     bool resumeAfterDrag_ = false;  // a drag paused the play
     std::pair<int, int> decodedSize_{0, 0};  // the size the still picture was decoded at

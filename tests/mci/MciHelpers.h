@@ -15,6 +15,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/GstLog.h"
 #include "tests/support/Loop.h"
+#include "tests/support/SoundServer.h"
 
 namespace mcitest {
 
@@ -137,6 +138,23 @@ protected:
     }
     ServiceSettings saved_;
     support::GstCriticals criticals_;
+};
+
+// A sound server of the test's own as the machine's sound output, and the
+// service's system output sent to it, for as long as the object lives (the
+// settings go back with the test's TearDown).
+class SystemSoundOutput {
+public:
+    SystemSoundOutput() : machine_({{"PULSE_SERVER", server_.Address()}}) {
+        ServiceSettings s = GetServiceSettings();
+        s.audioOutput = ServiceSettings::AudioOutput::Default;
+        SetServiceSettings(s);
+    }
+    support::SoundServer& Server() { return server_; }
+
+private:
+    support::SoundServer server_;
+    support::ScopedEnvironment machine_;
 };
 
 }  // namespace mcitest

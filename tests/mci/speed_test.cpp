@@ -97,12 +97,9 @@ TEST_P(SpeedPlayTest, APlayTakesItsLengthOverTheSpeedWithThePitchKept) {
     if (HasFatalFailure() || HasFailure()) return;
 
     // The pitch, of what a real sound server played.
-    support::SoundServer server;
+    SystemSoundOutput output;
+    support::SoundServer& server = output.Server();
     ASSERT_TRUE(server.Running()) << server.Log();
-    const support::ScopedEnvironment machine({{"PULSE_SERVER", server.Address()}});
-    ServiceSettings s = GetServiceSettings();
-    s.audioOutput = ServiceSettings::AudioOutput::Default;
-    SetServiceSettings(s);
     MCIDEVICEID id = 0;
     ASSERT_EQ(Open(FileOf(c.type), &id, c.type), 0u);
     ASSERT_EQ(SetSpeed(id, c.speed), 0u);

@@ -196,12 +196,9 @@ TEST_F(TracksTest, SubtitlesAreDrawnOverThePictureAndGoWhenTurnedOff) {
 }
 
 TEST_F(TracksTest, TheChosenAudioTrackIsTheOneHeard) {
-    support::SoundServer server;
+    SystemSoundOutput output;
+    support::SoundServer& server = output.Server();
     ASSERT_TRUE(server.Running()) << server.Log();
-    const support::ScopedEnvironment machine({{"PULSE_SERVER", server.Address()}});
-    ServiceSettings s = GetServiceSettings();
-    s.audioOutput = ServiceSettings::AudioOutput::Default;
-    SetServiceSettings(s);
     ASSERT_EQ(Open(dir_->File("tracks.mkv"), &id_), 0u);
     ASSERT_EQ(SetFormat(id_, MCI_FORMAT_MILLISECONDS), 0u);
     for (const auto& [track, tone] : {std::pair{2u, 880.0}, std::pair{1u, 440.0}}) {
