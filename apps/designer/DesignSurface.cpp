@@ -454,7 +454,11 @@ void TDesignSurface::Cut() {
 void TDesignSurface::Paste() {
     if (!win::ClipboardHasText()) return;
     try {
-        design_.Paste(win::GetClipboardText());
+        const std::vector<std::string> missing = design_.Paste(win::GetClipboardText());
+        std::string names;
+        for (const std::string& n : missing) names += (names.empty() ? "" : ", ") + n;
+        if (!missing.empty() && Failed)
+            Failed("Pasted; what referred to " + names + " is left empty: the form has no such component to refer to");
     } catch (const std::exception& e) {
         if (Failed) Failed(std::string("Cannot paste: ") + e.what());
     }

@@ -147,13 +147,31 @@ std::string FormDesign::SelectionText() {
     return out;
 }
 
-void FormDesign::Paste(const std::string& objects) {
-    if (objects.empty()) return;
-    std::string text = "object " + form_->GetName() + ": " + form_->ClassName() + "\n";
+std::vector<std::string> FormDesign::Paste(const std::string& objects) {
+    if (objects.empty()) return {};
+    // The objects are read into a form of their own, of the form's class
+    // (their events name its methods) under a name no line of the text
+    // has: a reference to the form itself is then one to a component the
+    // text does not hold, found on the form like any other.
+    std::string rootName = "PastedObjects";
+    for (int i = 1; objects.find(rootName) != std::string::npos; ++i) rootName = "PastedObjects" + std::to_string(i);
+    std::string text = "object " + rootName + ": " + form_->ClassName() + "\n";
     std::istringstream in(objects);
     for (std::string l; std::getline(in, l);) text += "  " + l + "\n";
     text += "end\n";
-    std::unique_ptr<vcl::TComponent> pasted(ReadFormForDesign(text));
+    // References to what the text does not hold wait until the objects
+    // are on the form, where they find the form's own components.
+    struct Reference {
+        vcl::TObject* from;
+        const vcl::TPropInfo* prop;
+        vcl::TComponent* to;
+        std::string name;
+    };
+    std::vector<Reference> references;
+    std::unique_ptr<vcl::TComponent> pasted(ReadFormForDesign(
+        text, [&](vcl::TObject& object, const vcl::TPropInfo& prop, const std::string& name) {
+            references.push_back({&object, &prop, nullptr, name});
+        }));
     vcl::TWinControl* container = form_;
     if (auto* one = dynamic_cast<vcl::TWinControl*>(SingleControl());
         one && one != form_ && one->ControlStyle().Contains(vcl::csAcceptsControls))
@@ -161,6 +179,14 @@ void FormDesign::Paste(const std::string& objects) {
     Checkpoint();
     auto* from = dynamic_cast<vcl::TWinControl*>(pasted.get());
     std::vector<vcl::TComponent*> moving(pasted->Components().begin(), pasted->Components().end());
+    // Taking a component from its owner tells the others it is gone, and
+    // they let go of it: the references among the objects are kept here
+    // and set again once everything is on the form.
+    for (vcl::TComponent* c : moving)
+        if (const vcl::TClassInfo* info = vcl::classes::Of(*c))
+            for (const vcl::TPropInfo* p : info->Properties())
+                if (p->kind == vcl::TPropKind::Component && p->getComponent)
+                    if (vcl::TComponent* to = p->getComponent(*c)) references.push_back({c, p, to, {}});
     std::vector<vcl::TComponent*> placed;
     for (vcl::TComponent* c : moving) {
         bool renamed = false;
@@ -188,8 +214,19 @@ void FormDesign::Paste(const std::string& objects) {
             placed.push_back(c);
         }
     }
+    std::vector<std::string> missing;
+    for (Reference& r : references) {
+        if (!r.to) r.to = r.name.find('.') == std::string::npos ? FindNamed(*form_, r.name) : nullptr;
+        if (r.to && !r.prop->accepts(*r.to)) r.to = nullptr;
+        if (!r.to) {
+            if (std::find(missing.begin(), missing.end(), r.name) == missing.end()) missing.push_back(r.name);
+        } else if (r.prop->getComponent(*r.from) != r.to) {
+            r.prop->setComponent(*r.from, r.to);
+        }
+    }
     selection_ = placed.empty() ? std::vector<vcl::TComponent*>{form_} : placed;
     Touch(true);
+    return missing;
 }
 
 FormDesign::State FormDesign::Capture() const {

@@ -99,8 +99,11 @@ public:
     // Puts the objects of such a text on the form: into the selected
     // container (a panel alone selected) or else onto the form, renamed
     // where a name is taken (and then a grid step further on), and selects
-    // them. Raises for text that is no form objects; nothing is pasted then.
-    void Paste(const std::string& objects);
+    // them. A reference in the text is to an object pasted with it (its
+    // new name following), else to the form's component of that name;
+    // one to neither is left empty, and its name is in the answer. Raises
+    // for text that is no form objects; nothing is pasted then.
+    std::vector<std::string> Paste(const std::string& objects);
 
     // Undo and redo: every edit (create, delete, move, resize, property)
     // first keeps the form as it was; undo brings that back, redo the

@@ -24,6 +24,7 @@
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/FormWriter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Package.h"
@@ -752,6 +753,70 @@ TEST_F(Designer, CopyAndPasteThroughTheFormText) {
     const std::string before = D().Text();
     EXPECT_THROW(D().Paste("object X: TNoSuchThing\nend\n"), vcl::Exception);
     EXPECT_EQ(D().Text(), before);
+}
+
+// A reference in pasted text: to an object pasted with it (whose new name
+// it follows), else to the form's component of that name, else left
+// empty with the name reported. Each case starts from a form with Panel1
+// and a player on the form whose Display is Panel1.
+TEST(PasteReferences, ResolveAmongThePastedThenOnTheForm) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> copied;  // copied from the form; else `text`
+        std::string text;
+        bool intoNewForm;                 // pasted into a form of its own
+        std::string player;               // the pasted player's name
+        std::string display;              // and the name its Display then gives
+        std::vector<std::string> missing;
+    };
+    const std::string playerText = "object KorvelMediaPlayer7: TKorvelMediaPlayer\n  Display = ";
+    const Case cases[] = {
+        {"panel and player: the copy refers to the copy", {"Panel1", "KorvelMediaPlayer1"}, "", false,
+         "KorvelMediaPlayer2", "Panel2", {}},
+        {"the player alone: to the form's panel", {"KorvelMediaPlayer1"}, "", false, "KorvelMediaPlayer2", "Panel1", {}},
+        {"both into an empty form: names kept", {"Panel1", "KorvelMediaPlayer1"}, "", true, "KorvelMediaPlayer1",
+         "Panel1", {}},
+        {"the player alone into an empty form: left empty", {"KorvelMediaPlayer1"}, "", true, "KorvelMediaPlayer1",
+         "", {"Panel1"}},
+        {"a name nobody has", {}, playerText + "Panel9\nend\n", false, "KorvelMediaPlayer7", "", {"Panel9"}},
+        {"the form itself", {}, playerText + "Form1\nend\n", false, "KorvelMediaPlayer7", "Form1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        designer::FormDesign d;
+        d.New();
+        vcl::TComponent* panel = d.Create("TPanel", {16, 16});
+        vcl::TComponent* player = d.Create("TKorvelMediaPlayer", {200, 16});
+        d.SetProperty(*player, "Display", "Panel1");
+        std::string text = c.text;
+        if (!c.copied.empty()) {
+            d.Select(designer::FindNamed(d.Form(), c.copied[0]));
+            for (std::size_t i = 1; i < c.copied.size(); ++i)
+                d.ToggleSelected(designer::FindNamed(d.Form(), c.copied[i]));
+            text = d.SelectionText();
+        }
+        designer::FormDesign fresh;
+        designer::FormDesign& target = c.intoNewForm ? (fresh.New(), fresh) : d;
+        target.Select(&target.Form());
+        const std::vector<std::string> missing = target.Paste(text);
+        EXPECT_EQ(missing, c.missing);
+        vcl::TComponent* pasted = designer::FindNamed(target.Form(), c.player);
+        ASSERT_NE(pasted, nullptr) << target.Text();
+        const vcl::TPropInfo* display = vcl::classes::Of(*pasted)->FindProperty("Display");
+        ASSERT_NE(display, nullptr);
+        vcl::TComponent* refers = display->getComponent(*pasted);
+        EXPECT_EQ(refers ? refers->GetName() : "", c.display) << target.Text();
+        if (refers) EXPECT_EQ(refers, designer::FindNamed(target.Form(), c.display));
+        // The original keeps its reference; the whole form saves and reads back.
+        if (!c.intoNewForm) {
+            EXPECT_EQ(display->getComponent(*player), panel);
+            EXPECT_NO_THROW(target.Text()) << vcl::WriteFormText(target.Form());
+        }
+        // Undone, the paste leaves nothing behind.
+        target.Undo();
+        if (c.player != "KorvelMediaPlayer1" || c.intoNewForm)
+            EXPECT_EQ(designer::FindNamed(target.Form(), c.player), nullptr);
+    }
 }
 
 // Components that are no controls show as icons on the form; a click on

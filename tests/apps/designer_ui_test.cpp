@@ -505,6 +505,35 @@ TEST_F(DesignerUi, AListBoxsLinesAreTypedIntoTheirDialog) {
     EXPECT_NE(saved.find("    Items.Strings = (\n      'first'\n      'it''s second')\n"), std::string::npos) << saved;
 }
 
+// A panel copied with the player on it that shows its video there, and
+// pasted onto the form: the copies get new names, and the pasted player
+// shows on the pasted panel, the first one keeping the first.
+TEST_F(DesignerUi, APastedPanelAndPlayerReferToEachOther) {
+    const std::string form = dir_.File("paste.txt");
+    const std::string original =
+        "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n  Caption = 'Form1'\n"
+        "  object Panel1: TPanel\n    Left = 16\n    Top = 16\n    Width = 300\n    Height = 80\n    TabOrder = 0\n"
+        "    object KorvelMediaPlayer1: TKorvelMediaPlayer\n      Left = 8\n      Top = 40\n      Width = 253\n"
+        "      Height = 30\n      TabOrder = 0\n      Display = Panel1\n    end\n  end\nend\n";
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, original));
+    const int fx = kInspectorWidth, fy = kFormTop;
+    ClickAt(fx + 200, fy + 30);
+    Xdo("key --clearmodifiers ctrl+c");
+    ClickAt(fx + 40, fy + 200);
+    Xdo("key --clearmodifiers ctrl+v");
+    ASSERT_NE(server_->FindWindow("*paste.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
+    const std::string text = SaveAndRead(form);
+    const std::size_t panel2 = text.find("  object Panel2: TPanel\n");
+    ASSERT_NE(panel2, std::string::npos) << text << Picture();
+    const std::size_t player2 = text.find("    object KorvelMediaPlayer2: TKorvelMediaPlayer\n", panel2);
+    ASSERT_NE(player2, std::string::npos) << text;
+    EXPECT_NE(text.find("      Display = Panel2\n", player2), std::string::npos) << text;
+    const std::size_t player1 = text.find("object KorvelMediaPlayer1: TKorvelMediaPlayer\n");
+    ASSERT_NE(player1, std::string::npos) << text;
+    EXPECT_EQ(text.find("Display = Panel1\n", player1), text.find("Display = Panel1\n")) << text;
+    EXPECT_LT(text.find("Display = Panel1\n", player1), panel2) << text;
+}
+
 // Save As of a new form goes through the save dialog: a new name (given
 // the form files' extension) is written and named in the title; a name
 // that exists is asked about first, and No leaves the file alone.
