@@ -97,9 +97,13 @@ void TDesignSurface::Subclass(win::HWND hwnd) {
         std::none_of(icons_.begin(), icons_.end(), [&](const auto& i) { return i.first == hwnd; })) {
         win::WNDPROC old = win::SetWindowProc(hwnd, [this, hwnd](win::HWND h, win::UINT msg, win::WPARAM wp,
                                                                  win::LPARAM lp) -> win::LRESULT {
+            if (msg == win::WM_MOUSEWHEEL) {
+                // The wheel over the form scrolls the area it lies in.
+                if (GetParent()) win::SendMessage(GetParent()->GetHandle(), msg, wp, lp);
+                return 0;
+            }
             if (IsPointer(msg)) {
-                if (msg != win::WM_CONTEXTMENU && msg != win::WM_MOUSEWHEEL)
-                    Pointer(h, msg, wp, ToForm(h, attached_, lp), -1);
+                if (msg != win::WM_CONTEXTMENU) Pointer(h, msg, wp, ToForm(h, attached_, lp), -1);
                 return 0;
             }
             if (msg == win::WM_SETFOCUS) {

@@ -534,6 +534,33 @@ TEST_F(DesignerUi, APastedPanelAndPlayerReferToEachOther) {
     EXPECT_LT(text.find("Display = Panel1\n", player1), panel2) << text;
 }
 
+// A form larger than the window lies in a scroll box: the wheel (Shift:
+// sideways) over it scrolls it to its far corner, and a panel put there
+// lands where the form was out of sight at first.
+TEST_F(DesignerUi, ALargeFormScrollsToItsFarCornerAndTakesAComponentThere) {
+    const std::string form = dir_.File("large.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenForm(
+        form, "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 1200\n  Height = 900\n  Caption = 'Form1'\nend\n"));
+    ASSERT_LT(geometry_.Width(), 1000) << "the window is smaller than the form";
+    const int inX = kInspectorWidth + 100, inY = kFormTop + 100;
+    Xdo("mousemove " + std::to_string(geometry_.left + inX) + " " + std::to_string(geometry_.top + inY));
+    Xdo("click --repeat 30 --delay 20 5");
+    Xdo("keydown shift click --repeat 30 --delay 20 5 keyup shift");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The Standard page's panel, put 100 pixels in from the corner of what
+    // shows of the form area (past its bars and the status line).
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(geometry_.Width() - 16 - 100, geometry_.Height() - 18 - 16 - 100);
+    const std::string text = SaveAndRead(form);
+    const std::array<int, 4> b = Bounds(text, "Panel1");
+    // What showed at first ended some 500 by 400 pixels in.
+    EXPECT_GT(b[0], 900) << text << Picture();
+    EXPECT_GT(b[1], 650) << text;
+    EXPECT_LE(b[0], 1200) << text;
+    EXPECT_LE(b[1], 900) << text;
+}
+
 // Save As of a new form goes through the save dialog: a new name (given
 // the form files' extension) is written and named in the title; a name
 // that exists is asked about first, and No leaves the file alone.
