@@ -10,6 +10,8 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ScrollBar.h"
+#include "platform/vcl/Splitter.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
@@ -62,8 +64,39 @@ const char* TabCaption(bool events) { return events ? "E&vents" : "&Properties";
 
 }  // namespace
 
+namespace {
+constexpr int kSplitWidth = 3;
+constexpr int kBarWidth = 16;
+}  // namespace
+
 TInspector::TInspector(vcl::TComponent* owner, FormDesign& design) : vcl::TCustomControl(owner), design_(design) {
     SetTabStop(false);
+    SetBounds(0, 0, 256, 300);
+    bar_ = new vcl::TScrollBar(this);
+    bar_->SetKind(vcl::sbVertical);
+    bar_->SetTabStop(false);
+    bar_->SetBounds(GetWidth() - kBarWidth, kTabHeight + 2, kBarWidth, 100);
+    bar_->SetParent(this);
+    bar_->SetAlign(vcl::alRight);
+    bar_->OnChange = vcl::TNotifyEvent::FromFunction([this](vcl::TObject*) { SetTopRow(bar_->GetPosition()); });
+    names_ = new vcl::TGraphicControl(this);
+    names_->SetBounds(0, kTabHeight + 2, GetWidth() / 2 - kSplitWidth, 100);
+    names_->SetParent(this);
+    names_->SetAlign(vcl::alLeft);
+    names_->OnMouseDown = vcl::TMouseEvent::FromFunction(
+        [this](vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState, int x, int y) {
+            if (button == vcl::mbLeft) Click(x + names_->GetLeft(), y + names_->GetTop());
+        });
+    split_ = new vcl::TSplitter(this);
+    split_->SetBounds(names_->GetWidth(), kTabHeight + 2, kSplitWidth, 100);
+    split_->SetParent(this);
+    split_->SetAlign(vcl::alLeft);
+    split_->SetMinSize(40);
+    // The rows follow the new column at once.
+    split_->OnMoved = vcl::TNotifyEvent::FromFunction([this](vcl::TObject*) {
+        CloseEditor();
+        Invalidate();
+    });
     EditLines = [this](const std::string& title, std::vector<std::string>& lines) {
         return designer::EditLines(vcl::GetParentForm(this), title, lines);
     };
@@ -145,6 +178,7 @@ void TInspector::Refresh() {
     shown_ = c;
     if (c) AddRows(*c, "", 0);
     top_ = std::min(top_, std::max(0, static_cast<int>(rows_.size()) - 1));
+    UpdateBar();
     Invalidate();
 }
 
@@ -233,11 +267,46 @@ vcl::TRect TInspector::TabRect(bool events) const {
     return events ? vcl::TRect{half, 0, GetWidth(), kTabHeight} : vcl::TRect{0, 0, half, kTabHeight};
 }
 
+vcl::TRect TInspector::AdjustedClientRect() const {
+    vcl::TRect r = ClientRect();
+    r.Top = std::min(r.Bottom, kTabHeight + 2);
+    return r;
+}
+
+int TInspector::ValueLeft() const { return split_->GetLeft() + split_->GetWidth(); }
+
+int TInspector::RowsRight() const { return bar_->GetVisible() ? bar_->GetLeft() : GetWidth(); }
+
+int TInspector::VisibleRows() const { return std::max(1, (GetHeight() - kTabHeight - 2) / kRow); }
+
+void TInspector::UpdateBar() {
+    // The last row may come up to the top: a value's error shows under it.
+    const int rows = static_cast<int>(rows_.size());
+    bar_->SetMax(std::max(0, rows - 1));
+    bar_->SetPageSize(std::min(std::max(1, rows), VisibleRows()));
+    bar_->SetLargeChange(std::max(1, VisibleRows() - 1));
+    bar_->SetSmallChange(1);
+    if (bar_->GetPosition() != top_) bar_->SetPosition(top_);
+}
+
+void TInspector::ChildrenChanged(vcl::TControl* child) {
+    vcl::TCustomControl::ChildrenChanged(child);
+    if (!child || child != names_) return;
+    CloseEditor();
+    Invalidate();
+}
+
+void TInspector::Resize() {
+    vcl::TCustomControl::Resize();
+    if (bar_) UpdateBar();
+}
+
 void TInspector::SetTopRow(int row) {
     row = std::max(0, std::min(row, static_cast<int>(rows_.size()) - 1));
     if (row == top_) return;
     CloseEditor();
     top_ = row;
+    UpdateBar();
     Invalidate();
 }
 
@@ -249,7 +318,7 @@ bool TInspector::DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoin
 
 vcl::TRect TInspector::RowRect(int row) const {
     const int top = kTabHeight + 2 + (row - top_) * kRow;
-    return vcl::TRect{0, top, GetWidth(), top + kRow};
+    return vcl::TRect{0, top, RowsRight(), top + kRow};
 }
 
 void TInspector::CloseEditor() {
@@ -298,7 +367,7 @@ void TInspector::Edit(int row) {
     if (r.opens) return Toggle(row);
     editor_ = new vcl::TEdit(nullptr);
     editor_->SetParent(this);
-    editor_->SetBounds(ValueLeft(), rr.Top, GetWidth() - ValueLeft(), kRow);
+    editor_->SetBounds(ValueLeft(), rr.Top, std::max(8, RowsRight() - ValueLeft()), kRow);
     editor_->SetText(r.value);
     editor_->SelectAll();
     edited_ = row;
@@ -352,25 +421,26 @@ void TInspector::Paint() {
         const vcl::TRect rr = RowRect(i);
         c.Pen().SetColor(vcl::clSilver);
         c.MoveTo(0, rr.Bottom - 1);
-        c.LineTo(GetWidth(), rr.Bottom - 1);
-        c.MoveTo(ValueLeft() - 1, rr.Top);
-        c.LineTo(ValueLeft() - 1, rr.Bottom);
+        c.LineTo(rr.Right, rr.Bottom - 1);
         c.Brush().SetStyle(vcl::bsClear);
-        c.TextRect(vcl::TRect{0, rr.Top, ValueLeft() - 2, rr.Bottom - 1}, 4, rr.Top + 2,
+        c.TextRect(vcl::TRect{0, rr.Top, split_->GetLeft(), rr.Bottom - 1}, 4, rr.Top + 2,
                    (r.opens ? (r.open ? "- " : "+ ") : "  ") + r.label);
-        c.TextRect(vcl::TRect{ValueLeft(), rr.Top, GetWidth(), rr.Bottom - 1}, ValueLeft() + 3, rr.Top + 2, r.value);
+        c.TextRect(vcl::TRect{ValueLeft(), rr.Top, rr.Right, rr.Bottom - 1}, ValueLeft() + 3, rr.Top + 2, r.value);
     }
     if (!error_.empty()) {
         const int top = RowRect(static_cast<int>(rows_.size())).Top + 4;
         c.Font().SetColor(vcl::clMaroon);
-        c.TextRect(vcl::TRect{0, top, GetWidth(), top + 2 * kRow}, 4, top, error_);
+        c.TextRect(vcl::TRect{0, top, RowsRight(), top + 2 * kRow}, 4, top, error_);
         c.Font().SetColor(vcl::clBlack);
     }
 }
 
 void TInspector::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
     vcl::TCustomControl::MouseDown(button, shift, x, y);
-    if (button != vcl::mbLeft) return;
+    if (button == vcl::mbLeft) Click(x, y);
+}
+
+void TInspector::Click(int x, int y) {
     const vcl::TPoint p{x, y};
     for (bool ev : {false, true})
         if (vcl::PtInRect(TabRect(ev), p)) return ShowEvents(ev);

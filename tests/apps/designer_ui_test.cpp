@@ -561,6 +561,59 @@ TEST_F(DesignerUi, ALargeFormScrollsToItsFarCornerAndTakesAComponentThere) {
     EXPECT_LE(b[1], 900) << text;
 }
 
+// The inspector's splitter moved to the right takes the values with it,
+// and its bar scrolls it to its last property, whose value is then typed.
+TEST_F(DesignerUi, TheInspectorsSplitMovesAndItsBarReachesTheLastProperty) {
+    const int nameRow = RowOf("TKorvelMediaPlayer", "Name");
+    const int zoomRow = RowOf("TKorvelMediaPlayer", "DisplayZoom");
+    ASSERT_EQ(nameRow, 0);
+    ASSERT_GT(zoomRow, 20) << "DisplayZoom comes last, below what shows";
+    const std::string form = dir_.File("inspect.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
+    // The player, selected as it is put on the form.
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(kInspectorWidth + 44, kFormTop + 44);
+    ASSERT_NE(server_->FindWindow("*inspect.txt - Designer", std::chrono::seconds(5)), 0u) << Output();
+    // The Name row's value, "KorvelMediaPlayer1", starts at the middle.
+    auto darkIn = [&](int x0, int x1, int row) {
+        const win::Surface shot = server_->Capture(win::RECT{geometry_.left + x0, geometry_.top + kFirstRow + row * kRow + 2,
+                                                             geometry_.left + x1, geometry_.top + kFirstRow + (row + 1) * kRow - 2});
+        int n = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) n += win::GetRValue(win::ColorFromPixel(shot.At(x, y))) < 100;
+        return n;
+    };
+    ASSERT_TRUE(PollFor([&] { return darkIn(kValueX + 4, kValueX + 60, nameRow) > 20; })) << Picture();
+    // The splitter, at the middle, dragged 70 pixels right.
+    const int split = kInspectorWidth / 2 - 4;
+    Xdo("mousemove " + std::to_string(geometry_.left + split) + " " + std::to_string(geometry_.top + kFirstRow + 100) +
+        " mousedown 1");
+    for (int i = 1; i <= 4; ++i) {
+        Xdo("mousemove " + std::to_string(geometry_.left + split + 70 * i / 4) + " " +
+            std::to_string(geometry_.top + kFirstRow + 100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    Xdo("mouseup 1");
+    EXPECT_TRUE(PollFor([&] { return darkIn(kValueX + 4, kValueX + 60, nameRow) == 0; }))
+        << "the value moved right" << Picture();
+    EXPECT_GT(darkIn(kValueX + 72, kValueX + 110, nameRow), 20) << Picture();
+
+    // The bar's down arrow, at the inspector's bottom right above the
+    // status line, clicked until the rows end.
+    const int bottom = geometry_.Height() - 18;
+    Xdo("mousemove " + std::to_string(geometry_.left + kInspectorWidth - 4 - 8) + " " +
+        std::to_string(geometry_.top + bottom - 8) + " click --repeat 60 --delay 30 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The last row then shows at the bottom.
+    const int shown = (bottom - kFirstRow) / kRow;
+    ClickAt(kValueX + 70 + 20, kFirstRow + (shown - 1) * kRow + kRow / 2);
+    Xdo("type --delay 50 75");
+    Xdo("key --clearmodifiers Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string text = SaveAndRead(form);
+    EXPECT_NE(text.find("    DisplayZoom = 75\n"), std::string::npos) << text << Picture();
+}
+
 // Save As of a new form goes through the save dialog: a new name (given
 // the form files' extension) is written and named in the title; a name
 // that exists is asked about first, and No leaves the file alone.
