@@ -429,6 +429,10 @@ void TDesignSurface::KeyDown(win::WORD& key, vcl::TShiftState shift) {
             else Paste();
             key = 0;
             return;
+        case win::VK_TAB:
+            design_.SelectNext(shift.Contains(vcl::ssShift));
+            key = 0;
+            return;
         case win::VK_ESCAPE:
             pending_.clear();
             if (vcl::TControl* one = design_.SingleControl(); one && one->GetParent()) design_.Select(one->GetParent());
@@ -436,9 +440,9 @@ void TDesignSurface::KeyDown(win::WORD& key, vcl::TShiftState shift) {
             return;
         default: return vcl::TCustomControl::KeyDown(key, shift);
     }
-    if (shift.Contains(vcl::ssShift))
-        design_.ResizeSelection(dx, dy);
-    else
+    if (shift.Contains(vcl::ssShift)) {
+        if (const std::string why = design_.ResizeSelection(dx, dy); !why.empty() && Failed) Failed(why);
+    } else
         design_.MoveSelection(dx, dy, !shift.Contains(vcl::ssCtrl));
     key = 0;
 }
@@ -470,7 +474,7 @@ void TDesignSurface::Paste() {
 
 void TDesignSurface::Dispatch(vcl::TMessage& m) {
     if (m.Msg == win::WM_GETDLGCODE) {
-        m.Result = win::DLGC_WANTARROWS;
+        m.Result = win::DLGC_WANTARROWS | win::DLGC_WANTTAB;
         return;
     }
     vcl::TCustomControl::Dispatch(m);

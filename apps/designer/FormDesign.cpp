@@ -110,6 +110,13 @@ void FormDesign::Touch(bool structure) {
 
 namespace {
 
+// The Caption of a component that has one as text.
+const vcl::TPropInfo* CaptionOf(const vcl::TComponent& c) {
+    const vcl::TClassInfo* info = vcl::classes::Of(c);
+    const vcl::TPropInfo* p = info ? info->FindProperty("Caption") : nullptr;
+    return p && p->kind == vcl::TPropKind::String && p->getString && p->setString ? p : nullptr;
+}
+
 int Indent(const std::string& line) { return static_cast<int>(line.find_first_not_of(' ')); }
 
 // The object's name in a line "object Name: TClass" (any indent), or empty.
@@ -285,12 +292,19 @@ vcl::TComponent* FormDesign::Create(const std::string& className, vcl::TPoint at
     vcl::TWinControl* container = ContainerAt(at);
     Checkpoint();
     vcl::TComponent* c = AddComponent(*form_, className, "");
+    if (const vcl::TPropInfo* caption = CaptionOf(*c); caption && caption->getString(*c).empty())
+        caption->setString(*c, c->GetName());
     if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
         control->SetParent(container);
         const vcl::TRect box = BoundsOnForm(*container);
         const vcl::TRect client = container == form_ ? vcl::TRect{} : box;
-        control->SetBounds(Snap(at.x - client.Left, false), Snap(at.y - client.Top, false), control->GetWidth(),
-                           control->GetHeight());
+        // Wholly inside the container: its right and bottom edges at most
+        // the container's (to the grid inside them), never past its left
+        // and top.
+        const int w = control->GetWidth(), h = control->GetHeight();
+        const int left = std::max(0, std::min(at.x - client.Left, container->ClientWidth() - w));
+        const int top = std::max(0, std::min(at.y - client.Top, container->ClientHeight() - h));
+        control->SetBounds(Snap(left, false), Snap(top, false), w, h);
     }
     selection_.assign(1, c);
     Touch(true);
@@ -398,17 +412,43 @@ void FormDesign::MoveSelection(int dx, int dy, bool snap) {
     Touch(false);
 }
 
-void FormDesign::ResizeSelection(int dw, int dh) {
+std::string FormDesign::ResizeSelection(int dw, int dh) {
     Checkpoint();
     bool any = false;
+    std::string why;
     for (vcl::TComponent* c : selection_) {
         auto* control = dynamic_cast<vcl::TControl*>(c);
         if (!control || control == form_) continue;
-        control->SetBounds(control->GetLeft(), control->GetTop(), std::max(1, control->GetWidth() + dw),
-                           std::max(1, control->GetHeight() + dh));
-        any = true;
+        const int w = control->GetWidth(), h = control->GetHeight();
+        control->SetBounds(control->GetLeft(), control->GetTop(), std::max(1, w + dw), std::max(1, h + dh));
+        if (control->GetWidth() != w || control->GetHeight() != h) {
+            any = true;
+        } else if (why.empty()) {
+            // The control took its old size back (its class limits it).
+            const bool across = dw != 0;
+            const bool smaller = (across ? dw : dh) < 0;
+            const char* way = across ? (smaller ? "narrower" : "wider") : (smaller ? "shorter" : "taller");
+            why = control->GetName() + " cannot get " + way + " than " + std::to_string(across ? w : h) +
+                  " pixels: the component keeps that " + (across ? "width" : "height") + " itself";
+        }
     }
     if (any) Touch(false);
+    return why;
+}
+
+void FormDesign::SelectNext(bool back) {
+    std::vector<vcl::TComponent*> order;
+    for (vcl::TComponent* c : form_->Components())
+        if (!c->GetName().empty()) order.push_back(c);
+    if (order.empty()) return Select(form_);
+    const vcl::TComponent* now = selection_.empty() ? nullptr : selection_.front();
+    const auto at = std::find(order.begin(), order.end(), now);
+    std::size_t i = 0;
+    if (at == order.end())
+        i = back ? order.size() - 1 : 0;
+    else
+        i = (static_cast<std::size_t>(at - order.begin()) + (back ? order.size() - 1 : 1)) % order.size();
+    Select(order[i]);
 }
 
 void FormDesign::SetBounds(vcl::TControl& control, vcl::TRect b) {
@@ -467,7 +507,11 @@ void FormDesign::DeleteSelection() {
 
 void FormDesign::SetProperty(vcl::TComponent& c, const std::string& property, const std::string& value) {
     const State before = Capture();
+    const std::string oldName = c.GetName();
+    const vcl::TPropInfo* caption = property == "Name" ? CaptionOf(c) : nullptr;
+    const bool captionFollows = caption && caption->getString(c) == oldName;
     vcl::SetPropertyText(*form_, c, property, value);
+    if (captionFollows && c.GetName() != oldName) caption->setString(c, c.GetName());
     if (&c == form_ && property == "Name") FollowName();
     if (!undo_.empty() && undo_.back().text == before.text) return Touch(property == "Name");
     undo_.push_back(before);

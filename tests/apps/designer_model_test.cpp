@@ -21,6 +21,7 @@
 #include "apps/designer/Standard.h"
 #include "apps/designer/StringsDialog.h"
 #include "platform/vcl/Button.h"
+#include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -193,12 +194,14 @@ TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {
     EXPECT_TRUE(D().Modified());
     EXPECT_EQ(window->GetCaption(), "*Form1 - Designer");
 
-    // Inside the panel: a child of the panel, placed in its coordinates.
+    // Inside the panel: a child of the panel, placed in its coordinates;
+    // wider than the panel, it starts at the panel's left edge.
     vcl::TComponent* player = Put("TKorvelMediaPlayer", 24 + 17, 40 + 9);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetName(), "KorvelMediaPlayer1");
     EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetParent(), p);
-    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetLeft(), 16);
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetLeft(), 0);
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetTop(), 8);
     EXPECT_TRUE(player->HasState(vcl::csDesigning));
 
     // A palette button dragged onto the form puts one where it lets go.
@@ -219,7 +222,9 @@ TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {
         Pump();
         auto* dropped = Named("KorvelMediaPlayer2");
         ASSERT_NE(dropped, nullptr) << window->Status();
-        EXPECT_EQ(dropped->GetLeft(), 200);
+        // Let go 200 pixels in, the 253-pixel bar would overhang the
+        // 400-pixel form: it comes in to the grid line inside.
+        EXPECT_EQ(dropped->GetLeft(), 144);
         EXPECT_EQ(dropped->GetTop(), 248);
         EXPECT_EQ(bar.Chosen(), "");
         D().Select(dropped);
@@ -242,7 +247,7 @@ TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {
     const std::string text = Slurp(path);
     EXPECT_EQ(text, designer::WriteFormChecked(D().Form()).text);
     EXPECT_NE(text.find("object Form1: TForm1\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  object Panel2: TPanel\n    Left = 296\n    Top = 200\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  object Panel2: TPanel\n    Left = 208\n    Top = 200\n"), std::string::npos) << text;
     ASSERT_TRUE(window->OpenFile(path));
     EXPECT_EQ(D().Text(), text);
 }
@@ -753,6 +758,111 @@ TEST_F(Designer, CopyAndPasteThroughTheFormText) {
     const std::string before = D().Text();
     EXPECT_THROW(D().Paste("object X: TNoSuchThing\nend\n"), vcl::Exception);
     EXPECT_EQ(D().Text(), before);
+}
+
+// New components show their names: the Caption of each kind that has one
+// is its name (a label sized to it); a rename takes a Caption that still
+// was the old name along (the form's too), one edited stays; undo brings
+// both back.
+TEST(NewComponents, CaptionsAreTheirNamesAndFollowARename) {
+    designer::FormDesign d;
+    d.New();
+    auto caption = [](vcl::TComponent& c) { return vcl::classes::Of(c)->FindProperty("Caption")->getString(c); };
+    for (const char* cls : {"TLabel", "TPanel", "TButton", "TCheckBox"}) {
+        SCOPED_TRACE(cls);
+        vcl::TComponent* c = d.Create(cls, {16, 16});
+        EXPECT_EQ(caption(*c), c->GetName());
+        EXPECT_EQ(c->GetName(), std::string(cls).substr(1) + "1");
+    }
+    auto* label = dynamic_cast<vcl::TLabel*>(designer::FindNamed(d.Form(), "Label1"));
+    ASSERT_NE(label, nullptr);
+    vcl::TLabel probe(nullptr);
+    probe.SetCaption("Label1");
+    EXPECT_EQ(label->GetWidth(), probe.GetWidth());
+    EXPECT_GT(label->GetWidth(), 10);
+
+    d.SetProperty(*label, "Name", "'Title'");
+    EXPECT_EQ(label->GetCaption(), "Title");
+    d.Undo();
+    label = dynamic_cast<vcl::TLabel*>(designer::FindNamed(d.Form(), "Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetCaption(), "Label1");
+    vcl::TComponent* button = designer::FindNamed(d.Form(), "Button1");
+    d.SetProperty(*button, "Caption", "'&Play'");
+    d.SetProperty(*button, "Name", "'PlayButton'");
+    EXPECT_EQ(caption(*designer::FindNamed(d.Form(), "PlayButton")), "&Play");
+
+    d.SetProperty(d.Form(), "Name", "'MainForm'");
+    EXPECT_EQ(d.Form().GetCaption(), "MainForm");
+    d.SetProperty(d.Form(), "Caption", "'Player'");
+    d.SetProperty(d.Form(), "Name", "'PlayerForm'");
+    EXPECT_EQ(d.Form().GetCaption(), "Player");
+    EXPECT_NO_THROW(d.Text());
+}
+
+// A control dropped near an edge of its container comes in to lie wholly
+// inside it; one larger than the container starts at its left and top.
+TEST(NewComponents, ADroppedControlLiesInsideItsContainer) {
+    designer::FormDesign d;
+    d.New();
+    const int w = d.Form().ClientWidth(), h = d.Form().ClientHeight();
+    struct Case {
+        const char* cls;
+        vcl::TPoint at;
+    };
+    for (const Case& c : {Case{"TListBox", {w - 3, h - 3}}, Case{"TListBox", {w - 60, 8}}, Case{"TPanel", {8, h - 10}},
+                          Case{"TKorvelMediaPlayer", {w - 20, 100}}}) {
+        SCOPED_TRACE(std::string(c.cls) + " at " + std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+        auto* control = dynamic_cast<vcl::TControl*>(d.Create(c.cls, c.at));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetParent(), &d.Form());
+        EXPECT_GE(control->GetLeft(), 0);
+        EXPECT_GE(control->GetTop(), 0);
+        EXPECT_LE(control->GetLeft() + control->GetWidth(), w);
+        EXPECT_LE(control->GetTop() + control->GetHeight(), h);
+        EXPECT_EQ(control->GetLeft() % designer::kGrid, 0);
+        d.DeleteSelection();
+    }
+    // Inside a panel: within the panel's client area.
+    auto* panel = dynamic_cast<vcl::TWinControl*>(d.Create("TPanel", {16, 16}));
+    d.SetProperty(*panel, "Width", "300");
+    d.SetProperty(*panel, "Height", "200");
+    auto* list = dynamic_cast<vcl::TControl*>(d.Create("TListBox", {16 + 290, 16 + 190}));
+    ASSERT_EQ(list->GetParent(), panel);
+    EXPECT_LE(list->GetLeft() + list->GetWidth(), panel->ClientWidth());
+    EXPECT_LE(list->GetTop() + list->GetHeight(), panel->ClientHeight());
+}
+
+// Tab selects the next component of the form, Shift+Tab the one before,
+// round the ends; Shift+Left on the bar at its smallest width says why it
+// kept its size, and on a panel says nothing.
+TEST(NewComponents, TabGoesRoundAndAResizeThatCannotBeSaysWhy) {
+    designer::FormDesign d;
+    d.New();
+    // The bar keeps its smallest width once its window is told its size.
+    d.Form().HandleNeeded();
+    vcl::TComponent* panel = d.Create("TPanel", {16, 16});
+    vcl::TComponent* player = d.Create("TKorvelMediaPlayer", {16, 100});
+    vcl::TComponent* label = d.Create("TLabel", {16, 200});
+    d.Select(&d.Form());
+    const std::vector<std::pair<bool, vcl::TComponent*>> steps = {
+        {false, panel}, {false, player}, {false, label}, {false, panel}, {true, label}, {true, player}};
+    for (const auto& [back, expected] : steps) {
+        d.SelectNext(back);
+        EXPECT_EQ(d.Selection(), std::vector<vcl::TComponent*>{expected}) << (back ? "Shift+Tab" : "Tab");
+    }
+    // The bar made as narrow as it goes.
+    auto* bar = dynamic_cast<vcl::TControl*>(player);
+    d.Select(player);
+    d.SetProperty(*player, "Width", "1");
+    const int width = bar->GetWidth();
+    ASSERT_GT(width, 1);
+    const std::string why = d.ResizeSelection(-1, 0);
+    EXPECT_EQ(bar->GetWidth(), width);
+    EXPECT_NE(why.find("KorvelMediaPlayer1 cannot get narrower than " + std::to_string(width) + " pixels"), std::string::npos) << why;
+    d.Select(panel);
+    EXPECT_EQ(d.ResizeSelection(-1, 0), "");
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(panel)->GetWidth(), 184);
 }
 
 // A reference in pasted text: to an object pasted with it (whose new name

@@ -614,6 +614,43 @@ TEST_F(DesignerUi, TheInspectorsSplitMovesAndItsBarReachesTheLastProperty) {
     EXPECT_NE(text.find("    DisplayZoom = 75\n"), std::string::npos) << text << Picture();
 }
 
+// A new label shows its name on the form; Tab and Shift+Tab go through
+// the components: Delete then takes the one Tab came to.
+TEST_F(DesignerUi, ANewLabelShowsItsNameAndTabGoesThroughTheComponents) {
+    const std::string form = dir_.File("tab.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
+    const int fx = kInspectorWidth, fy = kFormTop;
+    const win::RECT where{geometry_.left + fx + 16, geometry_.top + fy + 144, geometry_.left + fx + 90,
+                          geometry_.top + fy + 164};
+    auto dark = [&] {
+        const win::Surface shot = server_->Capture(where);
+        int n = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) n += win::GetRValue(win::ColorFromPixel(shot.At(x, y))) < 80;
+        return n;
+    };
+    const int gridOnly = dark();
+    // The Standard page's label, then its panel.
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(4 + 32 + 15, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 145);
+    EXPECT_TRUE(PollFor([&] { return dark() > gridOnly + 30; })) << gridOnly << " dark pixels before" << Picture();
+    ClickAt(4 + 15, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 17);
+    std::string text = SaveAndRead(form);
+    EXPECT_NE(text.find("  object Label1: TLabel\n    Left = 16\n    Top = 144\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Caption = 'Label1'\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Caption = 'Panel1'\n"), std::string::npos) << text;
+
+    // The panel is selected: Tab comes round to the label, again to the
+    // panel, Shift+Tab back to the label.
+    for (const char* k : {"Tab", "Tab", "shift+Tab"}) Xdo("key --clearmodifiers " + std::string(k));
+    Xdo("key --clearmodifiers Delete");
+    text = SaveAndRead(form);
+    EXPECT_EQ(text.find("Label1"), std::string::npos) << text << Picture();
+    EXPECT_NE(text.find("object Panel1: TPanel"), std::string::npos) << text;
+}
+
 // Save As of a new form goes through the save dialog: a new name (given
 // the form files' extension) is written and named in the title; a name
 // that exists is asked about first, and No leaves the file alone.
