@@ -170,11 +170,11 @@ void TDesignerWindow::DesignChanged(bool structure) {
     SetCaption(design_.Title());
     // The surface holds the whole form and a margin round it; the scroll
     // box shows what of it fits.
-    const vcl::TForm& f = design_.Form();
-    const int width = std::max(0, f.GetLeft()) + f.GetWidth() + kMargin;
-    const int height = std::max(0, f.GetTop()) + f.GetHeight() + kMargin;
-    if (surface_->GetWidth() != width || surface_->GetHeight() != height)
-        surface_->SetBounds(surface_->GetLeft(), surface_->GetTop(), width, height);
+    const vcl::TRect e = surface_->Extent(kMargin);
+    const int left = e.Left - formArea_->GetHorzPosition(), top = e.Top - formArea_->GetVertPosition();
+    const int width = e.Right - e.Left, height = e.Bottom - e.Top;
+    if (surface_->BoundsRect() != vcl::TRect{left, top, left + width, top + height})
+        surface_->SetBounds(left, top, width, height);
     surface_->Refresh(structure);
     inspector_->Refresh();
 }

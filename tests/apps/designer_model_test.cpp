@@ -272,10 +272,12 @@ TEST_F(Designer, SelectionByClickShiftAndRubberBandWithHandlesOnOne) {
     // A band from the empty form touches a and c only.
     Drag(4, 4, 30, 200);
     EXPECT_EQ(D().Selection(), (std::vector<vcl::TComponent*>{a, c}));
-    // A click on the empty form selects the form.
+    // A click on the empty form selects the form: its three handles on
+    // its frame's right and bottom edges, outside the form's window.
     Click(390, 290);
     EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{&D().Form()});
-    EXPECT_TRUE(window->Surface().Handles().empty());
+    ASSERT_EQ(window->Surface().Handles().size(), 3u);
+    for (win::HWND h : window->Surface().Handles()) EXPECT_EQ(win::GetParent(h), window->Surface().GetHandle());
 }
 
 // Ctrl+drag from a panel's empty area draws a band inside the panel: it
