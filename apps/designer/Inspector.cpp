@@ -7,6 +7,8 @@
 #include "apps/designer/FormDesign.h"
 #include "apps/designer/StringsDialog.h"
 #include "platform/vcl/Accel.h"
+#include "platform/vcl/Button.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -49,14 +51,22 @@ std::vector<std::string> LinesOf(vcl::TObject& object, const std::string& name) 
 
 std::string LinesText(std::size_t n) { return "(" + std::to_string(n) + (n == 1 ? " line)" : " lines)"); }
 
-// The components of the form that a reference property can name: the
-// form itself and everything it owns, those whose class fits.
-std::vector<vcl::TComponent*> Candidates(vcl::TForm& form, const vcl::TPropInfo& p) {
+// The components of the form that a reference property of `self` can
+// name: the form itself and everything it owns, those whose class fits,
+// but never `self`.
+std::vector<vcl::TComponent*> Candidates(vcl::TForm& form, const vcl::TPropInfo& p, const vcl::TComponent* self) {
     std::vector<vcl::TComponent*> out;
-    if (p.accepts && p.accepts(form)) out.push_back(&form);
+    if (p.accepts && p.accepts(form) && &form != self) out.push_back(&form);
     for (vcl::TComponent* c : form.Components())
-        if (!c->GetName().empty() && p.accepts && p.accepts(*c)) out.push_back(c);
+        if (!c->GetName().empty() && c != self && p.accepts && p.accepts(*c)) out.push_back(c);
     return out;
+}
+
+// A property that names a file.
+bool IsFileName(const vcl::TPropInfo& p) {
+    const std::string tail = "FileName";
+    return p.kind == vcl::TPropKind::String && p.name.size() >= tail.size() &&
+           p.name.compare(p.name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The tabs' captions: E is the Edit menu's letter.
@@ -99,6 +109,13 @@ TInspector::TInspector(vcl::TComponent* owner, FormDesign& design) : vcl::TCusto
     });
     EditLines = [this](const std::string& title, std::vector<std::string>& lines) {
         return designer::EditLines(vcl::GetParentForm(this), title, lines);
+    };
+    ChooseFile = [this](const std::string& title, const std::string& current) {
+        vcl::TOpenDialog dialog(vcl::GetParentForm(this));
+        dialog.SetTitle(title);
+        dialog.SetFilter("All files|*");
+        if (!current.empty()) dialog.SetFileName(current);
+        return dialog.Execute() ? dialog.GetFileName() : std::string();
     };
 }
 
@@ -198,7 +215,7 @@ std::vector<std::string> TInspector::Choices(int row) const {
         case vcl::TPropKind::Enumeration: return r.prop->enumInfo->names;
         case vcl::TPropKind::Component: {
             std::vector<std::string> out{"(none)"};
-            for (vcl::TComponent* c : Candidates(design_.Form(), *r.prop)) out.push_back(c->GetName());
+            for (vcl::TComponent* c : Candidates(design_.Form(), *r.prop, Target())) out.push_back(c->GetName());
             return out;
         }
         default: return {};
@@ -323,6 +340,11 @@ vcl::TRect TInspector::RowRect(int row) const {
 
 void TInspector::CloseEditor() {
     edited_ = -1;
+    if (browse_) {
+        browse_->Hide();
+        retired_.push_back(browse_);
+        browse_ = nullptr;
+    }
     if (editor_) {
         // It may be the editor whose key handler runs now: it is deleted
         // when the next edit starts.
@@ -334,7 +356,7 @@ void TInspector::CloseEditor() {
 
 void TInspector::Edit(int row) {
     CloseEditor();
-    for (vcl::TEdit* e : retired_) delete e;
+    for (vcl::TControl* e : retired_) delete e;
     retired_.clear();
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
     const Row& r = rows_[static_cast<std::size_t>(row)];
@@ -367,7 +389,23 @@ void TInspector::Edit(int row) {
     if (r.opens) return Toggle(row);
     editor_ = new vcl::TEdit(nullptr);
     editor_->SetParent(this);
-    editor_->SetBounds(ValueLeft(), rr.Top, std::max(8, RowsRight() - ValueLeft()), kRow);
+    const bool file = r.prop && IsFileName(*r.prop) && r.member < 0;
+    editor_->SetBounds(ValueLeft(), rr.Top, std::max(8, RowsRight() - ValueLeft() - (file ? kRow : 0)), kRow);
+    if (file) {
+        browse_ = new vcl::TButton(nullptr);
+        browse_->SetParent(this);
+        browse_->SetCaption("...");
+        browse_->SetTabStop(false);
+        browse_->SetBounds(RowsRight() - kRow, rr.Top, kRow, kRow);
+        browse_->OnClick = vcl::TNotifyEvent::FromFunction([this, row](vcl::TObject*) {
+            vcl::TComponent* c = Target();
+            if (!c || !ChooseFile || row != edited_) return;
+            const std::string chosen = ChooseFile(c->GetName() + "." + rows_[static_cast<std::size_t>(row)].name,
+                                                  rows_[static_cast<std::size_t>(row)].value);
+            if (!chosen.empty()) Commit(row, chosen);
+            else if (editor_) editor_->SetFocus();
+        });
+    }
     editor_->SetText(r.value);
     editor_->SelectAll();
     edited_ = row;

@@ -20,6 +20,7 @@
 #include "platform/vcl/Controls.h"
 
 namespace vcl {
+class TButton;
 class TEdit;
 class TGraphicControl;
 class TPopupMenu;
@@ -92,6 +93,12 @@ public:
     // the new lines for OK. The dialog unless replaced.
     std::function<bool(const std::string& title, std::vector<std::string>& lines)> EditLines;
 
+    // Chooses a file for a file-name row's "..." button (beside its
+    // editor), starting from the name it has: the open dialog unless
+    // replaced; empty when cancelled.
+    std::function<std::string(const std::string& title, const std::string& current)> ChooseFile;
+    vcl::TButton* BrowseButton() const { return browse_; }
+
     std::function<void(const std::string&)> Failed;
     // Told when an edit ended (set or left with Escape).
     std::function<void()> Done;
@@ -121,7 +128,8 @@ private:
     bool events_ = false;
     std::string error_;
     vcl::TEdit* editor_ = nullptr;
-    std::vector<vcl::TEdit*> retired_;
+    vcl::TButton* browse_ = nullptr;
+    std::vector<vcl::TControl*> retired_;
     vcl::TPopupMenu* menu_ = nullptr;
     // The names' column (it paints nothing: the inspector draws the rows;
     // it holds the width the splitter beside it sets), the splitter and

@@ -424,6 +424,38 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
         EXPECT_NE(in.Error().find("DisplayZoom"), std::string::npos) << in.Error();
         EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("DisplayZoom"))].value, "50");
     }
+    // A file name's "..." button chooses a file, starting from the name
+    // it has; cancelled, the name stays.
+    {
+        std::vector<std::string> asked;
+        std::string answer = "/media/clip one.avi";
+        in.ChooseFile = [&](const std::string& title, const std::string& current) {
+            asked.push_back(title + " from '" + current + "'");
+            return answer;
+        };
+        EXPECT_EQ(in.BrowseButton(), nullptr);
+        in.Edit(in.Find("FileName"));
+        ASSERT_NE(in.BrowseButton(), nullptr);
+        ASSERT_NE(in.Editor(), nullptr);
+        EXPECT_LE(in.Editor()->GetLeft() + in.Editor()->GetWidth(), in.BrowseButton()->GetLeft());
+        in.BrowseButton()->Click();
+        Pump();
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "/media/clip one.avi");
+        answer.clear();
+        in.Edit(in.Find("FileName"));
+        ASSERT_NE(in.BrowseButton(), nullptr);
+        in.BrowseButton()->Click();
+        Pump();
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "/media/clip one.avi");
+        EXPECT_EQ(asked, (std::vector<std::string>{"KorvelMediaPlayer1.FileName from ''",
+                                                   "KorvelMediaPlayer1.FileName from '/media/clip one.avi'"}));
+        Key(win::VK_ESCAPE);
+        // Other strings have no button.
+        in.Edit(in.Find("Hint"));
+        EXPECT_NE(in.Editor(), nullptr);
+        EXPECT_EQ(in.BrowseButton(), nullptr);
+        Key(win::VK_ESCAPE);
+    }
     // A string is typed without quotes.
     EXPECT_TRUE(in.Commit(in.Find("FileName"), "it's.avi")) << in.Error();
     EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "it's.avi");
@@ -437,6 +469,8 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     const auto displays = in.Choices(in.Find("Display"));
     EXPECT_NE(std::find(displays.begin(), displays.end(), "Panel1"), displays.end());
     EXPECT_EQ(std::find(displays.begin(), displays.end(), "Timer1"), displays.end());
+    EXPECT_EQ(std::find(displays.begin(), displays.end(), "KorvelMediaPlayer1"), displays.end())
+        << "a player shows on another control, never on itself";
     EXPECT_TRUE(in.Commit(in.Find("Display"), "Panel1")) << in.Error();
     // A set opens into its members.
     const int buttons = in.Find("VisibleButtons");
