@@ -21,6 +21,7 @@
 #include "apps/designer/Standard.h"
 #include "apps/designer/StringsDialog.h"
 #include "platform/vcl/Button.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Edit.h"
@@ -498,6 +499,37 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos);
     EXPECT_FALSE(in.Commit(in.Find("OnNotify"), "PlayerClick"));
     EXPECT_NE(in.Error().find("another type"), std::string::npos) << in.Error();
+}
+
+// Every class of the Standard page has a picture of its own on its button.
+TEST_F(Designer, EveryStandardControlHasAPictureOfItsOwn) {
+    designer::TPaletteBar& bar = window->Palette();
+    const auto pages = bar.Pages();
+    const auto standard = std::find(pages.begin(), pages.end(), "Standard");
+    ASSERT_NE(standard, pages.end());
+    bar.SetPage(static_cast<int>(standard - pages.begin()));
+    std::vector<std::string> seen;
+    for (const std::string& cls : bar.Classes()) {
+        SCOPED_TRACE(cls);
+        vcl::TBitmap picture;
+        picture.SetSize(22, 22);
+        picture.Canvas().Brush().SetColor(vcl::clBtnFace);
+        picture.Canvas().FillRect(vcl::TRect{0, 0, 22, 22});
+        ASSERT_TRUE(designer::DrawStandardPicture(picture.Canvas(), cls, 0, 0));
+        std::string pixels;
+        int drawn = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 22; ++x) {
+                const vcl::TColor c = picture.Canvas().GetPixel(x, y);
+                drawn += c != vcl::clBtnFace;
+                pixels += std::to_string(static_cast<unsigned>(c)) + ",";
+            }
+        EXPECT_GT(drawn, 20);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), pixels), seen.end()) << "the same picture as another class";
+        seen.push_back(pixels);
+    }
+    EXPECT_GE(seen.size(), 8u);
+    EXPECT_FALSE(designer::DrawStandardPicture(window->Palette().Canvas(), "TKorvelMediaPlayer", 0, 0));
 }
 
 // Every edit undoes and redoes, a drag as one edit; Ctrl+Z and Ctrl+Y.
