@@ -30,6 +30,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Package.h"
+#include "platform/vcl/ScrollBox.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Input.h"
@@ -499,6 +500,29 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos);
     EXPECT_FALSE(in.Commit(in.Find("OnNotify"), "PlayerClick"));
     EXPECT_NE(in.Error().find("another type"), std::string::npos) << in.Error();
+}
+
+// Made small, the window keeps its least size (480 x 320), where the
+// inspector and the form area both have room and the form area's bars
+// reach the whole form.
+TEST_F(Designer, ANarrowWindowKeepsTheInspectorAndTheFormAreaInReach) {
+    const struct {
+        int width, height;
+    } sizes[] = {{760, 520}, {520, 360}, {400, 300}, {320, 240}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        window->SetClientSize(size.width, size.height);
+        Pump();
+        vcl::TControl& area = window->FormArea();
+        EXPECT_GE(window->Inspector().GetWidth(), 120);
+        EXPECT_GE(area.GetWidth(), 120) << window->ClientWidth();
+        EXPECT_LE(area.GetLeft() + area.GetWidth(), window->ClientWidth());
+        EXPECT_GT(area.GetHeight(), 0);
+        // The form's far corner is in reach of the bars.
+        const vcl::TPoint content = window->FormArea().ContentSize();
+        EXPECT_GE(content.x, D().Form().GetWidth());
+        EXPECT_GE(content.y, D().Form().GetHeight());
+    }
 }
 
 // Every class of the Standard page has a picture of its own on its button.
