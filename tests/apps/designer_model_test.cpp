@@ -525,6 +525,25 @@ TEST_F(Designer, ANarrowWindowKeepsTheInspectorAndTheFormAreaInReach) {
     }
 }
 
+// Shift+Left on the bar at its smallest width says why on the status
+// line; Tab there goes to the next component.
+TEST_F(Designer, TheKeysSayWhyABarKeepsItsWidthAndTabSelects) {
+    auto* panel = Put("TPanel", 16, 16);
+    auto* player = Put("TKorvelMediaPlayer", 16, 120);
+    D().SetProperty(*player, "Width", "1");
+    const int least = dynamic_cast<vcl::TControl*>(player)->GetWidth();
+    window->Surface().SetFocus();
+    Key(win::VK_LEFT, win::VK_SHIFT);
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetWidth(), least);
+    EXPECT_NE(window->Status().find("KorvelMediaPlayer1 cannot get narrower than " + std::to_string(least)),
+              std::string::npos)
+        << window->Status();
+    Key(win::VK_TAB);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel});
+    Key(win::VK_TAB, win::VK_SHIFT);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{player});
+}
+
 // Every class of the Standard page has a picture of its own on its button.
 TEST_F(Designer, EveryStandardControlHasAPictureOfItsOwn) {
     designer::TPaletteBar& bar = window->Palette();
