@@ -8,6 +8,57 @@ namespace mplayer2 {
 
 using namespace mci;
 
+namespace {
+
+// One status item of the device, or nothing when it refuses; neither
+// CommandFlags nor LastError hear of it.
+bool Status(WORD device, DWORD item, DWORD flags, DWORD_PTR& answer) {
+    MCI_STATUS_PARMS parms{};
+    parms.dwItem = item;
+    if (mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT | flags, &parms) != 0) return false;
+    answer = parms.dwReturn;
+    return true;
+}
+
+bool SetFormat(WORD device, DWORD format) {
+    MCI_SET_PARMS parms{};
+    parms.dwTimeFormat = format;
+    return mciSendCommandA(device, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, &parms) == 0;
+}
+
+// Position and Length differ as the device gives them, but in a packed
+// time format they are no one count: a position in TMSF carries its track
+// and a length does not, and a position in MSF is an address on the disc
+// that starts where the disc does. There the device is asked for the start,
+// the position and the length in milliseconds, and its time format is set
+// back; the medium is at its end when the position is at or past the start
+// plus the length.
+bool PackedAtTheEnd(WORD device) {
+    DWORD_PTR format = 0;
+    if (!Status(device, MCI_STATUS_TIME_FORMAT, 0, format)) return false;
+    switch (format) {
+    case MCI_FORMAT_HMS:
+    case MCI_FORMAT_MSF:
+    case MCI_FORMAT_TMSF:
+    case MCI_FORMAT_SMPTE_24:
+    case MCI_FORMAT_SMPTE_25:
+    case MCI_FORMAT_SMPTE_30:
+    case MCI_FORMAT_SMPTE_30DROP:
+        break;
+    default:
+        return false;  // a linear count: equal at the end, as compared
+    }
+    if (!SetFormat(device, MCI_FORMAT_MILLISECONDS)) return false;
+    DWORD_PTR start = 0, position = 0, length = 0;
+    const bool answered = Status(device, MCI_STATUS_POSITION, MCI_STATUS_START, start) &&
+                          Status(device, MCI_STATUS_POSITION, 0, position) &&
+                          Status(device, MCI_STATUS_LENGTH, 0, length);
+    SetFormat(device, static_cast<DWORD>(format));
+    return answered && length > 0 && position >= start + length;
+}
+
+}  // namespace
+
 void TCustomMediaPlayer::ComposeNotifyDefault(std::uint32_t& dwFrom, std::uint32_t& dwTo) {
     CommandFlags = 0;
     if (NotifyPending) {
@@ -47,7 +98,7 @@ void TCustomMediaPlayer::Play() {
     if (AutoRewind) {
         const std::int32_t position = GetPosition();
         const std::int32_t length = GetLength();
-        if (position == length && !FromPending && !ToPending) Rewind();
+        if (!FromPending && !ToPending && (position == length || PackedAtTheEnd(DeviceId))) Rewind();
     }
     MCI_PLAY_PARMS parms{};
     ComposeNotifyDefault(parms.dwFrom, parms.dwTo);
@@ -175,7 +226,7 @@ void TCustomMediaPlayer::Step() {
     if (!HasVideo) return;
     if (AutoRewind) {
         const std::int32_t position = GetPosition();
-        if (position == GetLength()) Rewind();
+        if (position == GetLength() || PackedAtTheEnd(DeviceId)) Rewind();
     }
     ComposeWaitDefault();
     CommandFlags |= MCI_ANIM_STEP_FRAMES;

@@ -10,7 +10,7 @@ PACKAGES=(
   libpng-dev libfreetype-dev fonts-dejavu-core libsdl2-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
-  gstreamer1.0-libav gstreamer1.0-tools gstreamer1.0-alsa ffmpeg
+  gstreamer1.0-libav gstreamer1.0-tools gstreamer1.0-alsa gstreamer1.0-x ffmpeg
   pulseaudio pulseaudio-utils
   timgm6mb-soundfont
   xvfb xdotool x11-utils openbox lighttpd

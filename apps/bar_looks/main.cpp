@@ -36,6 +36,7 @@ bool Snap(vcl::TWinControl& control, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vcl::EndWithTextOnUncaughtException("bar_looks");
     const std::filesystem::path dir = argc > 1 ? argv[1] : "out";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

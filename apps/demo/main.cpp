@@ -33,6 +33,7 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
+    vcl::EndWithTextOnUncaughtException("demo");
     const char* out = argc > 1 ? argv[1] : "demo_form.png";
     auto* form = new vcl::TForm(nullptr);
     form->SetBounds(0, 0, 320, 200);

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,6 +23,7 @@
 #include "platform/vcl/Package.h"
 #include "platform/vcl/Palette.h"
 #include "platform/vcl/TypeInfo.h"
+#include "platform/win/FileWriter.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
 
@@ -65,14 +65,7 @@ int Usage(const std::string& why) {
     return 2;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw vcl::Exception("cannot open the form file " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw vcl::Exception("cannot read the form file " + path);
-    return text.str();
-}
+std::string ReadFile(const std::string& path) { return vcl::ReadFormFile(path); }
 
 // Whether `out` may be written: a file that does not exist yet, the form
 // file that was opened, or anything with --force.
@@ -84,26 +77,22 @@ void CheckOutput(const Options& o) {
                          "overwrite it");
 }
 
-// Writes through a file beside the target that then replaces it, so that a
-// failed write leaves the old file as it was.
+// Writes through a file beside the target that then replaces it (see
+// win::FileWriter), so that a failed write leaves the old file as it was.
 void WriteFile(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".designer-tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            throw vcl::Exception("cannot write the form file " + path);
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        throw vcl::Exception("cannot write the form file " + path);
-    }
+    // What could not be opened again is not written.
+    if (text.size() > vcl::kMaxFormFileBytes)
+        throw vcl::Exception("the form file is not saved: it would be " + win::FormatBytes(text.size()) +
+                             ", and a form file may be at most " + win::FormatBytes(vcl::kMaxFormFileBytes));
+    win::FileWriteError error;
+    if (!win::WriteFileReplacing(path, text, &error))
+        throw vcl::Exception("the form file is not saved: " + error.Text(path));
+}
+
+void WritePicture(const win::Surface& surface, const std::string& path, const std::string& what) {
+    win::FileWriteError error;
+    if (!win::SavePng(surface, path, &error))
+        throw vcl::Exception("cannot write " + what + " " + path + (error ? ": " + error.Text(path) : std::string()));
 }
 
 std::string Version(const std::uint16_t v[4]) {
@@ -188,7 +177,7 @@ void SetStep(vcl::TComponent& form, const std::string& arg, const EditState& sta
 // window makes it up when nothing registered it; any other class must be
 // known.
 vcl::TComponent* ReadOpened(const std::string& text) {
-    std::istringstream in(text);
+    std::istringstream in(text.substr(0, 4096));  // the first line is all it looks at
     std::string word, name, cls;
     in >> word >> name >> cls;
     if (word == "object" && name.size() > 1 && name.back() == ':' && cls == "T" + name.substr(0, name.size() - 1) &&
@@ -232,8 +221,8 @@ bool WriteStep(const Options& o, vcl::TComponent& form) {
 void PictureSteps(const Options& o, vcl::TComponent& form, const EditState& state) {
     if (!o.bitmapPng.empty()) {
         win::HBITMAP b = state.firstOnPalette ? vcl::palette::Bitmap(*state.firstOnPalette) : nullptr;
-        if (!b || !win::SavePng(*b, o.bitmapPng))
-            throw vcl::Exception("no palette bitmap to write: add a component of a palette class");
+        if (!b) throw vcl::Exception("no palette bitmap to write: add a component of a palette class");
+        WritePicture(*b, o.bitmapPng, "the palette bitmap");
         std::printf("Wrote the palette bitmap %s\n", o.bitmapPng.c_str());
     }
     if (!o.png.empty()) {
@@ -241,8 +230,7 @@ void PictureSteps(const Options& o, vcl::TComponent& form, const EditState& stat
         if (!window) throw vcl::Exception("no picture of the form to write: the form is not a windowed control");
         window->Show();
         vcl::Application()->ProcessMessages();
-        if (!win::SavePng(*win::GetWindowSurface(window->GetHandle()), o.png))
-            throw vcl::Exception("cannot write " + o.png);
+        WritePicture(*win::GetWindowSurface(window->GetHandle()), o.png, "the picture");
         std::printf("Wrote the picture %s\n", o.png.c_str());
     }
 }
@@ -381,7 +369,7 @@ int RunBatch(int argc, char** argv) {
     try {
         return Run(o);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "designer: %s\n", e.what());
+        std::fprintf(stderr, "designer: %s\n", vcl::ExceptionText(e).c_str());
         return 1;
     }
 }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cctype>
-#include <sstream>
 #include <typeindex>
 #include <utility>
 
@@ -120,12 +119,19 @@ vcl::TComponent* ReadFormForDesign(const std::string& text,
                                    std::function<void(vcl::TObject&, const vcl::TPropInfo&, const std::string&)> unknown) {
     // A light pass over the lines: the class of each open object, and the
     // events with the methods they name. The reader itself checks the rest.
-    std::istringstream in(text);
-    std::string line;
+    // Lines are looked at in place: the lines that matter here are short,
+    // and a long one (a string value) costs no copies.
+    constexpr std::size_t kLongestLine = 4096;
     std::vector<const vcl::TClassInfo*> open;
     const vcl::TClassInfo* root = nullptr;
-    while (std::getline(in, line)) {
-        const std::string t = Trim(line);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::size_t length = end - at;
+        const std::size_t start = at;
+        at = end + 1;
+        if (length > kLongestLine) continue;
+        const std::string t = Trim(text.substr(start, length));
         if (t.rfind("object ", 0) == 0 || t.rfind("inherited ", 0) == 0 || t.rfind("inline ", 0) == 0) {
             const auto colon = t.find(':');
             const std::string cls = colon == std::string::npos ? std::string() : Trim(t.substr(colon + 1));

@@ -398,7 +398,7 @@ void TDesignSurface::Drop(vcl::TPoint at) {
     try {
         design_.Create(cls, at);
     } catch (const std::exception& e) {
-        if (Failed) Failed(e.what());
+        if (Failed) Failed(vcl::ExceptionText(e));
     }
     if (Created) Created();
 }
@@ -549,7 +549,7 @@ void TDesignSurface::Paste() {
         if (!missing.empty() && Failed)
             Failed("Pasted; what referred to " + names + " is left empty: the form has no such component to refer to");
     } catch (const std::exception& e) {
-        if (Failed) Failed(std::string("Cannot paste: ") + e.what());
+        if (Failed) Failed("Cannot paste: " + vcl::ExceptionText(e));
     }
 }
 

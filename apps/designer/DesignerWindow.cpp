@@ -189,7 +189,7 @@ bool TDesignerWindow::OpenFile(const std::string& path) {
     try {
         design_.Open(path);
     } catch (const std::exception& e) {
-        ShowStatus(std::string("Cannot open ") + path + ": " + e.what());
+        ShowStatus(std::string("Cannot open ") + path + ": " + vcl::ExceptionText(e));
         return false;
     }
     ShowStatus("Opened " + path);
@@ -208,7 +208,7 @@ bool TDesignerWindow::SaveAs(const std::string& path) {
     try {
         design_.SaveAs(path);
     } catch (const std::exception& e) {
-        ShowStatus(std::string("Cannot save ") + path + ": " + e.what());
+        ShowStatus(std::string("Cannot save ") + path + ": " + vcl::ExceptionText(e));
         return false;
     }
     ShowStatus("Saved " + path);
@@ -223,7 +223,7 @@ bool TDesignerWindow::InstallPackage(const std::string& path) {
     } catch (const std::exception& e) {
         // Nothing of a package that failed stays registered.
         if (pkg) vcl::UnloadPackage(pkg);
-        ShowStatus("Cannot install the package " + path + ": " + e.what());
+        ShowStatus("Cannot install the package " + path + ": " + vcl::ExceptionText(e));
         return false;
     }
     palette_->Reload();
@@ -233,12 +233,8 @@ bool TDesignerWindow::InstallPackage(const std::string& path) {
 
 bool TDesignerWindow::Run() {
     try {
-        const std::string text = design_.Text();
-        const std::string path =
-            (std::filesystem::temp_directory_path() / ("designer-run-" + std::to_string(::getpid()) + ".txt")).string();
-        WriteFormFile(path, text);
-        vcl::TComponent* root = vcl::ReadFormText(ReadFormFile(path));
-        std::filesystem::remove(path);
+        // The form runs from its text, as a program reads its form file.
+        vcl::TComponent* root = vcl::ReadFormText(design_.Text());
         auto* form = dynamic_cast<vcl::TForm*>(root);
         if (!form) {
             delete root;
@@ -249,7 +245,7 @@ bool TDesignerWindow::Run() {
         run_->FreeNotification(this);
         run_->Show();
     } catch (const std::exception& e) {
-        ShowStatus(std::string("Cannot run the form: ") + e.what());
+        ShowStatus(std::string("Cannot run the form: ") + vcl::ExceptionText(e));
         return false;
     }
     ShowStatus("Running " + design_.Form().GetName());

@@ -78,7 +78,7 @@ std::string FormDesign::Text() {
                 }
             }
         } catch (const std::exception& e) {
-            detail = std::string(": ") + e.what();
+            detail = ": " + vcl::ExceptionText(e);
         }
         throw vcl::Exception("the form would not read back as the same form" + detail + "; it is not written");
     }

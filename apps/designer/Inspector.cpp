@@ -261,7 +261,7 @@ bool TInspector::Commit(int row, const std::string& text) {
         }
         design_.SetProperty(*c, r.lines.empty() ? r.name : r.lines, value);
     } catch (const std::exception& e) {
-        error_ = r.name + ": " + e.what();
+        error_ = r.name + ": " + vcl::ExceptionText(e);
         if (Failed) Failed(error_);
         Invalidate();
         return false;

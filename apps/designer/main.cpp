@@ -17,6 +17,7 @@
 #include "apps/designer/PaletteBar.h"
 #include "apps/designer/Standard.h"
 #include "platform/present/Presenter.h"
+#include "platform/vcl/Exception.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
 
@@ -36,6 +37,7 @@ bool IsSharedLibraryName(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vcl::EndWithTextOnUncaughtException("designer");
     std::string picture;
     std::vector<std::string> args;
     bool batch = false;

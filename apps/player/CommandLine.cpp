@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace player {
 namespace {
@@ -20,6 +21,18 @@ bool ParseInt(const std::string& s, int& out, long max = 1000000) {
 }
 
 }  // namespace
+
+bool IsStreamLocation(const std::string& name) {
+    for (const char* scheme : {"http://", "https://", "rtsp://", "rtsps://"}) {
+        const std::size_t n = std::strlen(scheme);
+        if (name.size() <= n) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < n && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) == scheme[i];
+        if (same) return true;
+    }
+    return false;
+}
 
 std::optional<int> ParseTime(const std::string& text) {
     // Up to three fields separated by colons; only the last has a fraction.
@@ -65,7 +78,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
         };
         if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
             if (a.empty()) return fail("an empty file name");
-            std::error_code ec;
+            if (IsStreamLocation(a)) {
+                o.files.push_back(a);
+                continue;
+            }
             std::filesystem::path p = std::filesystem::path(a).is_absolute() ? std::filesystem::path(a) : cwd / a;
             o.files.push_back(p.lexically_normal().string());
             continue;
@@ -87,12 +103,39 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
         else if (a == "--until-end") o.play = o.untilEnd = true;
         else if (a == "--null-audio") o.nullAudio = true;
         else if (a == "--fullscreen") o.fullScreen = true;
+        else if (a == "--audio-fallback") {
+            if (!value(v) || (v != "null" && v != "none")) return fail("--audio-fallback needs null or none");
+            o.audioFallbackNull = v == "null";
+        }
         else if (a == "--timeout") {
             if (!value(v) || !ParseInt(v, o.timeoutSeconds)) return fail("--timeout needs seconds");
         } else if (a == "--size") {
             const auto x = value(v) ? v.find('x') : std::string::npos;
             if (x == std::string::npos || !ParseInt(v.substr(0, x), o.width) || !ParseInt(v.substr(x + 1), o.height))
                 return fail("--size needs WIDTHxHEIGHT");
+            o.sizeGiven = true;
+        } else if (a == "--form") {
+            if (!value(v) || v.empty()) return fail("--form needs a form file");
+            o.formFile = (std::filesystem::path(v).is_absolute() ? std::filesystem::path(v) : cwd / v)
+                             .lexically_normal()
+                             .string();
+        } else if (a == "--speed") {
+            // A factor of normal speed: 0.25 to 4.
+            char* end = nullptr;
+            const double factor = value(v) ? std::strtod(v.c_str(), &end) : 0;
+            if (v.empty() || !end || *end || !(factor >= 0.25 && factor <= 4.0))
+                return fail("--speed needs a factor from 0.25 to 4");
+            o.speed = static_cast<int>(factor * 1000 + 0.5);
+        } else if (a == "--audio-track") {
+            if (!value(v) || !ParseInt(v, o.audioTrack, 99) || o.audioTrack < 1)
+                return fail("--audio-track needs a track number from 1");
+        } else if (a == "--sub") {
+            if (!value(v) || v.empty()) return fail("--sub needs a subtitle file");
+            o.subtitleFile = (std::filesystem::path(v).is_absolute() ? std::filesystem::path(v) : cwd / v)
+                                 .lexically_normal()
+                                 .string();
+        } else if (a == "--no-sub") {
+            o.noSubtitles = true;
         } else if (a == "--volume") {
             int percent = 0;
             if (!value(v) || !ParseInt(v, percent, 100)) return fail("--volume needs a percentage from 0 to 100");
@@ -116,18 +159,25 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::filesyste
 }
 
 std::string UsageText() {
-    return "usage: pellax_player [OPTION]... [--] [FILE]...\n"
-           "Plays audio and video files; several files play one after another.\n"
+    return "usage: pellax_player [OPTION]... [--] [FILE|URL]...\n"
+           "Plays audio and video files and streams (http, https, rtsp); several play one after another.\n"
            "\n"
            "  --fullscreen        start in full screen\n"
            "  --volume N          start at N percent of full volume (0-100)\n"
+           "  --speed X           play at X times normal speed (0.25-4), the pitch kept\n"
+           "  --audio-track N     play audio track N of the first file\n"
+           "  --sub FILE          show the subtitles of FILE with the first file\n"
+           "  --no-sub            show no subtitles\n"
            "  --start TIME        start the first file at TIME (seconds, M:SS or H:MM:SS)\n"
            "  --play              start playing at once (headless: play to the end)\n"
            "  --size WxH          the window's size in pixels\n"
+           "  --form FILE         use the form in FILE (made with the designer) instead of the player's own\n"
            "  --headless          never open a window, even with a display\n"
            "  --snapshot MS:PATH  headless: write a PNG of the window MS ms after the start\n"
            "  --timeout S         headless: give up after S seconds (default 60)\n"
            "  --null-audio        send the sound to a null output\n"
+           "  --audio-fallback null  play on without sound when the sound output goes away\n"
+           "                      (none, the default: stop and say so)\n"
            "  --until-end         play, and end the program when the list has played (in a window too)\n"
            "  --version           print the version and exit\n"
            "  -h, --help          print this help and exit\n"

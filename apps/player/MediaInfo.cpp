@@ -117,9 +117,30 @@ void TMediaInfoView::ShowFile(const std::string& path) {
     Invalidate();
 }
 
+namespace {
+
+// The title's lines are this much taller than the artist's and album's.
+constexpr int kTitleFontHeight = 22;
+constexpr int kGap = 12;  // between the cover and the text
+
+}  // namespace
+
+int TMediaInfoView::TextBlockHeight() {
+    vcl::TCanvas& c = Canvas();
+    const int base = c.Font().GetHeight();
+    c.Font().SetHeight(kTitleFontHeight);
+    int h = c.TextHeight("Ag") + 6;
+    c.Font().SetHeight(base);
+    const int line = c.TextHeight("Ag") + 4;
+    if (!info_.artist.empty()) h += line;
+    if (!info_.album.empty()) h += line;
+    return h;
+}
+
 vcl::TRect TMediaInfoView::CoverRect() const {
     if (info_.cover.Empty()) return vcl::TRect{};
-    // The upper two thirds less a margin, the picture's shape kept.
+    // The upper two thirds less a margin, the picture's shape kept; the
+    // cover and the text under it are centred as one block.
     const int areaW = std::max(0, GetWidth() - 20), areaH = std::max(0, GetHeight() * 2 / 3 - 20);
     const int w0 = info_.cover.GetWidth(), h0 = info_.cover.GetHeight();
     int w = areaW, h = static_cast<int>(static_cast<long long>(areaW) * h0 / w0);
@@ -127,28 +148,32 @@ vcl::TRect TMediaInfoView::CoverRect() const {
         h = areaH;
         w = static_cast<int>(static_cast<long long>(areaH) * w0 / h0);
     }
-    const int left = (GetWidth() - w) / 2, top = 10 + (areaH - h) / 2;
+    const int block = h + kGap + textHeight_;
+    const int left = (GetWidth() - w) / 2, top = std::max(10, (GetHeight() - block) / 2);
     return vcl::TRect{left, top, left + w, top + h};
 }
 
 void TMediaInfoView::Paint() {
     vcl::TCanvas& c = Canvas();
+    textHeight_ = TextBlockHeight();
     c.Brush().SetColor(vcl::clBlack);
     c.FillRect(ClientRect());
     const vcl::TRect cover = CoverRect();
     if (!info_.cover.Empty()) c.StretchDraw(cover, info_.cover);
-    std::vector<std::string> lines;
-    lines.push_back(info_.title.empty() ? name_ : info_.title);
-    if (!info_.artist.empty()) lines.push_back(info_.artist);
-    if (!info_.album.empty()) lines.push_back(info_.album);
     c.Font().SetColor(vcl::clWhite);
     c.Brush().SetStyle(vcl::bsClear);
-    const int lineHeight = c.TextHeight("Ag") + 4;
-    int y = info_.cover.Empty() ? (GetHeight() - lineHeight * static_cast<int>(lines.size())) / 2 : cover.Bottom + 12;
-    for (const std::string& line : lines) {
-        c.TextOut((GetWidth() - c.TextWidth(line)) / 2, y, line);
-        y += lineHeight;
-    }
+    const int base = c.Font().GetHeight();
+    int y = info_.cover.Empty() ? (GetHeight() - textHeight_) / 2 : cover.Bottom + kGap;
+    auto line = [&](const std::string& text, int height, int extra) {
+        c.Font().SetHeight(height);
+        c.TextOut((GetWidth() - c.TextWidth(text)) / 2, y, text);
+        y += c.TextHeight("Ag") + extra;
+    };
+    // The title larger, the artist and the album under it.
+    line(info_.title.empty() ? name_ : info_.title, kTitleFontHeight, 6);
+    if (!info_.artist.empty()) line(info_.artist, base, 4);
+    if (!info_.album.empty()) line(info_.album, base, 4);
+    c.Font().SetHeight(base);
     c.Brush().SetStyle(vcl::bsSolid);
 }
 

@@ -38,7 +38,11 @@ protected:
     void Paint() override;
 
 private:
+    // The height of the tags' lines as painted.
+    int TextBlockHeight();
+
     MediaInfo info_;
+    int textHeight_ = 0;  // as of the last paint
     std::string name_;
 };
 

@@ -5,8 +5,9 @@
 #include <gst/gst.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
+
+#include "platform/win/FileWriter.h"
 
 namespace player {
 namespace {
@@ -26,7 +27,13 @@ GstElement* Make(const char* factory) { return gst_element_factory_make(factory,
 
 std::string WriteSampleClip(const std::string& path, const ClipFormat& format) {
     if (!gst_is_initialized()) gst_init(nullptr, nullptr);
-    const std::string temp = path + ".part";
+    // Written through a descriptor of a FileWriter's own new file: several
+    // players making the sample at once each write their own, and the
+    // first to finish puts it in place; the others find it made.
+    win::FileWriter file;
+    if (!file.Open(path, win::FileWriter::Options{0666, false}))
+        return file.Error().kind == win::FileWriteError::Kind::Exists ? std::string()
+                                                                     : "could not make the sample: " + file.Error().Text(path);
     Ref<GstElement> pipeline(gst_pipeline_new("sample"));
     GstElement* vsrc = Make("videotestsrc");
     GstElement* vcaps = Make("capsfilter");
@@ -34,7 +41,7 @@ std::string WriteSampleClip(const std::string& path, const ClipFormat& format) {
     GstElement* asrc = Make("audiotestsrc");
     GstElement* acaps = Make("capsfilter");
     GstElement* mux = Make("avimux");
-    GstElement* sink = Make("filesink");
+    GstElement* sink = Make("fdsink");
     GstElement* all[] = {vsrc, vcaps, jpeg, asrc, acaps, mux, sink};
     for (GstElement* e : all) {
         if (!e) {
@@ -56,7 +63,7 @@ std::string WriteSampleClip(const std::string& path, const ClipFormat& format) {
     Ref<GstCaps> ac(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT, rate,
                                         "channels", G_TYPE_INT, 2, nullptr));
     g_object_set(acaps, "caps", ac.get(), nullptr);
-    g_object_set(sink, "location", temp.c_str(), nullptr);
+    g_object_set(sink, "fd", file.Descriptor(), nullptr);
     gst_bin_add_many(GST_BIN(pipeline.get()), vsrc, vcaps, jpeg, asrc, acaps, mux, sink, nullptr);
     if (!gst_element_link_many(vsrc, vcaps, jpeg, mux, nullptr) || !gst_element_link_many(asrc, acaps, mux, nullptr) ||
         !gst_element_link(mux, sink))
@@ -75,13 +82,9 @@ std::string WriteSampleClip(const std::string& path, const ClipFormat& format) {
         if (err) g_error_free(err);
     }
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    std::error_code ec;
-    if (error.empty()) {
-        std::filesystem::rename(temp, path, ec);
-        if (ec) error = "could not move the sample into place: " + ec.message();
-    }
-    if (!error.empty()) std::filesystem::remove(temp, ec);
-    return error;
+    if (!error.empty()) return error;  // the writer removes its file
+    if (file.Commit() || file.Error().kind == win::FileWriteError::Kind::Exists) return {};
+    return "could not put the sample in place: " + file.Error().Text(path);
 }
 
 }  // namespace player

@@ -16,8 +16,9 @@ struct ClipFormat {
 };
 
 // Writes the clip to `path` (through a temporary file, so a half-written
-// clip is never left behind). Returns an empty string on success, else
-// the reason.
+// clip is never left behind) unless a clip is there already, or is put
+// there by another process while this one writes. Returns an empty string
+// on success, else the reason.
 std::string WriteSampleClip(const std::string& path, const ClipFormat& format = {});
 
 }  // namespace player

@@ -21,6 +21,7 @@
 #include "platform/present/Presenter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/FileWriter.h"
 #include "platform/win/Snapshot.h"
 #include "platform/win/Window.h"
 
@@ -74,6 +75,7 @@ bool DisplayNamed() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vcl::EndWithTextOnUncaughtException("pellax_player");
     player::Options o;
     std::string error;
     std::error_code ec;
@@ -95,12 +97,17 @@ int main(int argc, char** argv) {
     const char* audioEnv = std::getenv("PELLAX_AUDIO");
     if (o.nullAudio || (audioEnv && std::string(audioEnv) == "null"))
         settings.audioOutput = mci::ServiceSettings::AudioOutput::Null;
+    if (o.audioFallbackNull) settings.audioFallback = mci::ServiceSettings::AudioFallback::Null;
     if (const char* d = std::getenv("PELLAX_DEBUG"); d && *d && std::string(d) != "0") settings.debugLog = true;
     mci::SetServiceSettings(settings);
 
     // A display that is named but cannot be reached is an error; with none
     // named the player runs headless.
     std::unique_ptr<present::Presenter> presenter;
+    // Where no Wayland display is named, the window goes to X straight away:
+    // a probe for a Wayland compositor that is not there only writes its
+    // complaint to standard error. A driver the user chose is kept.
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); !w || !*w) setenv("SDL_VIDEODRIVER", "x11", 0);
     if (!o.headless && DisplayNamed()) {
         if (present::Presenter::Available()) presenter = std::make_unique<present::Presenter>();
         if (!presenter || !presenter->Active()) {
@@ -121,6 +128,20 @@ int main(int argc, char** argv) {
         if (box) box(text);
     });
 
+    player::TPlayerForm* form = nullptr;
+    try {
+        player::RegisterPlayerForm();
+        form = o.formFile.empty() ? player::CreatePlayerForm() : player::LoadPlayerForm(o.formFile);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pellax_player: %s\n", vcl::ExceptionText(e).c_str());
+        return 1;
+    }
+    // A designed form's player may name a file of its own.
+    if (o.files.empty() && !o.formFile.empty() && !form->Player()->GetFileName().empty()) {
+        std::filesystem::path named(form->Player()->GetFileName());
+        if (named.is_relative()) named = std::filesystem::path(o.formFile).parent_path() / named;
+        o.files.push_back(named.lexically_normal().string());
+    }
     if (o.files.empty()) {
         o.files.push_back(SamplePath(error));
         if (!error.empty()) {
@@ -129,14 +150,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    player::TPlayerForm* form = nullptr;
-    try {
-        player::RegisterPlayerForm();
-        form = player::CreatePlayerForm();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "pellax_player: %s\n", e.what());
-        return 1;
-    }
     vcl::Application()->SetMainForm(form);
     vcl::Application()->SetTitle("Pellax player");
 
@@ -162,9 +175,24 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     form->AudioChanged = [&] {
+        // Before a device is open there is nothing to tell (each open says
+        // what its device was given).
         const int on = form->DeviceAudioOn();
+        if (on < 0) return;
         std::printf("[%6lld ms] volume %d, audio %s\n", static_cast<long long>(ms()), form->DeviceVolume(),
                     on == 1 ? "on" : on == 0 ? "off" : "none");
+        std::fflush(stdout);
+    };
+    form->SpeedChanged = [&](int speed) {
+        std::printf("[%6lld ms] speed %d\n", static_cast<long long>(ms()), speed);
+        std::fflush(stdout);
+    };
+    form->Buffering = [&](int percent) {
+        std::printf("[%6lld ms] buffering %d%%\n", static_cast<long long>(ms()), percent);
+        std::fflush(stdout);
+    };
+    form->Resumed = [&](int at) {
+        std::printf("[%6lld ms] resumed at %d ms\n", static_cast<long long>(ms()), at);
         std::fflush(stdout);
     };
     form->PlaylistEnded = [&] {
@@ -174,10 +202,12 @@ int main(int argc, char** argv) {
         if (windowed && o.untilEnd) vcl::Application()->Terminate();
     };
     vcl::Application()->OnException =
-        vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(e.what()); });
+        vcl::TExceptionEvent::FromFunction([](vcl::TObject*, const std::exception& e) { vcl::ShowMessage(vcl::ExceptionText(e)); });
 
     if (o.volume) form->SetVolume(*o.volume * 10);
-    form->SetBounds(0, 0, o.width, o.height);
+    if (o.speed != 1000) form->SetSpeed(o.speed);
+    form->SetStartTracks(o.audioTrack, o.subtitleFile, o.noSubtitles);
+    if (o.formFile.empty() || o.sizeGiven) form->SetBounds(0, 0, o.width, o.height);
     form->Show();
     if (o.fullScreen) form->ToggleFullScreen();
     vcl::Application()->ProcessMessages();
@@ -214,9 +244,10 @@ int main(int argc, char** argv) {
             for (player::Snapshot& s : o.snapshots) {
                 if (s.done || ms() < s.ms) continue;
                 s.done = true;
-                const bool ok = win::SavePng(*win::GetWindowSurface(form->GetHandle()), s.path);
+                win::FileWriteError why;
+                const bool ok = win::SavePng(*win::GetWindowSurface(form->GetHandle()), s.path, &why);
                 std::printf("[%6lld ms] snapshot %s%s\n", static_cast<long long>(ms()), s.path.c_str(),
-                            ok ? "" : " FAILED");
+                            ok ? "" : (" FAILED: " + (why ? why.Text(s.path) : std::string("cannot write it"))).c_str());
                 if (!ok) exitCode = 1;
             }
             bool snapshotsLeft = false;
@@ -231,10 +262,10 @@ int main(int argc, char** argv) {
             win::WaitMessage(std::chrono::milliseconds(5));
         }
     }
-    // In a window the user may have gone on to other files: what counts is
-    // the last one.
-    if (windowed) anyFailed = form->OpenFailed();
-    else anyFailed |= form->OpenFailed();
+    // Any file of the run that could not be played fails it, with a window
+    // or without.
+    anyFailed |= form->Failures() > 0;
+    form->SaveHistory();
     const mci::PlaybackStatistics stats = mci::GetPlaybackStatistics();
     std::printf("frames drawn: %llu; late: %llu; dropped: %llu; scaled on drawing: %llu; audio samples: %llu, of "
                 "them non-silent: %llu; frames kept for stepping: %llu KiB, peak: %llu KiB\n",

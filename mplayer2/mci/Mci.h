@@ -25,6 +25,7 @@ inline constexpr UINT MCI_PLAY = 0x0806;
 inline constexpr UINT MCI_SEEK = 0x0807;
 inline constexpr UINT MCI_STOP = 0x0808;
 inline constexpr UINT MCI_PAUSE = 0x0809;
+inline constexpr UINT MCI_INFO = 0x080A;
 inline constexpr UINT MCI_GETDEVCAPS = 0x080B;
 inline constexpr UINT MCI_SET = 0x080D;
 inline constexpr UINT MCI_STEP = 0x080E;
@@ -59,6 +60,14 @@ inline constexpr DWORD MCI_SET_AUDIO = 0x00000800;
 inline constexpr DWORD MCI_SET_ON = 0x00002000;
 inline constexpr DWORD MCI_SET_OFF = 0x00004000;
 inline constexpr DWORD MCI_DGV_SET_SPEED = 0x00020000;  // MCI_SET, with MCI_DGV_SET_PARMS
+// The service's own MCI_SET flags of the wave and video devices, with
+// MCI_DGV_SET_PARMS: the audio track played, the subtitle track shown (0
+// for none) and a subtitle file of the media.
+inline constexpr DWORD MCI_DGV_SET_AUDIO_TRACK = 0x00040000;
+inline constexpr DWORD MCI_DGV_SET_TEXT_TRACK = 0x00080000;
+inline constexpr DWORD MCI_DGV_SET_TEXT_FILE = 0x00100000;
+// MCI_INFO with an item (MCI_DGV_INFO_PARMS) and the track it is of (MCI_TRACK).
+inline constexpr DWORD MCI_DGV_INFO_ITEM = 0x00020000;
 inline constexpr DWORD MCI_DGV_SETAUDIO_ITEM = 0x00800000;
 inline constexpr DWORD MCI_DGV_SETAUDIO_VALUE = 0x01000000;
 inline constexpr DWORD MCI_SAVE_FILE = 0x00000100;
@@ -80,7 +89,19 @@ inline constexpr DWORD MCI_DGV_STATUS_SPEED = 0x4003;   // answers thousandths o
 inline constexpr DWORD MCI_DGV_STATUS_AUDIO = 0x4014;
 // The service's own: how full a network stream's buffer is, 0 to 99 while
 // the device is not ready to go on, 100 otherwise.
-inline constexpr DWORD MCI_DGV_STATUS_BUFFERED = 0x4F01;   // answers MCI_ON or MCI_OFF
+inline constexpr DWORD MCI_DGV_STATUS_BUFFERED = 0x4F01;
+// The service's own: the media's audio and subtitle tracks, how many and
+// which one plays or shows (from 1; 0 for no subtitles).
+inline constexpr DWORD MCI_DGV_STATUS_AUDIO_TRACKS = 0x4F02;
+inline constexpr DWORD MCI_DGV_STATUS_AUDIO_TRACK = 0x4F03;
+inline constexpr DWORD MCI_DGV_STATUS_TEXT_TRACKS = 0x4F04;
+inline constexpr DWORD MCI_DGV_STATUS_TEXT_TRACK = 0x4F05;
+// Items of MCI_INFO: the language (an ISO 639 code) and the title of an
+// audio or subtitle track, empty where the media does not tag them.
+inline constexpr DWORD MCI_DGV_INFO_AUDIO_LANGUAGE = 0x4F10;
+inline constexpr DWORD MCI_DGV_INFO_AUDIO_TITLE = 0x4F11;
+inline constexpr DWORD MCI_DGV_INFO_TEXT_LANGUAGE = 0x4F12;
+inline constexpr DWORD MCI_DGV_INFO_TEXT_TITLE = 0x4F13;   // answers MCI_ON or MCI_OFF
 inline constexpr DWORD MCI_DGV_STATUS_VOLUME = 0x4019;  // answers 0 .. 1000
 
 // Audio channels of MCI_SET's dwAudio with MCI_SET_AUDIO.
@@ -189,6 +210,11 @@ inline constexpr MCIERROR MCIERR_WAVE_INPUTUNAVAILABLE = MCIERR_BASE + 100;
 inline constexpr MCIERROR MCIERR_WAVE_OUTPUTUNAVAILABLE = MCIERR_BASE + 101;
 inline constexpr MCIERROR MCIERR_CDA_NO_DISC = MCIERR_BASE + 120;
 inline constexpr MCIERROR MCIERR_SEQ_NOSOUNDFONT = MCIERR_BASE + 130;
+inline constexpr MCIERROR MCIERR_SEQ_TOODENSE = MCIERR_BASE + 131;
+// A save that would be larger than the file can hold, or that found the
+// disk full; the text says the limit or the free space.
+inline constexpr MCIERROR MCIERR_FILE_TOO_LARGE = MCIERR_BASE + 140;
+inline constexpr MCIERROR MCIERR_DISK_FULL = MCIERR_BASE + 141;
 
 // Parameter records. Every record starts with dwCallback: the window that
 // MM_MCINOTIFY goes to when the command carries MCI_NOTIFY (a window
@@ -238,6 +264,18 @@ struct MCI_SET_PARMS {
 struct MCI_DGV_SET_PARMS : MCI_SET_PARMS {
     DWORD dwFileFormat = 0;
     DWORD dwSpeed = 1000;
+    DWORD dwAudioTrack = 1;             // MCI_DGV_SET_AUDIO_TRACK, from 1
+    DWORD dwTextTrack = 0;              // MCI_DGV_SET_TEXT_TRACK, from 1; 0 none
+    const char* lpstrTextFile = nullptr;  // MCI_DGV_SET_TEXT_FILE; null or empty: none
+};
+
+// MCI_INFO: the text asked for, NUL-terminated and cut to dwRetSize.
+struct MCI_DGV_INFO_PARMS {
+    DWORD_PTR dwCallback = 0;
+    char* lpstrReturn = nullptr;
+    DWORD dwRetSize = 0;
+    DWORD dwItem = 0;
+    DWORD dwTrack = 0;   // with MCI_TRACK, from 1
 };
 
 struct MCI_DGV_SETAUDIO_PARMS {

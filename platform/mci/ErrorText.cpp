@@ -2,6 +2,9 @@
 // them in a message box: what went wrong and, where it helps, what to do.
 #include "platform/mci/ErrorText.h"
 
+#include <map>
+#include <mutex>
+
 namespace mci {
 
 namespace {
@@ -40,12 +43,57 @@ constexpr Entry kTexts[] = {
     {MCIERR_UNSUPPORTED_FLAG, "The media device does not support an option given with the command."},
     {MCIERR_NO_WINDOW, "The window given for the video does not exist."},
     {MCIERR_WAVE_INPUTUNAVAILABLE, "No sound input is available for recording."},
-    {MCIERR_WAVE_OUTPUTUNAVAILABLE, "No sound output is available for playing."},
+    {MCIERR_WAVE_OUTPUTUNAVAILABLE,
+     "No sound output is available for playing: the system's sound output (its sound server or sound device) "
+     "stopped or cannot be reached. Close the device and open it again to play on the output that answers then."},
     {MCIERR_CDA_NO_DISC, "There is no disc in the drive."},
     {MCIERR_SEQ_NOSOUNDFONT, "No sound font is installed for playing MIDI files."},
+    {MCIERR_SEQ_TOODENSE,
+     "The MIDI file sounds more notes at one time than can be played: more than 250,000 events in one second."},
+    {MCIERR_FILE_TOO_LARGE, "The file could not be saved: it would be larger than a WAV file holds (4 GiB of audio, "
+                            "about 6 hours 45 minutes of CD-quality stereo). Save a shorter part."},
+    {MCIERR_DISK_FULL, "The file could not be saved: the disk is full. Free some space on it, or save to another disk."},
 };
 
+// What the last failure of a code found (the limit, the free space, the
+// file), for the text that reports it.
+struct Details {
+    std::mutex lock;
+    std::map<MCIERROR, std::string> text;
+};
+
+Details& TheDetails() {
+    static Details d;
+    return d;
+}
+
+// The advice that follows a detail in each code's text.
+const char* AdviceAfterDetail(MCIERROR error) {
+    switch (error) {
+        case MCIERR_FILE_TOO_LARGE: return " Save a shorter part.";
+        case MCIERR_DISK_FULL: return " Free some space on it, or save to another disk.";
+        default: return "";
+    }
+}
+
 }  // namespace
+
+void SetErrorDetail(MCIERROR error, const std::string& detail) {
+    Details& d = TheDetails();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    if (detail.empty()) d.text.erase(error);
+    else d.text[error] = detail;
+}
+
+std::string ErrorTextWithDetail(MCIERROR error) {
+    const char* plain = ErrorText(error);
+    if (!plain) return {};
+    Details& d = TheDetails();
+    const std::lock_guard<std::mutex> hold(d.lock);
+    const auto it = d.text.find(error);
+    if (it == d.text.end()) return plain;
+    return "The file could not be saved: " + it->second + "." + AdviceAfterDetail(error);
+}
 
 const char* ErrorText(MCIERROR error) {
     if (error == 0) return "The command completed successfully.";

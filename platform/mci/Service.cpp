@@ -329,10 +329,10 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT command, DWORD flags, void* pa
 }
 
 win::BOOL mciGetErrorStringA(MCIERROR error, char* buffer, UINT size) {
-    const char* text = ErrorText(error);
-    if (!text || !buffer || size == 0) return 0;
-    const std::size_t n = std::min<std::size_t>(std::strlen(text), size - 1);
-    std::memcpy(buffer, text, n);
+    if (!ErrorText(error) || !buffer || size == 0) return 0;
+    const std::string text = ErrorTextWithDetail(error);
+    const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return 1;
 }

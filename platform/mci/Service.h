@@ -22,12 +22,21 @@ struct ServiceSettings {
         Default,  // the system's sound output; the null output when none is reachable
         Null,     // a clocked null output: plays in real time, makes no sound
     };
+    // What a playing device does when the system's sound output goes away
+    // under it (its sound server ended or its device was unplugged).
+    enum class AudioFallback {
+        None,  // the device fails: a failure notice, and its transport
+               // commands answer MCIERR_WAVE_OUTPUTUNAVAILABLE until reopened
+        Null,  // a wave-audio device plays on from where it was on the null
+               // output; the other devices fail as with None
+    };
     enum class RecordingInput {
         Default,   // the system's capture device
         TestTone,  // a generated sine wave of testToneFrequency, standing in for a microphone
     };
 
     AudioOutput audioOutput = AudioOutput::Default;
+    AudioFallback audioFallback = AudioFallback::None;
     RecordingInput recordingInput = RecordingInput::Default;
     double testToneFrequency = 440.0;  // Hz, for RecordingInput::TestTone
     bool debugLog = false;             // technical detail of failures to stderr

@@ -24,6 +24,10 @@
 //                                  converter of its own pipeline
 //   OnPadAdded, OnBuffer           (Extent.cpp) the scan's pipeline: a sink
 //                                  per stream, atomics of the scan
+//   RiffSource's Create, DoSeek,   (RiffSource.cpp) the WAVE source's base
+//   Start, Stop, Query             class calls them: they read the element's
+//                                  file into buffers and keep its read
+//                                  position, the element's own fields only
 //
 // None of them touches a driver, a window or the device table.
 #pragma once

@@ -24,6 +24,8 @@ win::WORD VirtualKeyFromSdl(std::int32_t keycode) {
         case SDLK_DELETE: return win::VK_DELETE;
         case SDLK_COMMA: return win::VK_OEM_COMMA;
         case SDLK_PERIOD: return win::VK_OEM_PERIOD;
+        case SDLK_LEFTBRACKET: return win::VK_OEM_4;
+        case SDLK_RIGHTBRACKET: return win::VK_OEM_6;
         case SDLK_INSERT: return win::VK_INSERT;
         case SDLK_APPLICATION: return win::VK_APPS;
         case SDLK_LEFT: return win::VK_LEFT;

@@ -582,6 +582,30 @@ void Presenter::Impl::HandleWindowEvent(const SDL_Event& e) {
             s.fullUpload = true;
             Upload(hwnd, s);
             break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            // The window manager maximized or restored the window itself:
+            // the window's show state says so (taken as shown, so nothing
+            // is asked of SDL again), and a program that leaves full screen
+            // later finds the state to go back to.
+            if (s.state != win::ShowState::FullScreen) {
+                // SDL may hold the new size and place before their own
+                // events come: the window takes them first, or the state's
+                // change would push the old size back to the screen.
+                int x = r.left, y = r.top, w = r.Width(), h = r.Height();
+                SDL_GetWindowPosition(s.window, &x, &y);
+                SDL_GetWindowSize(s.window, &w, &h);
+                if (x != r.left || y != r.top || w != r.Width() || h != r.Height()) {
+                    const bool resized = w != r.Width() || h != r.Height();
+                    if (resized) s.fullUpload = true;
+                    s.position = win::POINT{x, y};
+                    win::MoveWindow(hwnd, x, y, w, h, resized);
+                }
+                s.state = e.window.event == SDL_WINDOWEVENT_MAXIMIZED ? win::ShowState::Maximized
+                                                                      : win::ShowState::Normal;
+                win::SetShowState(hwnd, s.state);
+            }
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             if (win::IsWindowEnabled(hwnd)) win::PostMessage(hwnd, win::WM_CLOSE);
             break;

@@ -9,10 +9,10 @@
 namespace vcl {
 namespace {
 
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+std::string Lower(const std::string& s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 bool IsIdentifier(const std::string& s) {
@@ -40,11 +40,27 @@ TComponent::~TComponent() {
     if (owner_) owner_->RemoveComponent(this);
 }
 
+const std::vector<TComponent*>& TComponent::Components() const {
+    Compact();
+    return components_;
+}
+
+void TComponent::Compact() const {
+    if (holes_ == 0) return;
+    std::size_t to = 0;
+    for (TComponent* c : components_) {
+        if (!c) continue;
+        c->slot_ = to;
+        components_[to++] = c;
+    }
+    components_.resize(to);
+    holes_ = 0;
+}
+
 TComponent* TComponent::FindComponent(const std::string& name) const {
     if (name.empty()) return nullptr;
-    for (TComponent* c : components_)
-        if (SameText(c->name_, name)) return c;
-    return nullptr;
+    const auto it = names_.find(Lower(name));
+    return it == names_.end() ? nullptr : it->second;
 }
 
 void TComponent::SetName(const std::string& name) {
@@ -54,7 +70,19 @@ void TComponent::SetName(const std::string& name) {
         TComponent* same = owner_->FindComponent(name);
         if (same && same != this) throw Exception("A component named " + name + " already exists");
     }
+    if (owner_) {
+        if (!name_.empty()) owner_->names_.erase(Lower(name_));
+        if (!name.empty()) owner_->names_[Lower(name)] = this;
+    }
     name_ = name;
+}
+
+void TComponent::SetHearsSiblings(bool hears) {
+    if (hears == hearsSiblings_) return;
+    hearsSiblings_ = hears;
+    if (!owner_) return;
+    if (hears) owner_->listeners_.push_back(this);
+    else std::erase(owner_->listeners_, this);
 }
 
 void TComponent::InsertComponent(TComponent* c) {
@@ -62,29 +90,55 @@ void TComponent::InsertComponent(TComponent* c) {
     if (c->owner_) c->owner_->RemoveComponent(c);
     if (!c->name_.empty() && FindComponent(c->name_)) throw Exception("A component named " + c->name_ + " already exists");
     components_.push_back(c);
+    c->slot_ = components_.size() - 1;
     c->owner_ = this;
+    if (!c->name_.empty()) names_[Lower(c->name_)] = c;
+    if (c->hearsSiblings_) listeners_.push_back(c);
     // What is put on a form in the designer is in design state too.
     if (HasState(csDesigning)) c->SetDesigning(true);
     Notification(c, opInsert);
 }
 
+// Takes `c` out of the name index and the listeners (not the list).
+void TComponent::Forget(TComponent* c) {
+    if (!c->name_.empty()) {
+        const auto it = names_.find(Lower(c->name_));
+        if (it != names_.end() && it->second == c) names_.erase(it);
+    }
+    if (c->hearsSiblings_) std::erase(listeners_, c);
+    c->owner_ = nullptr;
+}
+
 void TComponent::RemoveComponent(TComponent* c) {
     if (!c || c->owner_ != this) return;
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) components_.erase(it);
-    c->owner_ = nullptr;
+    if (c->slot_ < components_.size() && components_[c->slot_] == c) {
+        components_[c->slot_] = nullptr;
+        ++holes_;
+        while (!components_.empty() && !components_.back()) {
+            components_.pop_back();
+            --holes_;
+        }
+        if (holes_ > 16 && holes_ * 2 > components_.size()) Compact();
+    }
+    Forget(c);
     Notification(c, opRemove);
 }
 
 void TComponent::DestroyComponents() {
-    // Each deletion takes the component off the list itself.
+    // Last first; a deletion may take others of the list with it (a
+    // control's children), which leave their slots empty.
     while (!components_.empty()) {
         TComponent* c = components_.back();
         components_.pop_back();
-        c->owner_ = nullptr;
+        if (!c) {
+            --holes_;
+            continue;
+        }
+        Forget(c);
         Notification(c, opRemove);
         delete c;
     }
+    holes_ = 0;
 }
 
 void TComponent::FreeNotification(TComponent* c) {
@@ -104,10 +158,11 @@ void TComponent::RemoveNotification(TComponent* c) { std::erase(freeNotifies_, c
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component) RemoveNotification(component);
-    // Siblings hear about each other through their owner.
-    std::vector<TComponent*> owned = components_;
-    for (TComponent* c : owned)
-        if (c != component && std::find(components_.begin(), components_.end(), c) != components_.end())
+    // Siblings that asked hear about each other through their owner.
+    if (listeners_.empty()) return;
+    const std::vector<TComponent*> listening = listeners_;
+    for (TComponent* c : listening)
+        if (c != component && std::find(listeners_.begin(), listeners_.end(), c) != listeners_.end())
             c->Notification(component, operation);
 }
 
@@ -122,7 +177,8 @@ void TComponent::SetDesigning(bool designing, bool recursive) {
     if (designing) state_.Include(csDesigning);
     else state_.Exclude(csDesigning);
     if (recursive)
-        for (TComponent* c : components_) c->SetDesigning(designing, true);
+        for (TComponent* c : components_)
+            if (c) c->SetDesigning(designing, true);
 }
 
 void TComponent::Updating() { state_.Include(csUpdating); }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/vcl/Object.h"
@@ -22,8 +23,10 @@ public:
     std::string ClassName() const override { return "TComponent"; }
 
     TComponent* GetOwner() const { return owner_; }
-    const std::vector<TComponent*>& Components() const { return components_; }
-    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    // The owned components in the order they were inserted.
+    const std::vector<TComponent*>& Components() const;
+    int ComponentCount() const { return static_cast<int>(components_.size() - holes_); }
+    // By name, without regard to case: a look-up in an index, not a search.
     TComponent* FindComponent(const std::string& name) const;
 
     const std::string& GetName() const { return name_; }
@@ -47,6 +50,8 @@ public:
     bool HasState(TComponentStateFlag f) const { return state_.Contains(f); }
 
     // Adds or removes `c` from this component's list (and sets c's owner).
+    // Both take constant time (amortized), whatever the number of
+    // components: a form of a hundred thousand reads as fast as its text.
     void InsertComponent(TComponent* c);
     void RemoveComponent(TComponent* c);
     // Deletes every owned component, last first.
@@ -59,7 +64,10 @@ public:
 
     // Told when a component that this one watches (owned, or registered by
     // FreeNotification) is inserted or removed. The base passes the news on
-    // to every owned component.
+    // to the owned components that hear their siblings (SetHearsSiblings);
+    // the others learn of a removal of what they refer to through
+    // FreeNotification alone, so that an insertion or removal costs the same
+    // on a form of ten components as on one of a hundred thousand.
     virtual void Notification(TComponent* component, TOperation operation);
 
     // Components that sit inside another component in a form file without
@@ -85,11 +93,25 @@ public:
     // classes first, so that what they do knows it).
     void Destroying();
 
+protected:
+    // Asks this component's owner to pass on the news of every insertion
+    // and removal among this component's siblings.
+    void SetHearsSiblings(bool hears);
+
 private:
     void RemoveNotification(TComponent* c);
+    void Forget(TComponent* c);
+    void Compact() const;
 
     TComponent* owner_ = nullptr;
-    std::vector<TComponent*> components_;
+    // Removed components leave a null until the next read of Components()
+    // (or until they are as many as the rest): removal marks one slot.
+    mutable std::vector<TComponent*> components_;
+    mutable std::size_t holes_ = 0;
+    std::size_t slot_ = 0;  // this component's place in its owner's list
+    std::unordered_map<std::string, TComponent*> names_;  // by lower-case name
+    std::vector<TComponent*> listeners_;                  // owned, hearing their siblings
+    bool hearsSiblings_ = false;
     std::vector<TComponent*> freeNotifies_;
     std::string name_;
     int tag_ = 0;

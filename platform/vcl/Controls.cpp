@@ -63,6 +63,15 @@ bool OfferDialogChar(TControl* c, win::WORD key) {
     return false;
 }
 
+// Controls mostly leave last first (a parent deletes its children from the
+// end, an owner its components): the search starts there, so that taking
+// the last one off costs nothing however many there are.
+template <typename T>
+void EraseFromEnd(std::vector<T*>& list, T* item) {
+    const auto it = std::find(list.rbegin(), list.rend(), item);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+
 TShiftState KeyboardShift() {
     TShiftState s;
     if (win::GetKeyState(win::VK_SHIFT)) s.Include(ssShift);
@@ -98,6 +107,21 @@ void TControl::SetParent(TWinControl* parent) {
     if (parent) parent->InsertControl(this);
 }
 
+void TControl::Loaded() {
+    TComponent::Loaded();
+    if (!parent_) return;
+    if (countedLoading_) {
+        countedLoading_ = false;
+        --parent_->loadingChildren_;
+    }
+    // The children read from a file take their places for good, once, when
+    // the last of them is loaded.
+    if (parent_->loadingChildren_ == 0) {
+        parent_->FixupTabList();
+        for (TWinControl* w : parent_->tabList_) w->loadedTabOrder_ = -1;
+    }
+}
+
 void TControl::SetClientSize(int width, int height) {
     SetBounds(left_, top_, width + (width_ - ClientWidth()), height + (height_ - ClientHeight()));
 }
@@ -109,6 +133,12 @@ bool TControl::CanResize(int& newWidth, int& newHeight) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    // What no window can be is clamped here already, so that the control's
+    // own arithmetic on its bounds (its right and bottom edges) stays in range.
+    left = win::ClampWindowPosition(left);
+    top = win::ClampWindowPosition(top);
+    width = win::ClampWindowSide(width);
+    height = win::ClampWindowSide(height);
     const bool sizeChanging = width != width_ || height != height_;
     if (sizeChanging) {
         int w = width, h = height;
@@ -118,8 +148,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
             h = height_;
         }
         constraints_.Constrain(w, h);
-        width = w;
-        height = h;
+        width = win::ClampWindowSide(w);
+        height = win::ClampWindowSide(h);
     }
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     const bool sized = width != width_ || height != height_;
@@ -390,13 +420,15 @@ TWinControl::~TWinControl() {
         win::DestroyWindow(h);
     }
     // Children go with their parent; each leaves its owner's list itself.
+    // The tab list is of no more use to anyone.
+    tabList_.clear();
     while (!controls_.empty()) {
         TControl* c = controls_.back();
         delete c;  // its destructor calls RemoveControl
     }
     // By the time TControl's destructor leaves the parent this is no
     // longer a windowed control: leave the parent's tab list now.
-    if (TWinControl* p = GetParent()) std::erase(p->tabList_, this);
+    if (TWinControl* p = GetParent()) EraseFromEnd(p->tabList_, this);
 }
 
 TWinControl* TWinControl::FromHandle(win::HWND hwnd) {
@@ -720,6 +752,10 @@ void TWinControl::InsertControl(TControl* c) {
     c->parent_ = this;
     controls_.push_back(c);
     if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
+    if (c->HasState(csLoading)) {
+        c->countedLoading_ = true;
+        ++loadingChildren_;
+    }
     c->SetParentShowHint(c->GetParentShowHint());
     if (auto* w = dynamic_cast<TWinControl*>(c)) {
         if (w->handle_) {
@@ -749,8 +785,12 @@ void TWinControl::RemoveControl(TControl* c) {
             }
         }
     }
-    std::erase(controls_, c);
-    if (auto* w = dynamic_cast<TWinControl*>(c)) std::erase(tabList_, w);
+    EraseFromEnd(controls_, c);
+    if (auto* w = dynamic_cast<TWinControl*>(c)) EraseFromEnd(tabList_, w);
+    if (c->countedLoading_) {
+        c->countedLoading_ = false;
+        --loadingChildren_;
+    }
     if (mouseControl_ == c) mouseControl_ = nullptr;
     c->parent_ = nullptr;
     if (!HasState(csDestroying)) {
@@ -787,12 +827,12 @@ void TWinControl::SetTabOrder(int order) {
 void TWinControl::FixupTabList() {
     // Every child read from a file keeps the place it was given; the others
     // keep theirs in between.
-    auto key = [this](TWinControl* w) {
-        if (w->loadedTabOrder_ >= 0) return w->loadedTabOrder_;
-        return static_cast<int>(std::find(tabList_.begin(), tabList_.end(), w) - tabList_.begin());
-    };
     std::vector<std::pair<int, TWinControl*>> keyed;
-    for (TWinControl* w : tabList_) keyed.emplace_back(key(w), w);
+    keyed.reserve(tabList_.size());
+    for (std::size_t i = 0; i < tabList_.size(); ++i) {
+        TWinControl* w = tabList_[i];
+        keyed.emplace_back(w->loadedTabOrder_ >= 0 ? w->loadedTabOrder_ : static_cast<int>(i), w);
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) tabList_[i] = keyed[i].second;
 }
@@ -816,7 +856,9 @@ void TWinControl::SetFocus() {
 }
 
 void TWinControl::Realign() {
-    if (aligning_) return;
+    // While loading, children come one by one and each would align them
+    // all again: Loaded aligns once.
+    if (aligning_ || HasState(csLoading)) return;
     aligning_ = true;
     try {
         AlignControls();
@@ -911,14 +953,6 @@ void TWinControl::Repaint() {
 
 void TWinControl::Loaded() {
     TControl::Loaded();
-    if (TWinControl* p = GetParent()) {
-        p->FixupTabList();
-        // Placed for good once every sibling read so far has its place.
-        bool siblingsLoading = false;
-        for (TWinControl* w : p->tabList_) siblingsLoading = siblingsLoading || w->HasState(csLoading);
-        if (!siblingsLoading)
-            for (TWinControl* w : p->tabList_) w->loadedTabOrder_ = -1;
-    }
     if (TWinControl* p = GetParent(); p && p->handle_ && !handle_) CreateWnd();
     Realign();
 }

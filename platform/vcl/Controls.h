@@ -78,6 +78,8 @@ public:
 
     TWinControl* GetParent() const { return parent_; }
     virtual void SetParent(TWinControl* parent);
+    // Ends loading; the last child loaded of a parent settles its tab order.
+    void Loaded() override;
 
     int GetLeft() const { return left_; }
     int GetTop() const { return top_; }
@@ -202,6 +204,7 @@ private:
     void HandleMouse(TMessage& m, TMouseButton button, bool down, bool dbl);
 
     TWinControl* parent_ = nullptr;
+    bool countedLoading_ = false;  // counted in the parent's loadingChildren_
     bool visible_ = true;
     bool enabled_ = true;
     TAlign align_ = alNone;
@@ -331,6 +334,7 @@ private:
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
     int loadedTabOrder_ = -1;  // the TabOrder read while loading, until placed
+    int loadingChildren_ = 0;  // children inserted while loading, not loaded yet
     bool tabStop_ = false;
     TBrush brush_;
     bool aligning_ = false;

@@ -29,6 +29,16 @@ public:
     using Exception::Exception;
 };
 
+// The text of `e` for a person: a failed allocation ("not enough
+// memory") or a container past its size says so in words, not as the
+// standard library's names; any other exception gives its message.
+std::string ExceptionText(const std::exception& e);
+
+// Makes an exception that escapes everywhere (a thread, a noexcept call)
+// end the program with one line on standard error, "PROGRAM: TEXT", and
+// status 1 for a failed allocation, instead of an abort.
+void EndWithTextOnUncaughtException(const char* program);
+
 // 32-bit signed arithmetic that raises EIntOverflow when the exact result
 // does not fit.
 std::int32_t CheckedAdd(std::int32_t a, std::int32_t b);

@@ -2,16 +2,23 @@
 // fault builds nothing; then the objects are built from the parsed tree.
 #include "platform/vcl/FormReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/TypeInfo.h"
+#include "platform/win/FileWriter.h"
 
 namespace vcl {
 
@@ -72,6 +79,10 @@ struct Node {
     std::vector<PropLine> props;
     std::vector<Node> children;
 };
+
+std::string LongStringText() {
+    return "expected a string of at most " + win::FormatBytes(kMaxFormStringBytes) + ", found a longer one";
+}
 
 std::string DepthText() {
     return "expected objects nested at most " + std::to_string(kMaxFormDepth) + " deep, found one nested deeper";
@@ -243,6 +254,9 @@ private:
                 }
                 if (pos_ >= s_.size() || (s_[pos_] != '\'' && s_[pos_] != '#'))
                     Fail(property, "expected a string or ')' in the list, found " + Found());
+                if (v.members.size() >= kMaxFormListStrings)
+                    Fail(property, "expected at most " + std::to_string(kMaxFormListStrings) +
+                                       " strings in a list, found more");
                 v.members.push_back(ParseString(property));
             }
         }
@@ -316,6 +330,7 @@ private:
                         break;
                     }
                     out += s_[pos_++];
+                    if (out.size() > kMaxFormStringBytes) Fail(property, LongStringText());
                 }
             } else if (pos_ < s_.size() && s_[pos_] == '#') {
                 ++pos_;
@@ -327,6 +342,7 @@ private:
                 }
                 if (digits == 0 || code > 255) Fail(property, "expected a character code from #0 to #255");
                 out += static_cast<char>(code);
+                if (out.size() > kMaxFormStringBytes) Fail(property, LongStringText());
             } else {
                 break;
             }
@@ -380,7 +396,7 @@ public:
             } catch (const EReadError&) {
                 throw;
             } catch (const std::exception& e) {
-                throw EReadError(line, "", std::string("loading failed: ") + e.what());
+                throw EReadError(line, "", "loading failed: " + ExceptionText(e));
             }
         }
     }
@@ -445,7 +461,7 @@ private:
         } catch (const EReadError&) {
             throw;
         } catch (const std::exception& e) {
-            throw EReadError(line, property, e.what());
+            throw EReadError(line, property, ExceptionText(e));
         }
     }
 
@@ -683,6 +699,49 @@ void ReadFormTextInto(const std::string& text, TComponent& root, TReadOptions op
         Settle(root);
         throw;
     }
+}
+
+std::string ReadFormFile(const std::string& path) {
+    // Opened without waiting: a FIFO opens at once and is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw Exception("cannot open the form file " + path + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw Exception("cannot read the form file " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) {
+        const char* what = S_ISDIR(st.st_mode)    ? "a folder"
+                           : S_ISFIFO(st.st_mode) ? "a pipe"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "not a regular file";
+        throw Exception("cannot open the form file " + path + ": it is " + what + ", not a file");
+    }
+    const auto tooLarge = [&](const std::string& size) {
+        return Exception("cannot open the form file " + path + ": it is " + size + ", and a form file may be at most " +
+                         win::FormatBytes(kMaxFormFileBytes));
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFormFileBytes)
+        throw tooLarge(win::FormatBytes(static_cast<std::uint64_t>(st.st_size)));
+    // A byte more than the size, so that the end is found without a copy.
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t have = 0;
+    for (;;) {
+        // A file that grew since its size was read is read on, up to the cap.
+        if (have == text.size()) {
+            if (text.size() > kMaxFormFileBytes) throw tooLarge("more than " + win::FormatBytes(kMaxFormFileBytes));
+            text.resize(std::min<std::size_t>(text.size() + 65536, kMaxFormFileBytes + 1));
+        }
+        const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Exception("cannot read the form file " + path + ": " + std::strerror(errno));
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    text.resize(have);
+    return text;
 }
 
 }  // namespace vcl

@@ -9,6 +9,8 @@
 // leaves nothing of what the reader built.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -41,6 +43,19 @@ private:
 // as 1: far beyond any real form. A deeper file is refused with the line
 // of the first object too deep, and nothing is built.
 inline constexpr int kMaxFormDepth = 256;
+
+// The largest form file ReadFormFile takes (64 MiB: a form of a hundred
+// thousand components is a few megabytes), and the longest string value
+// a form file may hold (1 MiB), and the most strings in one list.
+inline constexpr std::uint64_t kMaxFormFileBytes = 64ull << 20;
+inline constexpr std::size_t kMaxFormStringBytes = 1u << 20;
+inline constexpr std::size_t kMaxFormListStrings = 1000000;
+
+// The text of the form file `path`. Only a regular file is read (checked
+// on the open descriptor, which is opened without waiting, so that a FIFO
+// cannot block), and at most kMaxFormFileBytes of it; what is refused
+// raises Exception with a text that says why.
+std::string ReadFormFile(const std::string& path);
 
 struct TReadOptions {
     // The form is read for a designer: every component is in design

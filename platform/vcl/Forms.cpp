@@ -297,7 +297,7 @@ void TApplication::HandleException(TObject* sender, const std::exception& e) {
         OnException(sender, e);
         return;
     }
-    ShowMessage(e.what());
+    ShowMessage(ExceptionText(e));
 }
 
 void TApplication::ReleaseLater(TComponent* c) {

@@ -4,6 +4,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <filesystem>
 #include <vector>
 
@@ -40,6 +43,43 @@ bool FileExists(const std::string& fileName) {
     if (fileName.empty()) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::u8path(fileName), ec);
+}
+
+std::string ExceptionText(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "There is not enough memory for this. Close other programs, or make what is asked for smaller.";
+    if (dynamic_cast<const std::length_error*>(&e))
+        return "This is larger than the program can hold in memory. Make what is asked for smaller.";
+    return e.what();
+}
+
+namespace {
+const char* uncaughtProgram = "program";
+}  // namespace
+
+void EndWithTextOnUncaughtException(const char* program) {
+    uncaughtProgram = program;
+    std::set_terminate([] {
+        if (const std::exception_ptr current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const std::bad_alloc& e) {
+                std::fprintf(stderr, "%s: %s\n", uncaughtProgram, ExceptionText(e).c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            } catch (const std::length_error& e) {
+                std::fprintf(stderr, "%s: %s\n", uncaughtProgram, ExceptionText(e).c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s: ended by an unexpected error: %s\n", uncaughtProgram, e.what());
+            } catch (...) {
+                std::fprintf(stderr, "%s: ended by an unexpected error\n", uncaughtProgram);
+            }
+        }
+        std::fflush(stderr);
+        std::abort();
+    });
 }
 
 std::int32_t CheckedAdd(std::int32_t a, std::int32_t b) {

@@ -121,6 +121,16 @@ void TTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
         Invalidate();
         return;
     }
+    if (jumpToClick_) {
+        // The thumb comes to the press first (one change, not part of a
+        // drag), then follows the pointer while the button is held.
+        SetPosition(PositionAt(at));
+        dragging_ = true;
+        dragOffset_ = 0;
+        SetMouseCapture(true);
+        Invalidate();
+        return;
+    }
     holdPixel_ = at;
     HoldStep(at < PixelOf(GetPosition()) ? -pageStep_ : pageStep_);
 }

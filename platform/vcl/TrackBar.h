@@ -1,7 +1,7 @@
 // TTrackBar: a thumb on a sunken channel with tick marks every Frequency,
 // horizontal or vertical. The thumb follows the pointer while dragged; a
 // press on the channel beside it pages toward the press (repeating while
-// held); keys and the wheel step as TCustomRangeControl says.
+// held), or moves the thumb there with JumpToClick; keys and the wheel step as TCustomRangeControl says.
 #pragma once
 
 #include "platform/vcl/RangeControl.h"
@@ -35,6 +35,12 @@ public:
     int PixelOf(int position) const;
     // The position whose thumb centre lies nearest to `pixel` along the bar.
     int PositionAt(int pixel) const;
+    // Whether a press on the channel beside the thumb moves the thumb to
+    // the press at once (and drags it from there while held) instead of
+    // paging toward it, as a media player's position bar does. Off by
+    // default.
+    bool GetJumpToClick() const { return jumpToClick_; }
+    void SetJumpToClick(bool v) { jumpToClick_ = v; }
 
 protected:
     void Paint() override;
@@ -52,6 +58,7 @@ private:
     TRect Oriented(int a0, int c0, int a1, int c1) const;
 
     int frequency_ = 1;
+    bool jumpToClick_ = false;
     TTrackBarOrientation orientation_ = trHorizontal;
     bool dragging_ = false;
     int dragOffset_ = 0;   // pointer minus thumb centre when the drag began

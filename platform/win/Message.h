@@ -86,6 +86,8 @@ inline constexpr WORD VK_F1 = 0x70;        // .. VK_F1 + 11 for F12
 inline constexpr WORD VK_F10 = 0x79;
 inline constexpr WORD VK_OEM_COMMA = 0xBC;
 inline constexpr WORD VK_OEM_PERIOD = 0xBE;
+inline constexpr WORD VK_OEM_4 = 0xDB;  // [ and {
+inline constexpr WORD VK_OEM_6 = 0xDD;  // ] and }
 
 constexpr WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(DWORD_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }

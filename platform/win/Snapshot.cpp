@@ -1,17 +1,15 @@
-// PNG pictures of surfaces. A picture is written under a temporary name in
-// the target's directory and renamed into place, so a reader never sees a
-// half-written file and a failure leaves nothing behind.
+// PNG pictures of surfaces, written through a FileWriter: a reader never
+// sees a half-written file, a failure leaves nothing behind, and only a
+// regular file is replaced.
 #include "platform/win/Snapshot.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <vector>
+
+#include "platform/win/FileWriter.h"
 
 namespace win {
 
@@ -21,33 +19,13 @@ namespace {
 // hostile file cannot ask for gigabytes.
 constexpr png_uint_32 kMaxPngDimension = 32768;
 
-// Opens a fresh file next to `path`; the name is returned in `tempPath`.
-// O_EXCL with mode 0666 keeps the user's umask, unlike mkstemp's 0600.
-std::FILE* OpenTemporary(const std::string& path, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            std::FILE* file = ::fdopen(fd, "wb");
-            if (file == nullptr) {
-                ::close(fd);
-                ::unlink(tempPath.c_str());
-            }
-            return file;
-        }
-        if (errno != EEXIST) return nullptr;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
-bool SavePng(const Surface& surface, const std::string& path) {
-    return SavePng(surface, RECT{0, 0, surface.Width(), surface.Height()}, path);
+bool SavePng(const Surface& surface, const std::string& path, FileWriteError* error) {
+    return SavePng(surface, RECT{0, 0, surface.Width(), surface.Height()}, path, error);
 }
 
-bool SavePng(const Surface& surface, const RECT& area, const std::string& path) {
+bool SavePng(const Surface& surface, const RECT& area, const std::string& path, FileWriteError* error) {
     const RECT clip{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, surface.Width()),
                     std::min(area.bottom, surface.Height())};
     if (clip.left >= clip.right || clip.top >= clip.bottom || path.empty()) return false;
@@ -67,23 +45,21 @@ bool SavePng(const Surface& surface, const RECT& area, const std::string& path) 
         }
     }
 
-    std::string tempPath;
-    std::FILE* file = OpenTemporary(path, tempPath);
-    if (file == nullptr) return false;
-
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+    png_alloc_size_t size = 0;
+    bool ok = png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr) != 0;
+    std::vector<png_byte> encoded(ok ? size : 0);
+    ok = ok && png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tempPath.c_str());
-    return ok;
+    if (!ok) {
+        if (error) *error = FileWriteError{FileWriteError::Kind::Other, ENOMEM};
+        return false;
+    }
+    return WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(encoded.data()), size), error);
 }
 
 HBITMAP LoadPng(const std::string& path) {

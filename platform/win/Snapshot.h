@@ -7,11 +7,14 @@
 
 namespace win {
 
-// Writes the whole surface; false (and nothing left behind) on failure.
-bool SavePng(const Surface& surface, const std::string& path);
+struct FileWriteError;
+
+// Writes the whole surface; false (and nothing left behind, `error` saying
+// why when given) on failure. Only a regular file is replaced (FileWriter.h).
+bool SavePng(const Surface& surface, const std::string& path, FileWriteError* error = nullptr);
 
 // Writes the part of `surface` inside `area` (clipped to the surface).
-bool SavePng(const Surface& surface, const RECT& area, const std::string& path);
+bool SavePng(const Surface& surface, const RECT& area, const std::string& path, FileWriteError* error = nullptr);
 
 // Reads a PNG back into a surface (tests compare pictures); null on failure.
 HBITMAP LoadPng(const std::string& path);

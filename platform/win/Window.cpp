@@ -421,7 +421,8 @@ HWND CreateWindowEx(const CreateParams& params) {
     auto w = std::make_unique<Window>();
     w->handle = HWND{(static_cast<std::uint32_t>(gen) << 16) | (index + 1)};
     w->parent = params.parent;
-    w->rect = RECT{params.x, params.y, params.x + std::max(params.width, 0), params.y + std::max(params.height, 0)};
+    const int x = ClampWindowPosition(params.x), y = ClampWindowPosition(params.y);
+    w->rect = RECT{x, y, x + ClampWindowSide(params.width), y + ClampWindowSide(params.height)};
     w->visible = params.visible;
     w->enabled = params.enabled;
     w->popup = params.popup && !parent;
@@ -620,8 +621,10 @@ BOOL SetWindowZOrder(HWND hwnd, bool top) {
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     Window* w = Find(hwnd);
     if (!w) return 0;
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    x = ClampWindowPosition(x);
+    y = ClampWindowPosition(y);
+    width = ClampWindowSide(width);
+    height = ClampWindowSide(height);
     const RECT old = w->rect;
     const RECT next{x, y, x + width, y + height};
     if (old == next) return 1;

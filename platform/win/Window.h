@@ -20,6 +20,19 @@ namespace win {
 // dispatched to the window; DefWindowProc gives the default handling.
 using WNDPROC = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 
+// The largest window: 8192 pixels a side (an 8K screen's 7680 x 4320
+// fits; a top-level window's surface is then at most 256 MiB), and its
+// position at most this far from its parent's origin either way. Bounds beyond are clamped where a window is made or moved,
+// so that no arithmetic on them (x + width, a child's screen position
+// through deep nesting) can overflow.
+inline constexpr int kMaxWindowSide = 8192;
+inline constexpr int kMaxWindowPosition = 1 << 20;
+
+inline int ClampWindowSide(int v) { return v < 0 ? 0 : v > kMaxWindowSide ? kMaxWindowSide : v; }
+inline int ClampWindowPosition(int v) {
+    return v < -kMaxWindowPosition ? -kMaxWindowPosition : v > kMaxWindowPosition ? kMaxWindowPosition : v;
+}
+
 struct CreateParams {
     HWND parent;                 // null for a top-level window
     int x = 0, y = 0;            // relative to the parent's client area

@@ -6,7 +6,12 @@
 // files that open and save exactly as the form writer writes them.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -181,6 +186,48 @@ TEST_F(Designer, ThePlayersOwnFormOpensAndSavesUnchanged) {
     const std::string copy = dir.File("PlayerForm.txt");
     ASSERT_TRUE(window->SaveAs(copy)) << window->Status();
     EXPECT_EQ(Slurp(copy), original);
+}
+
+// The window's Open refuses what is no form file at once, and its Save
+// goes through no link, keeps a private file private, and says what a
+// full disk had free; a failed save leaves the form modified.
+TEST_F(Designer, OpenAndSaveRefuseWhatIsNoFileAndSayWhy) {
+    const std::string fifo = dir.File("pipe.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(window->OpenFile(fifo));
+    EXPECT_EQ(window->Status(), "Cannot open " + fifo + ": cannot open the form file " + fifo + ": it is a pipe, not a file");
+
+    ASSERT_NE(Put("TPanel", 40, 40), nullptr);
+    const std::string victim = dir.File("victim.txt"), link = dir.File("link.txt");
+    std::ofstream(victim) << "precious\n";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(window->SaveAs(link));
+    EXPECT_NE(window->Status().find("Cannot save " + link + ": the form file is not saved: " + link +
+                                    " is not a regular file"),
+              std::string::npos)
+        << window->Status();
+    EXPECT_EQ(Slurp(victim), "precious\n");
+    EXPECT_TRUE(D().Modified());
+
+    const std::string own = dir.File("own.txt");
+    std::ofstream(own) << "old\n";
+    ASSERT_EQ(::chmod(own.c_str(), 0600), 0);
+    ASSERT_TRUE(window->SaveAs(own)) << window->Status();
+    struct stat st {};
+    ASSERT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string disk = dir.File("disk");
+    ASSERT_TRUE(std::filesystem::create_directory(disk));
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4k") != 0) return;  // a mount needs root
+    for (int i = 0; i < 80; ++i) ASSERT_NE(Put("TPanel", 8 + (i % 10) * 40, 80 + (i / 10) * 30), nullptr);
+    const bool saved = window->SaveAs(disk + "/form.txt");
+    const std::string status = window->Status();
+    ::umount2(disk.c_str(), MNT_DETACH);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(status.find("the disk is full for " + disk + "/form.txt: "), std::string::npos) << status;
+    EXPECT_NE(status.find(" free, "), std::string::npos) << status;
+    EXPECT_TRUE(D().Modified());
 }
 
 TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {

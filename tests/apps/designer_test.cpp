@@ -5,16 +5,26 @@
 // read.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/win/FileWriter.h"
+#include "platform/win/Snapshot.h"
+#include "platform/win/Window.h"
 #include "tests/support/MediaFiles.h"
 
 namespace {
@@ -31,7 +41,8 @@ std::string Quote(const std::string& s) {
 }
 
 Result Designer(const std::vector<std::string>& args) {
-    std::string command = std::string(PELLAX_DESIGNER) + " " + PELLAX_PACKAGE;
+    // Bounded, so that a run that would wait forever fails as one.
+    std::string command = std::string("timeout 60 ") + PELLAX_DESIGNER + " " + PELLAX_PACKAGE;
     for (const std::string& a : args) command += " " + Quote(a);
     command += " 2>&1";
     Result r;
@@ -240,6 +251,180 @@ TEST_F(DesignerBatch, BarWidthsSurviveTheWriteAndTheRead) {
     r = Designer({"--form", first, "--out", second});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(Slurp(second), text);
+}
+
+// What the batch mode writes goes through no planted link, replaces only
+// regular files, keeps a replaced file's mode, and clears what a killed
+// run left beside it.
+TEST_F(DesignerBatch, WritesGoThroughNoLinkAndReplaceOnlyRegularFiles) {
+    namespace fs = std::filesystem;
+    const std::string form = dir.File("form.txt"), victim = dir.File("victim.txt");
+    { std::ofstream(victim) << "precious\n"; }
+    // The name an earlier version wrote through, planted as a link.
+    ASSERT_EQ(::symlink(victim.c_str(), (form + ".designer-tmp").c_str()), 0);
+    const long dead = support::DeadProcessId();
+    const std::string leftover = dir.File(win::TemporaryName("form.txt", dead, 0));
+    { std::ofstream(leftover) << "half a form"; }
+    Result r = Designer({"--add", "TPanel", "--out", form});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Slurp(victim), "precious\n");
+    EXPECT_FALSE(fs::is_symlink(form));
+    EXPECT_TRUE(Has(Slurp(form), "object Panel1: TPanel")) << Slurp(form);
+    EXPECT_FALSE(fs::exists(leftover));
+
+    // Saved over itself, a private form stays private.
+    ASSERT_EQ(::chmod(form.c_str(), 0600), 0);
+    r = Designer({"--form", form, "--set", "Form1:Caption='Private'", "--out", form});
+    ASSERT_EQ(r.status, 0) << r.out;
+    struct stat st {};
+    ASSERT_EQ(::stat(form.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A link, a FIFO or a device is never replaced, by the form or the picture.
+    const std::string link = dir.File("link.txt"), fifo = dir.File("pipe.png"), device = dir.File("full.png");
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0;
+    r = Designer({"--add", "TPanel", "--out", link, "--force"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, "the form file is not saved: " + link + " is not a regular file")) << r.out;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(victim), "precious\n");
+    for (const std::string& target : {fifo, device}) {
+        if (target == device && !haveDevice) continue;
+        const fs::file_type before = fs::symlink_status(target).type();
+        r = Designer({"--add", "TPanel", "--png", target});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Has(r.out, "cannot write the picture " + target + ": " + target + " is not a regular file"))
+            << r.out;
+        EXPECT_EQ(fs::symlink_status(target).type(), before) << target;
+    }
+}
+
+// A form file must be a file of a sensible size: what is not is refused
+// at once with what it is, before the package loads.
+TEST_F(DesignerBatch, FormFilesThatAreNoFilesOrTooLargeAreRefusedAtOnce) {
+    const std::string fifo = dir.File("pipe.txt"), folder = dir.File("folder.txt"), big = dir.File("big.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    { std::ofstream(big) << "object Form1: TForm1\n"; }
+    std::filesystem::resize_file(big, 100u << 20);
+    const struct {
+        std::string path, says;
+    } cases[] = {
+        {"/dev/zero", "it is a device, not a file"},
+        {fifo, "it is a pipe, not a file"},
+        {folder, "it is a folder, not a file"},
+        {big, "it is 100.0 MiB, and a form file may be at most 64.0 MiB"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Result r = Designer({"--form", c.path, "--out", dir.File("out.txt")});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.path;
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Has(r.out, "designer: cannot open the form file " + c.path + ": " + c.says)) << r.out;
+        EXPECT_FALSE(Has(r.out, "Package Pellax")) << r.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
+
+    // A string longer than a form holds, in a file within the cap: refused
+    // at its line, having cost little more than the file itself.
+    const std::string longString = dir.File("long.txt");
+    {
+        std::ofstream out(longString);
+        out << "object Form1: TForm1\n  Caption = '" << std::string(60u << 20, 'x') << "'\nend\n";
+    }
+    const Result r = Designer({"--form", longString});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, "designer: Form file line 2, property Caption: expected a string of at most 1.0 MiB"))
+        << r.out.substr(0, 2000);
+    rusage children{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
+    if (!PELLAX_SANITIZED) {
+        EXPECT_LT(children.ru_maxrss, 150 * 1024) << "KiB at the most, for a file of 60 MiB";
+    }
+}
+
+// Bounds past the largest window are clamped as the form is read: a tiny
+// file cannot make the batch mode allocate gigabytes, and edges cannot
+// overflow.
+TEST_F(DesignerBatch, FormBoundsAreClampedToTheLargestWindow) {
+    const std::string huge = dir.File("huge.txt"), far = dir.File("far.txt");
+    { std::ofstream(huge) << "object Form1: TForm1\n  Width = 46340\n  Height = 46340\nend\n"; }
+    { std::ofstream(far) << "object Form1: TForm1\n  Left = 2147483647\n  Width = 2147483647\n  Height = 60\nend\n"; }
+    Result r = Designer({"--form", huge, "--out", dir.File("huge-out.txt")});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string side = std::to_string(win::kMaxWindowSide);
+    EXPECT_TRUE(Has(Slurp(dir.File("huge-out.txt")), "  Width = " + side + "\n  Height = " + side + "\n"))
+        << Slurp(dir.File("huge-out.txt"));
+    r = Designer({"--form", far, "--out", dir.File("far-out.txt"), "--png", dir.File("far.png")});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Has(Slurp(dir.File("far-out.txt")), "  Left = " + std::to_string(win::kMaxWindowPosition) + "\n"))
+        << Slurp(dir.File("far-out.txt"));
+    const win::HBITMAP picture = win::LoadPng(dir.File("far.png"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), win::kMaxWindowSide);
+    EXPECT_EQ(picture->Height(), 60);
+}
+
+// A form whose file would be larger than a form file may be (tabs in its
+// strings are written as #9) is not written, and the text says the limit.
+TEST_F(DesignerBatch, AFormFileTooLargeToOpenAgainIsNotWritten) {
+    const std::string form = dir.File("tabs.txt"), out = dir.File("out.txt");
+    {
+        std::ofstream f(form);
+        f << "object Form1: TForm1\n";
+        const std::string tabs(1u << 20, '\t');
+        for (int i = 0; i < 34; ++i)
+            f << "  object Panel" << i << ": TPanel\n    Caption = '" << tabs << "'\n  end\n";
+        f << "end\n";
+    }
+    const Result r = Designer({"--form", form, "--out", out});
+    EXPECT_EQ(r.status, 1) << r.out.substr(0, 2000);
+    EXPECT_TRUE(Has(r.out, "the form file is not saved: it would be 68.0 MiB, and a form file may be at most 64.0 MiB"))
+        << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A form saved onto a full disk says so, with what the disk had free.
+TEST_F(DesignerBatch, ASaveOntoAFullDiskSaysHowMuchWasFree) {
+    const std::string disk = dir.File("disk");
+    ASSERT_TRUE(std::filesystem::create_directory(disk));
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0) GTEST_SKIP() << "no mount here";
+    std::vector<std::string> args;
+    for (int i = 0; i < 200; ++i) args.insert(args.end(), {"--add", "TPanel"});
+    args.insert(args.end(), {"--out", disk + "/form.txt"});
+    const Result r = Designer(args);
+    const auto left = std::distance(std::filesystem::directory_iterator(disk), {});
+    ::umount2(disk.c_str(), MNT_DETACH);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, "the form file is not saved: the disk is full for " + disk + "/form.txt: ")) << r.out;
+    EXPECT_TRUE(Has(r.out, " KiB free, ")) << r.out;
+    EXPECT_FALSE(Has(r.out, "check that the folder")) << r.out;
+    EXPECT_EQ(left, 0) << "nothing left on the disk";
+}
+
+// An allocation that fails (here under a limit of the address space)
+// ends the batch mode with a text in words and status 1, not an abort or
+// the standard library's name for it; the same limit leaves room for an
+// ordinary form.
+TEST_F(DesignerBatch, AnAllocationThatFailsEndsWithAClearText) {
+    if (PELLAX_SANITIZED) GTEST_SKIP() << "a sanitizer's shadow memory needs the whole address space";
+    const std::string small = dir.File("small.txt"), huge = dir.File("huge.txt");
+    { std::ofstream(small) << "object Form1: TForm1\n  Width = 400\n  Height = 300\nend\n"; }
+    { std::ofstream(huge) << "object Form1: TForm1\n  Width = 8192\n  Height = 8192\nend\n"; }
+    auto limited = [&](const std::string& form) {
+        const std::string command = "ulimit -v 400000; " + std::string(PELLAX_DESIGNER) + " " + PELLAX_PACKAGE +
+                                    " --form " + Quote(form) + " >/dev/null 2>" + Quote(dir.File("err.txt"));
+        const int raw = std::system(("sh -c " + Quote(command)).c_str());
+        return std::make_pair(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir.File("err.txt")));
+    };
+    const auto [smallStatus, smallErr] = limited(small);
+    ASSERT_EQ(smallStatus, 0) << smallErr;
+    const auto [status, err] = limited(huge);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_EQ(err, "designer: There is not enough memory for this. Close other programs, or make what is asked for "
+                   "smaller.\n");
 }
 
 }  // namespace

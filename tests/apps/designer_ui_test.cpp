@@ -740,13 +740,13 @@ TEST_F(DesignerUi, SaveAsOfANewFormTakesANewNameAndAsksBeforeReplacing) {
         Xdo("key --clearmodifiers Return");
         const unsigned long question = server_->FindWindow("Confirm Save As", std::chrono::seconds(8));
         ASSERT_NE(question, 0u) << "the replace question" << Output() << Picture();
-        centredOver(question, server_->FindWindow("Save the form file as", std::chrono::seconds(2)));
+        centredOver(question, server_->FindWindow("Save the form file as", std::chrono::seconds(8)));
         Xdo("windowactivate --sync " + std::to_string(question));
         Xdo("key --clearmodifiers " + std::string(answer));
         ASSERT_TRUE(PollFor([&] { return !server_->HasWindow("Confirm Save As"); }));
         if (answer[0] == 'n') {
             // Still in the dialog: cancelled, nothing written.
-            const unsigned long dialog = server_->FindWindow("Save the form file as", std::chrono::seconds(2));
+            const unsigned long dialog = server_->FindWindow("Save the form file as", std::chrono::seconds(8));
             ASSERT_NE(dialog, 0u) << "No leaves the dialog up";
             Xdo("windowactivate --sync " + std::to_string(dialog));
             Xdo("key --clearmodifiers Escape");

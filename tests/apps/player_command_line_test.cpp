@@ -46,12 +46,51 @@ TEST(PlayerCommandLine, FilesOptionsAndTheEndOfOptions) {
     EXPECT_TRUE(ParseCommandLine({"../x/./y.wav", "-"}, "/home/u/music", p, error));
     EXPECT_EQ(p.files, (std::vector<std::string>{"/home/u/x/y.wav", "/home/u/music/-"}));
 
+    // A form file is resolved as the files are; its size holds unless --size is given.
+    Options f;
+    EXPECT_TRUE(ParseCommandLine({"--form", "forms/../my form.txt", "clip.avi"}, "/home/u", f, error)) << error;
+    EXPECT_EQ(f.formFile, "/home/u/my form.txt");
+    EXPECT_EQ(f.files, (std::vector<std::string>{"/home/u/clip.avi"}));
+    EXPECT_FALSE(f.sizeGiven);
+    Options g;
+    EXPECT_TRUE(ParseCommandLine({"--size", "300x200", "--form", "/abs/f.txt"}, "/home/u", g, error)) << error;
+    EXPECT_TRUE(g.sizeGiven);
+    EXPECT_EQ(g.formFile, "/abs/f.txt");
+
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"-x"}, {"--volume", "101"}, {"--start"}, {"--size", "10x"}, {"--snapshot", "5:"}, {""}}) {
+             {"-x"}, {"--volume", "101"}, {"--start"}, {"--size", "10x"}, {"--snapshot", "5:"}, {""}, {"--form"},
+             {"--form", ""}, {"--audio-fallback"}, {"--audio-fallback", "loud"}, {"--speed"}, {"--speed", "0.2"},
+             {"--speed", "4.5"}, {"--speed", "fast"}, {"--speed", "2x"}, {"--audio-track", "0"}, {"--audio-track"},
+             {"--sub"}}) {
         Options q;
         EXPECT_FALSE(ParseCommandLine(bad, "/", q, error)) << bad[0];
         EXPECT_FALSE(error.empty());
     }
+    Options fallback;
+    ASSERT_TRUE(ParseCommandLine({"--audio-fallback", "null", "a.wav"}, "/", fallback, error)) << error;
+    EXPECT_TRUE(fallback.audioFallbackNull);
+}
+
+TEST(PlayerCommandLine, SpeedTracksSubtitlesAndStreamsAreTakenAsGiven) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--speed", "1.5", "--audio-track", "2", "--sub", "subs/a.srt", "--no-sub",
+                                  "HTTPS://example.org/live?x=1", "rtsp://cam/1", "clip.mkv"},
+                                 "/home/u", o, error))
+        << error;
+    EXPECT_EQ(o.speed, 1500);
+    EXPECT_EQ(o.audioTrack, 2);
+    EXPECT_EQ(o.subtitleFile, "/home/u/subs/a.srt");
+    EXPECT_TRUE(o.noSubtitles);
+    // Locations are played as given; only names on this machine are resolved.
+    EXPECT_EQ(o.files, (std::vector<std::string>{"HTTPS://example.org/live?x=1", "rtsp://cam/1", "/home/u/clip.mkv"}));
+    Options limits;
+    ASSERT_TRUE(ParseCommandLine({"--speed", "0.25", "--speed", "4"}, "/", limits, error)) << error;
+    EXPECT_EQ(limits.speed, 4000);
+    EXPECT_TRUE(player::IsStreamLocation("http://a/b"));
+    EXPECT_FALSE(player::IsStreamLocation("http:/a/b"));
+    EXPECT_FALSE(player::IsStreamLocation("file:///a/b"));
+    EXPECT_FALSE(player::IsStreamLocation("/music/http://x"));
 }
 
 }  // namespace

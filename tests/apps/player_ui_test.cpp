@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,8 +73,9 @@ protected:
                const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const std::string out = dir_.File("player.out");
         // Every paint of the player is checked against a paint of the
-        // whole window from scratch.
-        std::string cmd = "exec env " + repaint_.Assignment();
+        // whole window from scratch; its history lives in the test's folder
+        // unless `env` says otherwise.
+        std::string cmd = "exec env " + repaint_.Assignment() + " XDG_STATE_HOME=" + support::ShellQuote(dir_.File("state"));
         for (const auto& [name, value] : env) cmd += " " + name + "=" + support::ShellQuote(value);
         cmd += std::string(" ") + PELLAX_PLAYER + " --size 480x400 " + options + " '" + file + "' > '" + out +
                "' 2>&1";
@@ -126,6 +129,7 @@ protected:
     // red above, blue below, the container's black around.
     bool PictureFitted(int barPanelHeight = kControlsHeight) const {
         const Fit f = Fitted(barPanelHeight);
+        if (barPanelHeight == 0) return FullScreenFitted();
         const bool red = Near(At(f.x0 + f.w / 4, f.y0 + f.h / 4), win::RGB(255, 0, 0));
         const bool blue = Near(At(f.x0 + f.w / 4, f.y0 + f.h * 3 / 4), win::RGB(0, 0, 255));
         const bool redEdge = Near(At(f.x0 + 2, f.y0 + 2), win::RGB(255, 0, 0));
@@ -134,11 +138,33 @@ protected:
                                Near(At(f.x0 + f.w + 3, f.y0 + f.h / 2), win::RGB(0, 0, 0), 30);
         return red && blue && redEdge && marginBlack && sideBlack;
     }
+    // Full screen of the 4:3 clip on the 4:3 screen: the picture from edge
+    // to edge, but for the few pixels that the fit's whole-percent aspect
+    // (133 %: 1020 x 765 of 1024 x 768) leaves; no margin of 10.
+    bool FullScreenFitted() const {
+        const Fit f = Fitted(0);
+        return Near(At(f.x0 + 4, f.y0 + 3), win::RGB(255, 0, 0)) &&
+               Near(At(f.x0 + f.w - 5, f.y0 + 3), win::RGB(255, 0, 0)) &&
+               Near(At(f.x0 + f.w / 4, f.y0 + f.h / 4), win::RGB(255, 0, 0)) &&
+               Picture(At(f.x0 + 4, f.y0 + f.h - 4)) && Picture(At(f.x0 + f.w - 5, f.y0 + f.h - 4));
+    }
+    // The lower half of the clip: blue, or its moving white bar.
+    static bool Picture(win::COLORREF c) { return Near(c, win::RGB(0, 0, 255)) || Near(c, win::RGB(255, 255, 255)); }
     // Where the picture is: its top-left corner and size in the client area.
     struct Fit {
         int x0, y0, w, h;
     };
     Fit Fitted(int barPanelHeight = kControlsHeight) const {
+        // Full screen: the picture alone, with no bevel and no margin.
+        if (barPanelHeight == 0) {
+            const int w = geometry_.Width(), h = geometry_.Height();
+            int pw = w, ph = w * 3 / 4;
+            if (ph > h) {
+                ph = h;
+                pw = h * 4 / 3;
+            }
+            return Fit{(w - pw) / 2, (h - ph) / 2, pw, ph};
+        }
         const int panelW = geometry_.Width() - 2, panelH = geometry_.Height() - barPanelHeight - 2;
         const int innerW = panelW - 20, innerH = panelH - 20;
         int w = innerW, h = innerW * 100 / 133, left = 10, top = 10;
@@ -196,22 +222,23 @@ TEST_F(PlayerUi, ClickPlayFitResizeStopCursorAndClose) {
     ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << "the clip's colours at the fitted rectangle";
     win::SavePng(server_->Capture(geometry_), dir_.File("playing.png"));
 
-    Xdo("windowsize " + std::to_string(window_) + " 460 420");
+    Xdo("windowsize " + std::to_string(window_) + " 520 420");
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() == 460 && geometry_.Height() == 420 && PictureFitted();
+        return geometry_.Width() == 520 && geometry_.Height() == 420 && PictureFitted();
     })) << "fitted again after the resize";
-    // The window does not shrink below the size that shows every button.
+    // The window does not shrink below the size that shows every button
+    // with the volume bar, its level and the mute box beside them.
     Xdo("windowsize " + std::to_string(window_) + " 150 120");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() >= 440 && geometry_.Height() >= 200 && CellShows(8, win::RGB(128, 128, 128));
+        return geometry_.Width() >= 480 && geometry_.Height() >= 200 && CellShows(8, win::RGB(128, 128, 128));
     })) << "minimum size " << geometry_.Width() << "x" << geometry_.Height();
-    Xdo("windowsize " + std::to_string(window_) + " 460 420");
+    Xdo("windowsize " + std::to_string(window_) + " 520 420");
     ASSERT_TRUE(PollFor([&] {
         RefreshGeometry();
-        return geometry_.Width() == 460 && geometry_.Height() == 420 && PictureFitted();
+        return geometry_.Width() == 520 && geometry_.Height() == 420 && PictureFitted();
     }));
 
     ClickCell(2);
@@ -270,8 +297,8 @@ TEST_F(PlayerUi, RecordWithoutAnInputDeviceSaysSo) {
     ClickCell(7);  // Record
     const unsigned long box = server_->FindWindow("Pellax player", std::chrono::seconds(15));
     ASSERT_NE(box, 0u) << Output();
-    EXPECT_NE(Output().find("message: Cannot record into " + wav +
-                            ":\nNo sound input is available for recording.\nConnect a microphone"),
+    EXPECT_NE(Output().find("message: Nothing was recorded, and " + wav +
+                            " was not changed:\nNo sound input is available for recording.\nConnect a microphone"),
               std::string::npos)
         << Output();
     Xdo("windowactivate --sync " + std::to_string(box) + " key Return");
@@ -635,5 +662,405 @@ TEST_F(PlayerUi, AnAudioFileShowsItsCoverInTheWindow) {
     EXPECT_NE(Output().find("tags: title 'Green'"), std::string::npos) << Output();
     SendClose();
 }
+
+// The first frame step after a pause steps, every time: a play paused
+// with Space, then ".", shows the next frame.
+TEST_F(PlayerUi, AStepRightAfterAPauseShowsTheNextFrame) {
+    Start(clip_, "--play");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && CellShows(1, win::RGB(255, 255, 0)); })) << Output();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            Key("space");
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        Key("space");
+        // Paused: the picture stands still.
+        int held = -1;
+        ASSERT_TRUE(PollFor([&] {
+            const int a = FrameShown();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            return a >= 0 && (held = FrameShown()) == a;
+        })) << Output();
+        Key("period");
+        EXPECT_TRUE(PollFor([&] { return FrameShown() == (held + 1) % 20; }, std::chrono::seconds(3)))
+            << "frame " << FrameShown() << " after " << held << "\n" << Output();
+    }
+    SendClose();
+}
+
+// Every key of the table does the same in a window, maximized and full
+// screen, and in full screen with the focus left on the bar (given by Tab
+// before full screen hid it; in a window the bar's focus keeps its own
+// arrows and Space). Space comes first.
+TEST_F(PlayerUi, EveryKeyWorksInEveryModeWhereverTheFocusIs) {
+    enum class Mode { FullScreen, FullScreenFromTheBar, Maximized, Window };
+    const struct {
+        const char* name;
+        Mode mode;
+        const char* quit;
+    } cases[] = {{"--fullscreen", Mode::FullScreen, "q"},
+                 {"full screen with the bar focused", Mode::FullScreenFromTheBar, "ctrl+w"},
+                 {"maximized", Mode::Maximized, "q"},
+                 {"window", Mode::Window, "ctrl+w"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool full = c.mode == Mode::FullScreen || c.mode == Mode::FullScreenFromTheBar;
+        Start(clip_, c.mode == Mode::FullScreen ? "--fullscreen" : "");
+        ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+        Activate();
+        const int bar = full ? 0 : kControlsHeight;
+        auto inMode = [&] {
+            RefreshGeometry();
+            if (full) return geometry_.Width() == 1024 && geometry_.Height() == 768;
+            if (c.mode == Mode::Maximized) return geometry_.Width() > 900 && geometry_.Height() > 600;
+            return geometry_.Width() == 480 && geometry_.Height() == 400;
+        };
+        if (c.mode == Mode::FullScreenFromTheBar) {
+            ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+            Key("Tab f");
+        }
+        if (c.mode == Mode::Maximized) ASSERT_TRUE(apptest::RequestMaximized(server_->Display(), window_, true));
+        ASSERT_TRUE(PollFor([&] { return inMode() && PictureFitted(bar) && FrameShown(bar) == 0; }))
+            << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+
+        // Space plays: the picture moves; Space again pauses: it stands.
+        Key("space");
+        const int first = FrameShown(bar);
+        EXPECT_TRUE(PollFor([&] { return FrameShown(bar) != first; })) << "Space plays\n" << Output();
+        Key("space");
+        EXPECT_TRUE(PollFor([&] {
+            const int a = FrameShown(bar);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return a == FrameShown(bar);
+        })) << "Space pauses";
+
+        const struct {
+            const char* keys;
+            int frame;  // modulo 20
+        } steps[] = {{"Home", 0}, {"Right", 5}, {"period", 6}, {"comma", 5}, {"Left", 0}, {"End", 9}, {"Home", 0}};
+        for (const auto& s : steps) {
+            Key(s.keys);
+            EXPECT_TRUE(PollFor([&] { return FrameShown(bar) == s.frame; }))
+                << s.keys << ": frame " << FrameShown(bar) << ", wanted " << s.frame << "\n" << Output();
+        }
+
+        const struct {
+            const char* keys;
+            const char* line;
+        } audio[] = {{"Down", "volume 950, audio on"}, {"Up", "volume 1000, audio on"},
+                     {"m", "volume 1000, audio off"}, {"m", "volume 1000, audio on"},
+                     {"bracketright", "speed 1100"}, {"bracketleft", "speed 1000"},
+                     {"shift+bracketright", "speed 2000"}, {"shift+bracketleft", "speed 1000"},
+                     {"shift+bracketleft", "speed 500"}, {"BackSpace", "speed 1000"}};
+        for (const auto& a : audio) {
+            const std::size_t from = Output().size();
+            Key(a.keys);
+            EXPECT_TRUE(PollFor([&] { return Output().find(a.line, from) != std::string::npos; }))
+                << a.keys << "\n" << Output();
+        }
+
+        Key("o");
+        const unsigned long dialog = server_->FindWindow("Open a media file", std::chrono::seconds(5));
+        EXPECT_NE(dialog, 0u) << "O opens the dialog\n" << Output();
+        if (dialog) {
+            Xdo("windowactivate --sync " + std::to_string(dialog));
+            Key("Escape");
+            EXPECT_TRUE(PollFor([&] { return !server_->HasWindow("Open a media file"); }));
+            Activate();
+        }
+
+        // F and Escape: off and on again, or on and off.
+        Key(full ? "Escape" : "f");
+        EXPECT_TRUE(PollFor([&] {
+            RefreshGeometry();
+            return full ? geometry_.Width() < 1024 : (geometry_.Width() == 1024 && geometry_.Height() == 768);
+        })) << geometry_.Width() << "x" << geometry_.Height();
+        Key(full ? "f" : "Escape");
+        EXPECT_TRUE(PollFor([&] { return inMode(); })) << geometry_.Width() << "x" << geometry_.Height();
+
+        Key(c.quit);
+        int status = -1;
+        ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << c.quit << "\n" << Output();
+        pid_ = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+    }
+}
+
+// A click on the position bar goes to the time clicked; the thumb and the
+// picture follow. Holding on after the click drags from there.
+TEST_F(PlayerUi, AClickOnThePositionBarGoesToTheClickedTime) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && FrameShown() == 0; })) << Output();
+    const int top = geometry_.Height() - kControlsHeight;
+    const int trackWidth = geometry_.Width() - 132;
+    // The thumb's centre runs from 10 to the bar's width less 11.
+    const int first = 10, last = trackWidth - 11;
+    auto thumbCentre = [&] {
+        const win::POINT row = Screen(0, top + 6);
+        const win::Surface line = server_->Capture(win::RECT{row.x, row.y, row.x + trackWidth, row.y + 1});
+        for (int x = 0; x < line.Width(); ++x)
+            if (!Near(win::ColorFromPixel(line.At(x, 0)), win::RGB(192, 192, 192), 30)) return x + 5;
+        return -1;
+    };
+    const win::POINT at = Screen(first + (last - first) * 3 / 4, top + 25);  // below the channel, off the thumb
+    Xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+    // 10 s long: 7.5 s is frame 187, and a second either side is 33 pixels.
+    const int want = first + (last - first) * 3 / 4, second = (last - first) / 10;
+    EXPECT_TRUE(PollFor([&] { return std::abs(thumbCentre() - want) <= second; }))
+        << "thumb at " << thumbCentre() << ", wanted " << want << " +- " << second << "\n" << Output();
+    EXPECT_TRUE(PollFor([&] {
+        const int f = FrameShown();
+        return f >= 6 && f <= 8;
+    })) << "frame " << FrameShown() << "\n" << Output();
+
+    // Pressed at a quarter and dragged to the middle: the drag goes on from
+    // the time clicked.
+    const win::POINT quarter = Screen(first + (last - first) / 4, top + 12);
+    const win::POINT half = Screen(first + (last - first) / 2, top + 12);
+    Xdo("mousemove --sync " + std::to_string(quarter.x) + " " + std::to_string(quarter.y) + " mousedown 1");
+    EXPECT_TRUE(PollFor([&] { return std::abs(thumbCentre() - (first + (last - first) / 4)) <= second; }))
+        << "thumb at " << thumbCentre();
+    for (int step = 1; step <= 4; ++step)
+        Xdo("mousemove --sync " + std::to_string(quarter.x + (half.x - quarter.x) * step / 4) + " " +
+            std::to_string(half.y));
+    Xdo("mouseup 1");
+    EXPECT_TRUE(PollFor([&] { return std::abs(thumbCentre() - (first + (last - first) / 2)) <= 3; }))
+        << "thumb at " << thumbCentre();
+    EXPECT_TRUE(PollFor([&] {
+        const int f = FrameShown();
+        return f >= 4 && f <= 6;
+    })) << "frame " << FrameShown() << "\n" << Output();
+    SendClose();
+}
+
+// With a window as without: a list in which a file could not be played
+// ends with status 1, after the files that could be played have played;
+// the list goes on past the one that failed.
+TEST_F(PlayerUi, AListWithAFileThatFailedExitsWithOne) {
+    const std::string good = dir_.File("good.avi"), last = dir_.File("last.avi");
+    ASSERT_TRUE(support::MakeTestVideo(good, support::Container::Avi, 25, 160, 120, 25, true));
+    ASSERT_TRUE(support::MakeTestVideo(last, support::Container::Avi, 25, 160, 120, 25, true));
+    Start(last, "--until-end '" + good + "' '" + dir_.File("missing.avi") + "'");
+    const unsigned long box = server_->FindWindow("Pellax player", std::chrono::seconds(15));
+    ASSERT_NE(box, 0u) << Output();
+    Xdo("windowactivate --sync " + std::to_string(box) + " key Return");
+    int status = -1;
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(15)))
+        << Output();
+    pid_ = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << Output();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
+    EXPECT_NE(Output().find("opened " + good), std::string::npos) << Output();
+    EXPECT_NE(Output().find("opened " + last), std::string::npos) << Output();
+    EXPECT_NE(Output().find("the playlist has ended"), std::string::npos) << Output();
+}
+
+// Full screen of a paused picture shows the frame decoded at the screen's
+// size, not the window's frame blown up: on fine stripes (two pixels white,
+// two black) a blown-up frame is a grey blur. The 2:1 clip fills the width
+// exactly, 1024 x 512, so the frame decoded at full size is the clip's own.
+TEST_F(PlayerUi, FullScreenOfAPausedPictureIsDecodedAtTheNewSize) {
+    const std::string stripes = dir_.File("stripes.avi"), ref = dir_.File("stripes.rgb");
+    ASSERT_TRUE(support::RunTool("ffmpeg -loglevel error -y -f lavfi -i color=c=black:s=1024x512:r=25:d=4 -vf "
+                                 "\"geq=lum='if(mod(floor(X/2),2),235,16)':cb=128:cr=128\" -c:v mjpeg -q:v 1 " +
+                                 support::ShellQuote(stripes)));
+    ASSERT_TRUE(support::RunTool("ffmpeg -loglevel error -y -i " + support::ShellQuote(stripes) +
+                                 " -frames:v 1 -f rawvideo -pix_fmt rgb24 " + support::ShellQuote(ref)));
+    std::ifstream in(ref, std::ios::binary);
+    const std::vector<unsigned char> frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(frame.size(), 1024u * 512 * 3);
+
+    Start(stripes, "--play");
+    ASSERT_NE(FindPlayer("stripes.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return CellShows(1, win::RGB(255, 255, 0)); })) << "playing\n" << Output();
+    Key("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Key("f");
+    ASSERT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 1024 && geometry_.Height() == 768;
+    })) << geometry_.Width() << "x" << geometry_.Height();
+    // The mean difference from the decoded frame over the middle of the
+    // picture, which lies from y = 128 to 640, in green (grey stripes).
+    auto difference = [&] {
+        const win::POINT o = Screen(0, 128);
+        const win::Surface shot = server_->Capture(win::RECT{o.x + 100, o.y + 64, o.x + 924, o.y + 448});
+        long long sum = 0, n = 0;
+        for (int y = 0; y < shot.Height(); y += 3)
+            for (int x = 0; x < shot.Width(); ++x, ++n)
+                sum += std::abs(win::GetGValue(win::ColorFromPixel(shot.At(x, y))) -
+                                frame[((64 + y) * 1024 + 100 + x) * 3 + 1]);
+        return n ? static_cast<int>(sum / n) : 255;
+    };
+    EXPECT_TRUE(PollFor([&] { return difference() < 24; }))
+        << "mean difference " << difference() << " from the frame decoded at 1024 x 512\n" << Output();
+    SendClose();
+}
+
+// The right-click menu shows a tick at Mute while muted, and none after.
+TEST_F(PlayerUi, TheMenuTicksMuteWhileMuted) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+    const win::POINT at = Screen(100, 80);
+    // The menu opens at the pointer; its left column holds the ticks.
+    auto menuColumn = [&] {
+        // (--sync would wait for good on a pointer already there.)
+        Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 3");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        win::Surface shot = server_->Capture(win::RECT{at.x, at.y, at.x + 24, at.y + 160});
+        Key("Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return shot;
+    };
+    auto differing = [](const win::Surface& a, const win::Surface& b) {
+        int n = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x) n += a.At(x, y) != b.At(x, y);
+        return n;
+    };
+    const win::Surface unmuted = menuColumn();
+    Key("m");
+    ASSERT_TRUE(PollFor([&] { return Output().find("audio off") != std::string::npos; })) << Output();
+    const win::Surface muted = menuColumn();
+    EXPECT_GT(differing(unmuted, muted), 10) << "a tick beside Mute";
+    Key("m");
+    ASSERT_TRUE(PollFor([&] { return Output().find("volume 1000, audio on", Output().find("audio off")) !=
+                                       std::string::npos; }))
+        << Output();
+    EXPECT_EQ(differing(unmuted, menuColumn()), 0) << "no tick once the sound is back";
+    SendClose();
+}
+
+// Previous in the first three seconds of a file goes to the one before;
+// later it starts the file over.
+TEST_F(PlayerUi, PreviousRestartsTheFileAfterItsFirstSeconds) {
+    const std::string second = dir_.File("second.avi");
+    ASSERT_TRUE(support::MakeTestVideo(second, support::Container::Avi, 50, 160, 120, 25, true));
+    Start(second, "'" + clip_ + "'");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && FrameShown() == 0; })) << Output();
+    Key("Right");  // 5 s in: frame 125
+    ASSERT_TRUE(PollFor([&] { return FrameShown() == 5; })) << Output();
+    ClickCell(4);  // Previous
+    EXPECT_TRUE(PollFor([&] { return FrameShown() == 0; })) << "started over: frame " << FrameShown();
+    EXPECT_TRUE(server_->HasWindow(Title("clip.avi")));
+    EXPECT_EQ(Output().find("opened " + second), std::string::npos) << Output();
+    ClickCell(4);  // at the start now: the file before (the list wraps round)
+    EXPECT_NE(server_->FindWindow(Title("second.avi"), std::chrono::seconds(5)), 0u) << Output();
+    SendClose();
+}
+
+// A file played before opens where it was left, with a line on the
+// picture that says so; Home goes to the start. The right-click menu's
+// Recent files lists the files played lately, latest first; a digit
+// chooses one.
+TEST_F(PlayerUi, AFilePlayedBeforeResumesAndTheRecentFilesReopen) {
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && FrameShown() == 0; })) << Output();
+    Key("Right");  // 5 s: frame 125
+    ASSERT_TRUE(PollFor([&] { return FrameShown() == 5; })) << Output();
+    Key("q");
+    int status = -1;
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << Output();
+    pid_ = -1;
+    const std::string history = dir_.File("state/pellax/history");
+    ASSERT_TRUE(std::filesystem::exists(history));
+
+    Start(clip_);
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    EXPECT_TRUE(PollFor([&] { return FrameShown() == 5; })) << "resumed at frame 125\n" << Output();
+    EXPECT_NE(Output().find("resumed at 5000 ms"), std::string::npos) << Output();
+    // The note: white text on a dark strip at the picture's top left.
+    int light = 0;
+    const win::POINT note = Screen(10, 10);
+    const win::Surface strip = server_->Capture(win::RECT{note.x, note.y, note.x + 200, note.y + 16});
+    for (int y = 0; y < strip.Height(); ++y)
+        for (int x = 0; x < strip.Width(); ++x) light += win::GetGValue(win::ColorFromPixel(strip.At(x, y))) > 200;
+    EXPECT_GT(light, 30) << "a line on the picture";
+    Key("Home");
+    EXPECT_TRUE(PollFor([&] { return FrameShown() == 0; })) << Output();
+
+    // Another file, then the menu: Recent files (R), its second entry (2)
+    // is clip.avi.
+    const std::string other = dir_.File("other.avi");
+    ASSERT_TRUE(support::MakeTestVideo(other, support::Container::Avi, 50, 160, 120, 25, true));
+    Key("q");
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << Output();
+    pid_ = -1;
+    Start(other);
+    ASSERT_NE(FindPlayer("other.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted(); })) << Output();
+    const win::POINT picture = Screen(200, 150);
+    Xdo("mousemove --sync " + std::to_string(picture.x) + " " + std::to_string(picture.y) + " click 3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Key("r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Key("2");
+    EXPECT_NE(server_->FindWindow(Title("clip.avi"), std::chrono::seconds(5)), 0u) << Output();
+    EXPECT_TRUE(PollFor([&] { return Output().find("opened " + clip_) != std::string::npos; })) << Output();
+    SendClose();
+}
+
+#ifdef PELLAX_DESIGNER
+// A designed form in a window: the keys play it and take its picture to
+// full screen, where the panel fills the screen and the rest is hidden;
+// Escape gives the form back as it was designed.
+TEST_F(PlayerUi, TheKeysWorkOnADesignedForm) {
+    const std::string form = dir_.File("designed.txt");
+    const std::string design = std::string(PELLAX_DESIGNER) + " " + PELLAX_PACKAGE +
+                               " --set Form1:Width=420 --set Form1:Height=330"
+                               " --add TPanel:Picture --set Left=20 --set Top=10 --set Width=320 --set Height=240"
+                               " --set Color=clBlack"
+                               " --add TKorvelMediaPlayer:Bar --set Left=8 --set Top=260 --set Display=Picture"
+                               " --set DisplayAlign=alignClient --out " +
+                               support::ShellQuote(form);
+    ASSERT_TRUE(support::RunTool(design + " > /dev/null")) << design;
+    Start(clip_, "--form " + support::ShellQuote(form));
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    // The picture in the panel (320 x 240 at 20, 10), at the window's size
+    // given by --size.
+    auto redAt = [&](int x, int y) { return Near(At(x, y), win::RGB(255, 0, 0)); };
+    ASSERT_TRUE(PollFor([&] { return redAt(20 + 160, 10 + 60); })) << Output();
+    EXPECT_FALSE(redAt(380, 60)) << "nothing beside the panel";
+    // Where the moving white bar is, along a row of the lower half.
+    auto barAt = [&] {
+        for (int x = 36; x < 324; ++x)  // inside the panel's bevel and margin
+            if (Near(At(x, 10 + 200), win::RGB(255, 255, 255), 50)) return x;
+        return -1;
+    };
+    const int still = barAt();
+    Key("space");
+    EXPECT_TRUE(PollFor([&] { return barAt() != still; })) << "Space plays\n" << Output();
+    Key("f");
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 1024 && geometry_.Height() == 768 && PictureFitted(0);
+    })) << geometry_.Width() << "x" << geometry_.Height() << "\n" << Output();
+    Key("Escape");
+    EXPECT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 480 && redAt(20 + 160, 10 + 60) && !redAt(380, 60);
+    })) << geometry_.Width() << "x" << geometry_.Height();
+    Key("q");
+    int status = -1;
+    ASSERT_TRUE(PollFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) << Output();
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+}
+#endif
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Feeds arbitrary text to the form reader with the package's classes
 // registered: a damaged file must raise the reader's error (or another
 // error of the class library) and leave no window or component behind; a
-// file it accepts builds a root whose deletion leaves nothing either.
+// file it accepts builds a root, which is then made into windows and
+// painted as a program shows it (handles for every control, its bounds as
+// the file gives them, however many or extreme), and whose deletion
+// leaves nothing either.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("the reader let an exception through that is not the class library's");
     }
     if (root) {
-        // Let what the form posted while loading run, then take it down.
+        // Let what the form posted while loading run, make its windows and
+        // paint them, then take it down.
+        vcl::Application()->ProcessMessages();
+        if (auto* form = dynamic_cast<vcl::TWinControl*>(root)) {
+            try {
+                form->HandleNeeded();
+                form->Show();
+                form->Repaint();
+            } catch (const vcl::Exception&) {
+                // A form too large to show may be refused, and said so.
+            } catch (...) {
+                Fail("showing the form let an exception through that is not the class library's");
+            }
+        }
         vcl::Application()->ProcessMessages();
         delete root;
     }

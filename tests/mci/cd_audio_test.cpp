@@ -418,4 +418,54 @@ TEST_F(CdTest, ASheetOfManyFilesOpensThemOneAtATime) {
     EXPECT_TRUE(OpenDevices().empty());
 }
 
+// A sheet of a hundred files (99, a track each) holds no pipeline of its own while it stands
+// open; a play opens the file it reaches and the next, and closes each it
+// has left: the threads stay few however many files the play crosses.
+TEST_F(CdTest, ASheetOfAHundredFilesHoldsOnlyThePlayingFileAndTheNext) {
+    std::string data;
+    cdtest::AppendAudio(data, 15, true);  // a fifth of a second
+    ASSERT_TRUE(cdtest::WriteFile(dir_.File("a.bin"), "", data));
+    constexpr int kFiles = 99;  // as many tracks as a disc has at most
+    std::string cue;
+    for (int t = 1; t <= kFiles; ++t)
+        cue += "FILE a.bin BINARY\nTRACK " + std::to_string(t) + " AUDIO\nINDEX 01 00:00:00\n";
+    std::ofstream(dir_.File("hundred.cue")) << cue;
+    {
+        // The engine's lasting threads are there before the count.
+        MCIDEVICEID id = 0;
+        UseDisc(cdtest::WriteDiscImage(dir_, Layout::OneBinary));
+        ASSERT_EQ(Open("", &id, "CDAudio"), 0u);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_TMSF), 0u);
+        ASSERT_EQ(Play(id, MCI_WAIT | MCI_FROM | MCI_TO, 0, MCI_MAKE_TMSF(1, 0, 0, 0), MCI_MAKE_TMSF(1, 0, 0, 8)), 0u);
+        Simple(id, MCI_CLOSE);
+    }
+    UseDisc(dir_.File("hundred.cue"));
+    const int before = Threads();
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open("", &id, "CDAudio"), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_NUMBER_OF_TRACKS), static_cast<DWORD_PTR>(kFiles));
+    EXPECT_LT(Threads() - before, 4) << "threads: " << Threads() << ", before: " << before;
+    ASSERT_EQ(SetFormat(id, MCI_FORMAT_TMSF), 0u);
+
+    // From track 40 to track 46: six files crossed, each played whole.
+    std::atomic<bool> done{false};
+    std::atomic<int> peak{0};
+    std::thread watch([&] {
+        while (!done) {
+            peak = std::max(peak.load(), Threads());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(Play(id, MCI_WAIT | MCI_FROM | MCI_TO, 0, MCI_MAKE_TMSF(40, 0, 0, 0), MCI_MAKE_TMSF(46, 0, 0, 0)), 0u);
+    const auto took = MsSince(start);
+    done = true;
+    watch.join();
+    EXPECT_GE(took, 6 * 200 - 60);
+    EXPECT_EQ(MCI_TMSF_TRACK(static_cast<DWORD>(Status(id, MCI_STATUS_POSITION))), 46u);
+    // Two files' pipelines and the watcher, never one set a file.
+    EXPECT_LT(peak.load() - before, 16) << "threads at the most: " << peak.load() << ", before: " << before;
+    EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+}
+
 }  // namespace

@@ -162,6 +162,37 @@ TEST_F(CdBarTest, NextAndPreviousWhilePlayingPlayFromTheTrack) {
     EXPECT_EQ(bar_->GetMode(), mpStopped);
 }
 
+TEST_F(CdBarTest, PlayAtTheEndOfTheDiscPlaysAgainFromTheStart) {
+    // Played to the end of the last track, waiting.
+    bar_->SetFrom(Tmsf(3, 0, 2, 30));
+    bar_->SetWait(true);
+    bar_->Play();
+    ASSERT_EQ(bar_->GetError(), 0u);
+    ASSERT_EQ(bar_->GetMode(), mpStopped);
+    const std::int32_t end = bar_->GetPosition();
+    ASSERT_EQ(MCI_TMSF_TRACK(static_cast<mci::DWORD>(end)), 3u);
+    // Length stays as callers of a CD expect it: minutes, seconds, frames.
+    ASSERT_EQ(bar_->GetLength(), Msf(kTrackFrames[0] + kTrackFrames[1] + kTrackFrames[2]));
+    ASSERT_NE(end, bar_->GetLength());
+
+    bar_->Play();
+    EXPECT_EQ(bar_->GetError(), 0u);
+    EXPECT_EQ(bar_->GetMode(), mpPlaying);
+    EXPECT_EQ(bar_->GetTimeFormat(), tfTMSF);
+    EXPECT_EQ(MCI_TMSF_TRACK(static_cast<mci::DWORD>(bar_->GetPosition())), 1u);
+    // And it plays on into track 2, a second later.
+    ASSERT_TRUE(LoopUntil([&] { return MCI_TMSF_TRACK(static_cast<mci::DWORD>(bar_->GetPosition())) == 2; },
+                          std::chrono::seconds(3)));
+    bar_->Stop();
+
+    // Not at the end, a Play goes on from where the disc is.
+    bar_->SetPosition(Tmsf(2, 0, 0, 10));
+    bar_->Play();
+    EXPECT_EQ(bar_->GetError(), 0u);
+    EXPECT_EQ(MCI_TMSF_TRACK(static_cast<mci::DWORD>(bar_->GetPosition())), 2u);
+    bar_->Stop();
+}
+
 TEST_F(CdBarTest, EjectOpensTheDoor) {
     bar_->Eject();
     EXPECT_EQ(bar_->GetError(), 0u);

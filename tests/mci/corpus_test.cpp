@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 
 #include "platform/mci/Service.h"
 #include "platform/win/Gdi.h"
@@ -20,14 +21,26 @@ using namespace mcitest;
 namespace {
 
 // Sources: a second of a tone; 25 frames at 25 per second whose grey level
-// tells their number (16 + 8 x frame, limited range).
+// tells their number (16 + 8 x frame, limited range); tones of an odd
+// number of samples, for WAVE data chunks of an odd size.
 constexpr const char* kTone = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1";
 constexpr const char* kPicture = "-f lavfi -i color=c=black:s=64x48:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128";
+// Three seconds of a busy test picture (so that a quarter of its bytes
+// holds some of its frames) with the numbering grey in its top left corner.
+constexpr const char* kBusyPicture3s =
+    "-f lavfi -i testsrc2=s=160x120:r=25:d=3,format=yuv420p,"
+    "geq=lum='if(lt(X\\,16)*lt(Y\\,16)\\,16+8*N\\,p(X\\,Y))':cb='if(lt(X\\,8)*lt(Y\\,8)\\,128\\,p(X\\,Y))'"
+    ":cr='if(lt(X\\,8)*lt(Y\\,8)\\,128\\,p(X\\,Y))'";
 constexpr const char* kLargePicture = "-f lavfi -i color=c=black:s=128x96:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128";
+constexpr const char* kOddTone22k = "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -af atrim=end_sample=22051";
+constexpr const char* kOddTone44k = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -af atrim=end_sample=51841";
+// Long tones for MPEG audio, whose headers' errors grow with the length.
+constexpr const char* kTone30s = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=30";
+constexpr const char* kTone3min = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=191.54";
 constexpr int kFps = 25;
 constexpr int kFrameMs = 1000 / kFps;
 
-enum class Source { Tone, Picture, PictureWithTone, LargePicture };
+enum class Source { Tone, Picture, PictureWithTone, LargePicture, OddTone22k, OddTone44k, Tone30s, Tone3min, BusyPicture3s };
 
 struct Clip {
     const char* name;     // the file's name: its extension picks the device
@@ -40,15 +53,50 @@ struct Clip {
     // mpegvideoparse gives it that stamp, so that from there on time stamps
     // run a frame ahead of the pictures and the timeline is a frame longer.
     bool seeksToFrames = true;
+    // The file as a download stopped at a quarter leaves it: its first
+    // quarter of bytes. Its length is what can be played of that.
+    bool cut = false;
 };
 
 const Clip kCorpus[] = {
     {"tone.wav", Source::Tone, "", "waveaudio"},
+    {"8-bit mono odd.wav", Source::OddTone22k, "-c:a pcm_u8", "waveaudio"},
+    {"24-bit odd.wav", Source::OddTone44k, "-c:a pcm_s24le", "waveaudio"},
+    {"24-bit 5.1.wav", Source::Tone, "-ac 6 -c:a pcm_s24le", "waveaudio"},
+    {"float.wav", Source::Tone, "-c:a pcm_f32le", "waveaudio"},
+    {"double.wav", Source::Tone, "-c:a pcm_f64le", "waveaudio"},
+    {"mu-law.wav", Source::Tone, "-ar 8000 -c:a pcm_mulaw", "waveaudio"},
+    {"a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio"},
+    {"ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio"},
+    {"ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio"},
+    {"cut 8-bit mono odd.wav", Source::OddTone22k, "-c:a pcm_u8", "waveaudio", true, true},
+    {"cut 24-bit odd.wav", Source::OddTone44k, "-c:a pcm_s24le", "waveaudio", true, true},
+    {"cut float.wav", Source::Tone, "-c:a pcm_f32le", "waveaudio", true, true},
+    {"cut mu-law.wav", Source::Tone, "-ar 8000 -c:a pcm_mulaw", "waveaudio", true, true},
+    {"cut a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio", true, true},
+    {"cut ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio", true, true},
+    {"cut ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio", true, true},
     {"tone.flac", Source::Tone, "", "waveaudio"},
     {"vorbis.ogg", Source::Tone, "-c:a libvorbis", "waveaudio"},
     {"flac in ogg.oga", Source::Tone, "-c:a flac -f ogg", "waveaudio"},
     {"tone.opus", Source::Tone, "-c:a libopus", "waveaudio"},
     {"vbr without xing.mp3", Source::Tone, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio"},
+    {"cbr with lame tag 3 min.mp3", Source::Tone3min, "-c:a libmp3lame -b:a 128k", "waveaudio"},
+    {"vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio"},
+    {"cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio"},
+    {"vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio"},
+    {"cut cbr with lame tag 3 min.mp3", Source::Tone3min, "-c:a libmp3lame -b:a 128k", "waveaudio", true, true},
+    {"cut vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio", true, true},
+    {"cut cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio", true,
+     true},
+    {"cut vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio", true,
+     true},
+    {"aac 30 s.m4a", Source::Tone30s, "-c:a aac", "waveaudio"},
+    {"aac audio only.mp4", Source::Tone, "-c:a aac", "digitalvideo"},
+    {"cut aac faststart 30 s.m4a", Source::Tone30s, "-c:a aac -movflags +faststart", "waveaudio", true, true},
+    {"cut aac faststart 30 s.mp4", Source::Tone30s, "-c:a aac -movflags +faststart", "digitalvideo", true, true},
+    {"cut opus 30 s.opus", Source::Tone30s, "-c:a libopus", "waveaudio", true, true},
+    {"cut vorbis 30 s.ogg", Source::Tone30s, "-c:a libvorbis", "waveaudio", true, true},
     {"tone.m4a", Source::Tone, "-c:a aac", "waveaudio"},
     {"adts.aac", Source::Tone, "-c:a aac -f adts", "waveaudio"},
     {"tone.aif", Source::Tone, "-f aiff", "waveaudio"},
@@ -82,28 +130,46 @@ const Clip kCorpus[] = {
     {"msmpeg4.asf", Source::Picture, "-c:v msmpeg4 -q:v 2 -f asf", "digitalvideo"},
     {"mpeg2.mxf", Source::Picture, "-c:v mpeg2video -q:v 2 -f mxf", "digitalvideo"},
     {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo"},
+    {"cut mjpeg.avi", Source::BusyPicture3s, "-c:v mjpeg -q:v 2", "avivideo", true, true},
+    {"cut h264.mkv", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p", "digitalvideo", true, true},
+    {"cut h264 faststart.mp4", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p -movflags +faststart",
+     "digitalvideo", true, true},
 };
 
-bool IsVideo(Source s) { return s != Source::Tone; }
+bool IsVideo(Source s) {
+    return s == Source::Picture || s == Source::PictureWithTone || s == Source::LargePicture ||
+           s == Source::BusyPicture3s;
+}
 
-// Writes the clip into `dir`; its path, or "" when ffmpeg failed.
-std::string MakeClip(const support::TempDir& dir, const Clip& clip) {
+// The clip, made once for every test that asks (see support::MadeOnce);
+// its path, or "" when ffmpeg failed.
+std::string MakeClip(const Clip& clip) {
     std::string inputs;
     switch (clip.source) {
     case Source::Tone: inputs = kTone; break;
     case Source::Picture: inputs = kPicture; break;
     case Source::PictureWithTone: inputs = std::string(kPicture) + " " + kTone; break;
     case Source::LargePicture: inputs = kLargePicture; break;
+    case Source::OddTone22k: inputs = kOddTone22k; break;
+    case Source::OddTone44k: inputs = kOddTone44k; break;
+    case Source::Tone30s: inputs = kTone30s; break;
+    case Source::Tone3min: inputs = kTone3min; break;
+    case Source::BusyPicture3s: inputs = kBusyPicture3s; break;
     }
-    const std::string path = dir.File(clip.name);
-    const std::string command = "ffmpeg -nostdin -v error -y " + inputs + " " + clip.encoding + " " +
-                                support::ShellQuote(path) + " 2>&1";
     std::string output;
-    if (!support::RunTool(command, &output)) {
-        ADD_FAILURE() << command << ": " << output;
-        return {};
+    std::string whole = clip.name;
+    if (clip.cut) whole = "whole " + whole.substr(whole.find(' ') + 1);
+    const std::string path = support::MadeOnce(
+        whole, "ffmpeg -nostdin -v error -y " + inputs + " " + clip.encoding + " {out}", &output);
+    if (path.empty() || !clip.cut) {
+        if (path.empty()) ADD_FAILURE() << output;
+        return path;
     }
-    return path;
+    const std::string source = support::ShellQuote(path);
+    const std::string cut = support::MadeOnce(
+        clip.name, "head -c $(( $(stat -c %s " + source + ") / 4 )) " + source + " > {out}", &output);
+    if (cut.empty()) ADD_FAILURE() << output;
+    return cut;
 }
 
 DWORD DeviceTypeOf(MCIDEVICEID id) {
@@ -127,7 +193,7 @@ protected:
 
 TEST_P(CorpusTest, OpensByItsNameAlone) {
     const Clip& clip = GetParam();
-    const std::string path = MakeClip(dir_, clip);
+    const std::string path = MakeClip(clip);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(DeviceTypeForElement(path), clip.type);
     MCIDEVICEID id = 0;
@@ -144,11 +210,15 @@ std::string ClipName(const ::testing::TestParamInfo<Clip>& info) {
     return name;
 }
 
-// What ffprobe says of a clip: the length in ms (audio: the container's
-// duration; video: the frames it decodes, at their rate) and the frames.
+// What another decoder says of a clip: video, the frames ffprobe counts,
+// at their rate; audio, the sample frames ffmpeg decodes (after the
+// encoder's delay and padding, where the stream tells them), at the
+// stream's rate.
 struct Probed {
     double lengthMs = -1;
     int frames = 0;
+    std::int64_t samples = -1;
+    int rate = 0;
 };
 
 Probed Probe(const std::string& path, bool video) {
@@ -161,10 +231,29 @@ Probed Probe(const std::string& path, bool video) {
             return p;
         p.frames = std::atoi(out.c_str());
         p.lengthMs = p.frames * 1000.0 / kFps;
-    } else {
-        if (!support::RunTool("ffprobe -v error -show_entries format=duration -of csv=p=0 " + file, &out)) return p;
-        p.lengthMs = std::atof(out.c_str()) * 1000.0;
+        return p;
     }
+    if (!support::RunTool("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate -of csv=p=0 " + file,
+                          &out))
+        return p;
+    p.rate = std::atoi(out.c_str());
+    out.clear();
+    // A file cut short ends in a broken frame, which ffmpeg reports and
+    // leaves out: its status says nothing then, the count does.
+    support::RunTool("ffmpeg -nostdin -v quiet -i " + file + " -map 0:a:0 -ac 1 -c:a pcm_s16le -f s16le - | wc -c", &out);
+    p.samples = std::atoll(out.c_str()) / 2;
+    // ffmpeg 5.1 decodes the padding of an MP4's last AAC frame that its
+    // edit list leaves out: there the list's duration, which ffprobe
+    // reads, is the truth, where the file holds all it declares.
+    const std::string_view name(path);
+    if (name.ends_with(".m4a") || name.ends_with(".mp4")) {
+        out.clear();
+        if (support::RunTool("ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts -of csv=p=0 " + file,
+                             &out) &&
+            std::atoll(out.c_str()) > 0)
+            p.samples = std::min<std::int64_t>(p.samples, std::atoll(out.c_str()));
+    }
+    if (p.rate > 0 && p.samples > 0) p.lengthMs = static_cast<double>(p.samples) * 1000.0 / p.rate;
     return p;
 }
 
@@ -192,7 +281,7 @@ public:
 TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
     const Clip& clip = GetParam();
     const bool video = IsVideo(clip.source);
-    const std::string path = MakeClip(dir_, clip);
+    const std::string path = MakeClip(clip);
     ASSERT_FALSE(path.empty());
     const Probed probed = Probe(path, video);
     ASSERT_GT(probed.lengthMs, 0) << "ffprobe";
@@ -200,14 +289,31 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
     ASSERT_EQ(Open(path, &id), 0u);
     ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     const auto length = static_cast<std::int64_t>(Status(id, MCI_STATUS_LENGTH));
-    const double tolerance = video ? kFrameMs : 10;
+    // A frame, or 10 ms of sound; a file cut short ends in a broken codec
+    // frame that decoders may or may not make something of (one MP3 frame
+    // is 26 ms).
+    const double tolerance = video ? kFrameMs : clip.cut ? 27 : 10;
     EXPECT_NEAR(static_cast<double>(length), probed.lengthMs, tolerance);
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
+    if (std::string_view(clip.type) == "waveaudio") {
+        // A WAVE file's samples are counted, every one.
+        const bool wave = std::string_view(clip.name).ends_with(".wav");
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_SAMPLES), 0u);
+        EXPECT_NEAR(static_cast<double>(Status(id, MCI_STATUS_LENGTH)), static_cast<double>(probed.samples),
+                    wave ? 0 : tolerance * probed.rate / 1000);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+    }
 
+    // The last frame: ffprobe's; of a file cut short, whose last frame is
+    // cut too, the device's, which may keep or drop that frame where
+    // ffprobe does the other.
+    int last = probed.frames - 1;
     if (video) {
         // Frames are counted from the first picture.
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
-        EXPECT_NEAR(static_cast<int>(Status(id, MCI_STATUS_LENGTH)), probed.frames, 1);
+        const auto frames = static_cast<int>(Status(id, MCI_STATUS_LENGTH));
+        EXPECT_NEAR(frames, probed.frames, 1);
+        if (clip.cut) last = frames - 1;
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     }
     if (video && clip.seeksToFrames) {
@@ -219,26 +325,31 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
         // The first picture is frame 0, and the last can be sought and shown.
         ASSERT_EQ(SeekTo(id, 0), 0u);
         EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 0);
-        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(probed.frames - 1)), 0u);
-        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(probed.frames - 1));
-        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), probed.frames - 1);
+        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(last)), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(last));
+        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), last);
         // ... and stepped to.
-        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(probed.frames - 3)), 0u);
+        ASSERT_EQ(SeekTo(id, static_cast<DWORD>(last - 2)), 0u);
         MCI_ANIM_STEP_PARMS step;
         step.dwFrames = 5;
         ASSERT_EQ(mciSendCommandA(id, MCI_STEP, MCI_ANIM_STEP_FRAMES | MCI_WAIT, &step), 0u);
-        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(probed.frames - 1));
-        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), probed.frames - 1);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(last));
+        EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), last);
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     }
 
-    // A waiting play from 0 takes the whole length, ends at it, and tells once.
+    // A waiting play from 0 takes the whole length, ends at it, and tells
+    // once; of a long clip, the play of its last two seconds does.
     NoticeWindow notices;
+    const std::int64_t from = length > 5000 ? length - 2000 : 0;
     const auto start = Clock::now();
-    ASSERT_EQ(Play(id, MCI_FROM | MCI_WAIT | MCI_NOTIFY, notices.Callback(), 0), 0u);
+    ASSERT_EQ(Play(id, MCI_FROM | MCI_WAIT | MCI_NOTIFY, notices.Callback(), static_cast<DWORD>(from)), 0u);
     const auto elapsed = MsSince(start);
-    EXPECT_GE(elapsed, length - static_cast<std::int64_t>(tolerance));
-    EXPECT_LT(elapsed, length + support::Slack(1000));
+    // After a seek the decoder may drop the one codec frame it needed to
+    // start from (AAC's first frame decodes to nothing): the play is short
+    // by up to a frame of the sound.
+    EXPECT_GE(elapsed, length - from - static_cast<std::int64_t>(tolerance) - (from > 0 ? 27 : 0));
+    EXPECT_LT(elapsed, length - from + support::Slack(1000));
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(length));
     EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
     RunLoopFor(std::chrono::milliseconds(150));
@@ -256,10 +367,10 @@ class ContentTest : public RealDeviceTest {
 protected:
     // `clip` made under `name` instead of its own.
     std::string MakeAs(const Clip& clip, const char* name) {
-        const std::string path = MakeClip(dir_, clip);
+        const std::string path = MakeClip(clip);
         if (path.empty()) return {};
         const std::string renamed = dir_.File(name);
-        std::filesystem::rename(path, renamed);
+        std::filesystem::copy_file(path, renamed);
         return renamed;
     }
     support::TempDir dir_;
@@ -319,8 +430,8 @@ TEST_F(ContentTest, AMidiFileAndACueSheetAreKnownByTheirHeaders) {
 }
 
 TEST_F(ContentTest, EveryKindOfDeviceAnswersTheSharedChecksAlike) {
-    const std::string wav = MakeClip(dir_, Find("tone.wav"));
-    const std::string avi = MakeClip(dir_, Find("mjpeg.avi"));
+    const std::string wav = MakeClip(Find("tone.wav"));
+    const std::string avi = MakeClip(Find("mjpeg.avi"));
     const std::string midi = dir_.File("song.mid");
     ASSERT_TRUE(seqtest::WriteBytes(midi, seqtest::MakeSong(96, {{4, 500000}}).bytes));
     const std::string sheet = cdtest::WriteDiscImage(dir_, cdtest::Layout::WavePerTrack);
@@ -374,6 +485,26 @@ TEST_F(ContentTest, AWaitingSeekPastTheLastPictureWhereTheSoundRunsOnReturnsAtOn
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 30u);
     ASSERT_EQ(SeekTo(id, 7), 0u);
     EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 7);
+}
+
+// An MP4 cut short before its index, which ffmpeg writes at the end:
+// nothing says where its frames are, and it is refused as a file that
+// cannot be played (ffmpeg cannot read it either), never opened empty.
+TEST_F(ContentTest, AFileCutShortBeforeItsIndexIsRefused) {
+    for (const char* name : {"index at the end.m4a", "index at the end.mp4"}) {
+        SCOPED_TRACE(name);
+        std::string output;
+        const std::string whole = support::MadeOnce(
+            name, std::string("ffmpeg -nostdin -v error -y ") + kTone30s + " -c:a aac {out}", &output);
+        ASSERT_FALSE(whole.empty()) << output;
+        const std::string cut = dir_.File(name);
+        ASSERT_TRUE(support::RunTool("head -c $(( $(stat -c %s " + support::ShellQuote(whole) + ") / 4 )) " +
+                                     support::ShellQuote(whole) + " > " + support::ShellQuote(cut)));
+        EXPECT_FALSE(support::RunTool("ffprobe -v quiet " + support::ShellQuote(cut)));
+        MCIDEVICEID id = 0;
+        EXPECT_EQ(Open(cut, &id), MCIERR_INVALID_FILE);
+        EXPECT_TRUE(OpenDevices().empty());
+    }
 }
 
 TEST_F(ContentTest, ContentThatIsNoMediaIsRefusedAsAnUnknownName) {

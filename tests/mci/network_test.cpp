@@ -22,6 +22,7 @@
 #include "platform/mci/engine/Gst.h"
 #include "platform/mci/engine/NetworkSource.h"
 #include "tests/mci/MciHelpers.h"
+#include "tests/support/HttpServer.h"
 #include "tests/support/MediaFiles.h"
 
 extern char** environ;
@@ -31,59 +32,8 @@ using support::TempDir;
 
 namespace {
 
-// A TCP port on the loopback that nothing listens on as this returns.
-int FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool Answers(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
-// lighttpd serving `root` on a port of its own, ended with the object.
-class HttpServer {
-public:
-    explicit HttpServer(const std::string& root) : port_(FreePort()) {
-        const std::string conf = dir_.File("lighttpd.conf");
-        std::ofstream(conf) << "server.document-root = \"" << root << "\"\n"
-                            << "server.bind = \"127.0.0.1\"\nserver.port = " << port_ << "\n"
-                            << "server.errorlog = \"" << dir_.File("error.log") << "\"\n"
-                            << "mimetype.assign = (\".wav\" => \"audio/x-wav\", \".mkv\" => \"video/x-matroska\", "
-                               "\".m3u8\" => \"application/vnd.apple.mpegurl\", \".ts\" => \"video/mp2t\")\n";
-        const char* argv[] = {"lighttpd", "-D", "-f", conf.c_str(), nullptr};
-        if (posix_spawnp(&pid_, "lighttpd", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-        for (int i = 0; i < 100 && pid_ > 0 && !Answers(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    ~HttpServer() { Stop(); }
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    bool Running() const { return pid_ > 0 && Answers(port_); }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    TempDir dir_;
-    int port_;
-    pid_t pid_ = -1;
-};
+using support::FreePort;
+using support::HttpServer;
 
 // A server of one connection at a time that answers every request with
 // `head` and then `body`: a live stream sends its body again and again at
@@ -268,6 +218,32 @@ TEST_F(NetworkTest, ALiveStreamHasNoLengthRefusesSeeksAndPlaysUntilStopped) {
         EXPECT_EQ(notices.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_ABORTED});
         EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
     }
+}
+
+TEST_F(NetworkTest, AStreamSlowerThanItsPlayIsNotReadyWhileItsBufferFillsAndPlaysToItsEnd) {
+    // Three seconds of sound (44 KB a second) over a connection of 24 KB a second.
+    ASSERT_TRUE(support::WriteToneWav(dir_->File("slow.wav"), 22050 * 3, 440.0, 22050, 1));
+    HttpServer server(dir_->Path(), 24);
+    ASSERT_TRUE(server.Running());
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(server.Url("/slow.wav"), &id), 0u);
+    ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
+    NoticeWindow notices;
+    ASSERT_EQ(Play(id, MCI_NOTIFY, notices.Callback()), 0u);
+    bool notReady = false;
+    DWORD lowest = 100;
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            if (Status(id, MCI_STATUS_MODE) == MCI_MODE_NOT_READY) notReady = true;
+            lowest = std::min<DWORD>(lowest, Status(id, MCI_DGV_STATUS_BUFFERED));
+            return !notices.notices.empty();
+        },
+        std::chrono::seconds(20)));
+    EXPECT_TRUE(notReady) << "the device never waited for its buffer";
+    EXPECT_LT(lowest, 100u);
+    EXPECT_EQ(notices.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), Status(id, MCI_STATUS_LENGTH));
+    EXPECT_EQ(Status(id, MCI_DGV_STATUS_BUFFERED), 100u);
 }
 
 TEST_F(NetworkTest, ServersThatFailEndTheOpenOrThePlayInBoundedTime) {

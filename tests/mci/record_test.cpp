@@ -2,15 +2,20 @@
 // memory, played back, saved as WAV; a failed save keeps the recording.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <thread>
 
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/SoundServer.h"
+#include "platform/win/FileWriter.h"
 
 using namespace mcitest;
 using support::TempDir;
@@ -135,9 +140,72 @@ TEST_F(RecordTest, SaveWritesWithTheUmasksModeAndOnlyOverRegularFiles) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4);
 }
 
+std::string ErrorText(MCIERROR code) {
+    char text[4096] = "";
+    mciGetErrorStringA(code, text, sizeof text);
+    return text;
+}
+
+// A save replaces only a regular file, which keeps its mode; it removes
+// what a save killed beside it left, and only that; and a failure says
+// which it was: the folder, the name, or the disk with its free space.
+TEST_F(RecordTest, ASaveKeepsTheModeRemovesLeftoversAndSaysWhyItFailed) {
+    TempDir dir;
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open("", &id, "WaveAudio"), 0u);
+    ASSERT_EQ(Record(id, MCI_WAIT | MCI_TO, 0, 500), 0u);
+
+    const std::string take = dir.File("take.wav");
+    { std::ofstream(take) << "old"; }
+    ASSERT_EQ(::chmod(take.c_str(), 0600), 0);
+    const long dead = support::DeadProcessId();
+    ASSERT_GT(dead, 0);
+    const std::string leftover = dir.File(win::TemporaryName("take.wav", dead, 0));
+    const std::string alive = dir.File(win::TemporaryName("take.wav", ::getppid(), 0));
+    const std::string notOurs = dir.File("take.wav.partial-" + std::to_string(dead) + "-0");
+    for (const std::string& f : {leftover, alive, notOurs}) std::ofstream(f) << std::string(4096, 'x');
+    ASSERT_EQ(Save(id, take), 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat(take.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_GT(st.st_size, 44100);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(alive));
+    EXPECT_TRUE(std::filesystem::exists(notOurs));
+
+    // A link is not saved through, nor replaced.
+    const std::string link = dir.File("link.wav");
+    ASSERT_EQ(::symlink(take.c_str(), link.c_str()), 0);
+    EXPECT_EQ(Save(id, link), MCIERR_FILE_NOT_SAVED);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(ErrorText(MCIERR_FILE_NOT_SAVED).find(link + " is not a regular file"), std::string::npos)
+        << ErrorText(MCIERR_FILE_NOT_SAVED);
+    const std::string nowhere = dir.File("no folder/take.wav");
+    EXPECT_EQ(Save(id, nowhere), MCIERR_FILE_NOT_SAVED);
+    EXPECT_NE(ErrorText(MCIERR_FILE_NOT_SAVED).find("the folder of " + nowhere + " does not exist"), std::string::npos)
+        << ErrorText(MCIERR_FILE_NOT_SAVED);
+
+    // A disk of 16 KiB (a mount: root only) cannot hold half a second.
+    const std::string disk = dir.File("disk");
+    std::filesystem::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
+        std::printf("not tried here: a full disk (no mount)\n");
+        return;
+    }
+    const std::string onDisk = disk + "/take.wav";
+    const MCIERROR full = Save(id, onDisk);
+    const std::string text = ErrorText(full);
+    ::umount2(disk.c_str(), MNT_DETACH);
+    EXPECT_EQ(full, MCIERR_DISK_FULL);
+    EXPECT_NE(text.find("the disk is full for " + onDisk + ": "), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("[0-9.]+ KiB free, [0-9.]+ KiB needed"))) << text;
+    EXPECT_EQ(text.find("Check that the folder exists"), std::string::npos) << text;
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 500u) << "the recording is kept";
+}
+
 // A recording plays from a private WAV of it in $TMPDIR, whose name is
 // gone once the pipeline has it open: nothing is left there while it
-// plays and seeks.
+// plays and seeks, and what a process killed there left goes.
 TEST_F(RecordTest, TheRecordingPlaysFromAFileWithoutAName) {
     TempDir dir;
     const std::string tmp = dir.File("tmp");
@@ -146,6 +214,8 @@ TEST_F(RecordTest, TheRecordingPlaysFromAFileWithoutAName) {
     const std::string previous = saved ? saved : "";
     ::setenv("TMPDIR", tmp.c_str(), 1);
     auto entries = [&] { return std::distance(std::filesystem::directory_iterator(tmp), {}); };
+    const std::string leftover = tmp + "/" + win::TemporaryName("pellax-recording.wav", support::DeadProcessId(), 0);
+    std::ofstream(leftover) << "a killed player's recording";
     MCIDEVICEID id = 0;
     ASSERT_EQ(Open("", &id, "WaveAudio"), 0u);
     ASSERT_EQ(Record(id, MCI_WAIT | MCI_TO, 0, 300), 0u);

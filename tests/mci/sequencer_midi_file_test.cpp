@@ -199,20 +199,29 @@ TEST(SequencerMidiFile, SongsLongerThanADayAreRefusedAndTheCopyFollowsTheEvents)
 }
 
 TEST(SequencerMidiFile, TheNumberOfEventsIsCapped) {
-    // A note and then running status only: two bytes an event.
-    auto track = [](std::size_t events) {
-        return [events](unsigned) {
+    // A note and then running status only: two bytes an event, `delta`
+    // ticks apart.
+    auto track = [](std::size_t events, unsigned char delta) {
+        return [events, delta](unsigned) {
             Bytes b = {0x00, 0xC0, 0x01};
-            for (std::size_t i = 1; i < events; ++i) b.insert(b.end(), {0x00, 0x01});
+            for (std::size_t i = 1; i < events; ++i) b.insert(b.end(), {delta, 0x01});
             b.insert(b.end(), {0x00, 0xFF, 0x2F, 0x00});
             return b;
         };
     };
     MidiFile file;
     std::string error;
-    EXPECT_EQ(file.Parse(FileOf(2, 96, track(MidiFile::kMaxEvents / 2)), error), MidiFile::Result::Ok) << error;
-    EXPECT_EQ(file.Parse(FileOf(2, 96, track(MidiFile::kMaxEvents / 2 + 1)), error), MidiFile::Result::Damaged);
+    EXPECT_EQ(file.Parse(FileOf(2, 96, track(MidiFile::kMaxEvents / 2, 1)), error), MidiFile::Result::Ok) << error;
+    EXPECT_EQ(file.Parse(FileOf(2, 96, track(MidiFile::kMaxEvents / 2 + 1, 1)), error), MidiFile::Result::Damaged);
     EXPECT_EQ(error, "track 2: the file holds too many events");
+
+    // Fewer, but too many in one second of the song: the synthesiser would
+    // take far longer than a second over them.
+    const std::size_t half = MidiFile::kMaxEventsPerSecond / 2;
+    EXPECT_EQ(file.Parse(FileOf(2, 96, track(half, 0)), error), MidiFile::Result::Ok) << error;
+    EXPECT_EQ(file.Parse(FileOf(2, 96, track(half + 1, 0)), error), MidiFile::Result::TooDense);
+    EXPECT_EQ(error, "more than " + std::to_string(MidiFile::kMaxEventsPerSecond) +
+                         " events sound within second 0 of the song");
 }
 
 // The bytes the process has read so far, from the kernel's count.

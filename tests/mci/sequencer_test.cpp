@@ -13,6 +13,8 @@
 #include "tests/mci/MciHelpers.h"
 #include "tests/mci/SequencerMedia.h"
 #include "tests/support/MediaFiles.h"
+#include "platform/win/FileWriter.h"
+#include "tests/support/Timing.h"
 
 using namespace mcitest;
 using support::TempDir;
@@ -115,7 +117,8 @@ TEST_F(SequencerTest, SeekPauseResumeAndSongPointerUnits) {
 
 // The copy that the synthesiser plays is made in $TMPDIR and its name is
 // gone once the pipeline has it open: nothing is left there while the song
-// plays, seeks and plays again.
+// plays, seeks and plays again, and the copy of a process killed during
+// its open goes.
 TEST_F(SequencerTest, TheCopyItPlaysHasNoNameInTheTemporaryFolder) {
     const std::string tmp = dir_.File("tmp");
     std::filesystem::create_directory(tmp);
@@ -123,6 +126,7 @@ TEST_F(SequencerTest, TheCopyItPlaysHasNoNameInTheTemporaryFolder) {
     const std::string previous = saved ? saved : "";
     ::setenv("TMPDIR", tmp.c_str(), 1);
     auto entries = [&] { return std::distance(std::filesystem::directory_iterator(tmp), {}); };
+    std::ofstream(tmp + "/" + win::TemporaryName("pellax-sequencer.mid", support::DeadProcessId(), 0)) << "MThd";
     ASSERT_EQ(Open(mid_, &id_), 0u);
     EXPECT_EQ(entries(), 0);
     EXPECT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 0, 300), 0u);
@@ -190,6 +194,63 @@ TEST_F(SequencerTest, RefusesFilesItCannotPlayAndAMissingSoundFont) {
     SetServiceSettings(s);
     ASSERT_EQ(Open(mid_, &id_), 0u);
     EXPECT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 0, 100), 0u);
+}
+
+// Songs within the file's caps that cost the synthesiser or the parser far
+// more than their size: many tracks open in well under a second; a pile of
+// notes at one moment is refused at once, with a text that says so.
+seqtest::Bytes ManyTracks(int tracks) {
+    seqtest::Bytes out, header;
+    seqtest::PutBe(header, 1, 2);
+    seqtest::PutBe(header, static_cast<std::uint32_t>(tracks), 2);
+    seqtest::PutBe(header, 96, 2);
+    seqtest::PutChunk(out, "MThd", header);
+    for (int t = 0; t < tracks; ++t) {
+        const unsigned char key = static_cast<unsigned char>(40 + t % 40), channel = static_cast<unsigned char>(t % 16);
+        seqtest::Bytes track = {0x00, static_cast<unsigned char>(0x90 | channel), key, 80};
+        seqtest::PutVlq(track, static_cast<std::uint32_t>(t % 96 + 1));
+        track.insert(track.end(), {static_cast<unsigned char>(0x80 | channel), key, 0, 0x00, 0xFF, 0x2F, 0x00});
+        seqtest::PutChunk(out, "MTrk", track);
+    }
+    return out;
+}
+
+seqtest::Bytes NotesAtOnce(std::uint32_t notes) {
+    seqtest::Bytes out, header, track;
+    seqtest::PutBe(header, 0, 2);
+    seqtest::PutBe(header, 1, 2);
+    seqtest::PutBe(header, 96, 2);
+    seqtest::PutChunk(out, "MThd", header);
+    track.reserve(notes * 3 + 16);
+    track.insert(track.end(), {0x00, 0x90, 60, 100});
+    for (std::uint32_t n = 1; n < notes; ++n) track.insert(track.end(), {0x00, static_cast<unsigned char>(n % 128), 100});
+    track.insert(track.end(), {0x60, 0xFF, 0x2F, 0x00});
+    seqtest::PutChunk(out, "MTrk", track);
+    return out;
+}
+
+TEST_F(SequencerTest, SongsThatCostMoreThanTheirSizeOpenFastOrAreRefusedWithAReason) {
+    const std::string tracks = dir_.File("tracks.mid"), pile = dir_.File("pile.mid");
+    ASSERT_TRUE(seqtest::WriteBytes(tracks, ManyTracks(65535)));
+    ASSERT_TRUE(seqtest::WriteBytes(pile, NotesAtOnce(3'900'000)));
+    auto start = Clock::now();
+    ASSERT_EQ(Open(tracks, &id_), 0u);
+    EXPECT_LT(MsSince(start), support::Slack(900));
+    EXPECT_EQ(Status(id_, MCI_STATUS_LENGTH), 500u);  // the longest track's end: 96 ticks, half a second
+    EXPECT_EQ(Play(id_, MCI_WAIT | MCI_FROM | MCI_TO, 0, 0, 200), 0u);
+    EXPECT_EQ(Simple(id_, MCI_CLOSE), 0u);
+    id_ = 0;
+    start = Clock::now();
+    EXPECT_EQ(Open(pile, &id_), MCIERR_SEQ_TOODENSE);
+    EXPECT_LT(MsSince(start), support::Slack(1500));
+    char message[256] = {};
+    ASSERT_NE(mciGetErrorStringA(MCIERR_SEQ_TOODENSE, message, sizeof message), 0);
+    EXPECT_NE(std::string(message).find("notes at one time"), std::string::npos) << message;
+    // Dense but within the bound: a quarter of a million at once open.
+    ASSERT_TRUE(seqtest::WriteBytes(pile, NotesAtOnce(249'000)));
+    start = Clock::now();
+    ASSERT_EQ(Open(pile, &id_), 0u);
+    EXPECT_LT(MsSince(start), support::Slack(3000));
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // kept (what reached a real sound server, recorded from its monitor), and
 // a speed that holds through pause, resume and seeks.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,8 +11,6 @@
 #include "tests/support/MediaFiles.h"
 #include "tests/support/SoundServer.h"
 #include "tests/support/Timing.h"
-
-extern char** environ;
 
 using namespace mcitest;
 
@@ -29,48 +24,6 @@ MCIERROR SetSpeed(MCIDEVICEID id, DWORD speed, DWORD flags = MCI_WAIT) {
     MCI_DGV_SET_PARMS p;
     p.dwSpeed = speed;
     return mciSendCommandA(id, MCI_SET, MCI_DGV_SET_SPEED | flags, &p);
-}
-
-// Records what the sound server's output plays, as a WAV file, until the
-// object goes.
-class MonitorRecording {
-public:
-    MonitorRecording(const support::SoundServer& server, const std::string& file) {
-        const std::string server_arg = "--server=" + server.Address();
-        const std::string rate = "--rate=" + std::to_string(kRate);
-        const char* argv[] = {"parec",   server_arg.c_str(), "-d", "out.monitor", "--file-format=wav",
-                              "--format=s16le", rate.c_str(), "--channels=1", "--latency-msec=20", file.c_str(),
-                              nullptr};
-        if (posix_spawnp(&pid_, "parec", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-    }
-    ~MonitorRecording() { Stop(); }
-    bool Started() const { return pid_ > 0; }
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGINT);  // parec finishes the file's header on an interrupt
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// The frequency of the tone in `wav`, from the zero crossings of its loud
-// middle (the silence before and after the play left out); 0 when nothing
-// loud came.
-double HeardFrequency(const support::WavData& wav) {
-    const auto& s = wav.samples;
-    std::size_t first = 0, last = s.size();
-    while (first < s.size() && std::abs(s[first]) < 2000) ++first;
-    while (last > first && std::abs(s[last - 1]) < 2000) --last;
-    if (last - first < static_cast<std::size_t>(wav.rate / 10)) return 0;
-    // The middle half, away from the play's start and end.
-    const std::size_t from = first + (last - first) / 4, to = last - (last - first) / 4;
-    int crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i)
-        if ((s[i - 1] < 0) != (s[i] < 0)) ++crossings;
-    return crossings / 2.0 * wav.rate / static_cast<double>(to - from);
 }
 
 class SpeedTest : public RealDeviceTest {
@@ -154,7 +107,7 @@ TEST_P(SpeedPlayTest, APlayTakesItsLengthOverTheSpeedWithThePitchKept) {
     ASSERT_EQ(Open(FileOf(c.type), &id, c.type), 0u);
     ASSERT_EQ(SetSpeed(id, c.speed), 0u);
     const std::string heard = dir_.File("heard.wav");
-    MonitorRecording recording(server, heard);
+    support::OutputRecording recording(server, heard, kRate);
     ASSERT_TRUE(recording.Started());
     support::PumpFor(std::chrono::milliseconds(300));  // the recording under way
     NoticeWindow notices;
@@ -165,7 +118,7 @@ TEST_P(SpeedPlayTest, APlayTakesItsLengthOverTheSpeedWithThePitchKept) {
     support::WavData wav;
     ASSERT_TRUE(support::ReadWav(heard, wav));
     const double tone = std::string(c.type) == "waveaudio" ? kWavTone : kVideoTone;
-    EXPECT_NEAR(HeardFrequency(wav), tone, tone * 0.04) << "of " << wav.samples.size() << " samples";
+    EXPECT_NEAR(support::LoudToneFrequency(wav), tone, tone * 0.04) << "of " << wav.samples.size() << " samples";
 }
 
 INSTANTIATE_TEST_SUITE_P(DevicesAndSpeeds, SpeedPlayTest,

@@ -236,6 +236,33 @@ TEST_F(VideoTest, StepsFromAPauseShowEachNextFrameAndResumeGoesOnFromTheLast) {
     EXPECT_GE(heardFrames, support::LeastHeard(kFrames - stepped, 2.0));
 }
 
+// As a player pauses: a play with a notice, a pause that does not wait, the
+// loop running while the user looks. The frame the picture stands on is the
+// position, and the first step shows the frame after it.
+TEST_F(VideoTest, AStepAfterAPauseThatDidNotWaitShowsTheNextFrame) {
+    Screen screen(kWideW, kH);
+    ASSERT_EQ(Open(gClips->sound, &id_), 0u);
+    ASSERT_EQ(Window(screen.hwnd), 0u);
+    NoticeWindow notices;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        MCI_PLAY_PARMS play;
+        play.dwCallback = notices.Callback();
+        ASSERT_EQ(mciSendCommandA(id_, MCI_PLAY, MCI_NOTIFY, &play), 0u);
+        const DWORD_PTR from = Status(id_, MCI_STATUS_POSITION);
+        ASSERT_TRUE(RunLoopUntil([&] { return Status(id_, MCI_STATUS_POSITION) >= from + 6; },
+                                 std::chrono::seconds(5)));
+        ASSERT_EQ(Simple(id_, MCI_PAUSE, 0), 0u);
+        RunLoopFor(std::chrono::milliseconds(300));
+        const int here = static_cast<int>(Status(id_, MCI_STATUS_POSITION));
+        ASSERT_LT(here + 2, kFrames);
+        EXPECT_TRUE(ShowsFrame(screen, here, kWideW)) << "the picture stands on the position " << here;
+        ASSERT_EQ(Step(1), 0u);
+        EXPECT_EQ(Status(id_, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(here + 1));
+        EXPECT_TRUE(ShowsFrame(screen, here + 1, kWideW)) << "frame " << here + 1;
+    }
+}
+
 // A put while paused shows the kept frame in the new rectangle at once;
 // a play then goes on from the paused frame, at the new size.
 TEST_F(VideoTest, APutWhilePausedShowsTheKeptFrameAndPlayGoesOnFromIt) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <thread>
 
+#include "platform/mci/Statistics.h"
 #include "platform/mci/engine/Pcm.h"
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
@@ -255,8 +257,13 @@ protected:
             const std::string out = dir.File("saved.wav");
             MCI_SAVE_PARMS p;
             p.lpfilename = out.c_str();
-            EXPECT_EQ(mciSendCommandA(id, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, &p), MCIERR_FILE_NOT_SAVED);
+            EXPECT_EQ(mciSendCommandA(id, MCI_SAVE, MCI_SAVE_FILE | MCI_WAIT, &p), MCIERR_FILE_TOO_LARGE);
             EXPECT_FALSE(std::filesystem::exists(out));
+            char text[4096] = "";
+            ASSERT_NE(mciGetErrorStringA(MCIERR_FILE_TOO_LARGE, text, sizeof text), 0);
+            EXPECT_NE(std::string(text).find(out + " would hold 5.0 GiB of audio, and a WAV file holds at most 4.0 GiB"),
+                      std::string::npos)
+                << text;
         }
         EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
     }
@@ -266,16 +273,16 @@ TEST_F(WaveLargeFile, LengthsAndPositionsPast2GiB) { CheckPast2GiB("RIFF, 2.5 Gi
 
 TEST_F(WaveLargeFile, LengthsAndPositionsPast4GiBInRf64) { CheckPast2GiB("RF64, 5 GiB", 5ull << 30, true); }
 
-// A WAV read to the end of its file, as one past 2 GiB is, decodes to
-// exactly its data: from the first frame to the last that the header gives.
-TEST(WaveReadToTheEnd, DecodesExactlyTheDataOfTheFile) {
+// A WAV decodes to exactly its data: from the first frame to the last that
+// the header gives.
+TEST(WaveDecode, DecodesExactlyTheDataOfTheFile) {
     TempDir dir;
     const std::string wav = dir.File("tone.wav");
     ASSERT_TRUE(support::WriteToneWav(wav, kRate / 2, 440.0, kRate, 2));
     support::WavData expected;
     ASSERT_TRUE(support::ReadWav(wav, expected));
     mci::PcmAudio decoded;
-    ASSERT_EQ(mci::DecodeAudioFile(wav, decoded, std::chrono::seconds(10), 500'000'000), 0u);
+    ASSERT_EQ(mci::DecodeAudioFile(wav, decoded, std::chrono::seconds(10)), 0u);
     EXPECT_EQ(decoded.rate, kRate);
     EXPECT_EQ(decoded.channels, 2);
     ASSERT_EQ(decoded.samples.size(), expected.samples.size());
@@ -312,6 +319,63 @@ TEST_F(PlayEndTest, EveryShortPlayEndsOnTime) {
         EXPECT_EQ(w.Codes(), std::vector<win::WPARAM>(20, MCI_NOTIFY_SUCCESSFUL));
         EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
     }
+}
+
+
+// An MP3 with a LAME tag, as ffmpeg makes it: a second of silence, a second
+// of a tone, a second of silence. The device's timeline is its sound's,
+// from past the encoder's delay to short of its padding, as ffmpeg's.
+class GaplessMp3 : public RealDeviceTest {
+protected:
+    void SetUp() override {
+        RealDeviceTest::SetUp();
+        std::string output;
+        mp3_ = support::MadeOnce("silence tone silence.mp3",
+                                 "ffmpeg -nostdin -v error -y -f lavfi -i "
+                                 "aevalsrc='if(between(t\\,1\\,2)\\,0.5*sin(2*PI*440*t)\\,0)':s=44100:d=3 "
+                                 "-c:a libmp3lame -b:a 128k {out}",
+                                 &output);
+        ASSERT_FALSE(mp3_.empty()) << output;
+    }
+    // The first sample of `samples` (mono) louder than a tenth of full scale.
+    static std::ptrdiff_t Onset(const std::vector<std::int16_t>& samples) {
+        const auto loud = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return std::abs(s) > 3276; });
+        return loud - samples.begin();
+    }
+    std::string mp3_;
+};
+
+TEST_F(GaplessMp3, DecodesToTheSamplesFfmpegDecodes) {
+    std::string raw;
+    ASSERT_TRUE(support::RunTool("ffmpeg -nostdin -v quiet -i " + support::ShellQuote(mp3_) + " -f s16le -", &raw));
+    std::vector<std::int16_t> expected(raw.size() / 2);
+    std::memcpy(expected.data(), raw.data(), expected.size() * 2);
+    mci::PcmAudio decoded;
+    ASSERT_EQ(mci::DecodeAudioFile(mp3_, decoded, std::chrono::seconds(10)), 0u);
+    ASSERT_EQ(decoded.channels, 1);
+    EXPECT_EQ(decoded.samples.size(), expected.size());
+    // The same sound at the same place, to a sample or two of the two
+    // decoders' rounding.
+    EXPECT_NEAR(static_cast<double>(Onset(decoded.samples)), static_cast<double>(Onset(expected)), 2);
+    EXPECT_NEAR(static_cast<double>(Onset(decoded.samples)), 44100, 600);
+}
+
+TEST_F(GaplessMp3, PlaysFromAndToOnTheTimelineOfItsSound) {
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(Open(mp3_, &id), 0u);
+    ASSERT_EQ(SetFormat(id, MCI_FORMAT_SAMPLES), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 3u * 44100);
+    // The tone, 2 to 3 s in, and the silence after it: what reaches the
+    // output is loud through the first and quiet in the second, to the
+    // few milliseconds that the coding smears the tone's end over.
+    const auto loud = [id](DWORD from, DWORD to) {
+        const std::uint64_t before = GetPlaybackStatistics().nonSilentSamples;
+        EXPECT_EQ(Play(id, MCI_FROM | MCI_TO | MCI_WAIT, 0, from, to), 0u);
+        return static_cast<std::int64_t>(GetPlaybackStatistics().nonSilentSamples - before);
+    };
+    EXPECT_GT(loud(44100, 2 * 44100), 44100 * 9 / 10);
+    EXPECT_LT(loud(2 * 44100, 2 * 44100 + 4410), 300);
+    EXPECT_LT(loud(44100 - 4410, 44100), 300);
 }
 
 }  // namespace

@@ -83,13 +83,13 @@ const TransportCase kTransport[] = {
          b.SetWait(true);
          b.Play();
      },
-     {S(kPos), S(kLen), Play(N | W)}, nullptr},
+     {S(kPos), S(kLen), S(kFormat), Play(N | W)}, nullptr},
     {"NotifyFalseLeavesPlayWithoutFlags", kAudio, [](ScriptedDevice& d) { Item(d, kPos, 10); },
      [](ProbePlayer& b) {
          b.SetNotify(false);
          b.Play();
      },
-     {S(kPos), S(kLen), Play(0)}, nullptr},
+     {S(kPos), S(kLen), S(kFormat), Play(0)}, nullptr},
     {"WithoutAutoRewindPlayAsksNothing", kAudio, nullptr,
      [](ProbePlayer& b) {
          b.SetAutoRewind(false);
@@ -139,7 +139,7 @@ const TransportCase kTransport[] = {
          b.SetNotify(false);
          b.Resume();
      },
-     {Cmd(MCI_RESUME, W, "cb"), S(kPos), S(kLen), Play(W)},
+     {Cmd(MCI_RESUME, W, "cb"), S(kPos), S(kLen), S(kFormat), Play(W)},
      [](ProbePlayer& b) {
          EXPECT_EQ(b.GetError(), MCIERR_HARDWARE);
          EXPECT_FALSE(b.WaitPending || b.NotifyPending);

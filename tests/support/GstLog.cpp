@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace support {
@@ -16,7 +17,15 @@ struct Caught {
     std::vector<std::string> messages;
 };
 
-void Catch(const gchar* /*domain*/, GLogLevelFlags /*level*/, const gchar* message, gpointer data) {
+void Catch(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
+    // Warnings count where they name one of the service's own elements
+    // (their names begin with "pellax-"): a pad of ours that got its
+    // events out of order. GStreamer's bins warn of their own pads too:
+    // those are printed as before.
+    if ((level & G_LOG_LEVEL_WARNING) && (!message || !std::strstr(message, "pellax-"))) {
+        g_log_default_handler(domain, level, message, nullptr);
+        return;
+    }
     auto* caught = static_cast<Caught*>(data);
     std::lock_guard guard(caught->lock);
     caught->messages.emplace_back(message ? message : "");
@@ -25,7 +34,8 @@ void Catch(const gchar* /*domain*/, GLogLevelFlags /*level*/, const gchar* messa
 Caught& Log() {
     static Caught* const caught = [] {
         auto* c = new Caught;  // outlives every thread that may log at exit
-        g_log_set_handler("GStreamer", G_LOG_LEVEL_CRITICAL, Catch, c);
+        g_log_set_handler("GStreamer", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), Catch,
+                          c);
         return c;
     }();
     return *caught;

@@ -1,6 +1,8 @@
 // What GStreamer reports through GLib's log as critical (a failed
-// precondition inside it: a call it refused), caught while an instance
-// lives, so that a test can fail on it instead of letting it scroll by.
+// precondition inside it: a call it refused), and its warnings that name
+// one of the service's own elements (a pad that got its events out of
+// order), caught while an instance lives, so that a test can fail on them
+// instead of letting them scroll by.
 #pragma once
 
 #include <cstddef>

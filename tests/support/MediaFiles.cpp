@@ -3,6 +3,9 @@
 
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <unistd.h>
 
 namespace support {
 
@@ -174,6 +180,15 @@ bool MakeTestVideo(const std::string& path, Container container, int frames, int
     return ok;
 }
 
+long DeadProcessId() {
+    pid_t pid = 0;
+    char* const argv[] = {const_cast<char*>("true"), nullptr};
+    if (::posix_spawnp(&pid, "true", nullptr, nullptr, argv, environ) != 0) return 0;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
 bool RunTool(const std::string& command, std::string* output) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return false;
@@ -182,6 +197,43 @@ bool RunTool(const std::string& command, std::string* output) {
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         if (output) output->append(buffer, n);
     return ::pclose(pipe) == 0;
+}
+
+std::string MadeOnce(const std::string& name, const std::string& command, std::string* output) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(name + '\n' + command));
+#ifdef PELLAX_TEST_MEDIA_DIR
+    const std::filesystem::path root = PELLAX_TEST_MEDIA_DIR;
+#else
+    // Built into a program of its own (the fuzz targets): a folder of the
+    // machine's temporary one.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "pellax-test-media";
+#endif
+    const std::filesystem::path done = root / key;
+    const std::string path = (done / name).string();
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return path;
+    std::filesystem::create_directories(root, ec);
+    // Made in a folder of this process's own, then renamed into place at
+    // once: a process that finds the folder finds the whole file, and of
+    // two that make it at the same time, the second keeps the first's.
+    const std::filesystem::path making = root / (std::string(key) + ".making-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(making, ec);
+    std::filesystem::create_directories(making, ec);
+    std::string line = command;
+    const std::string out = ShellQuote((making / name).string());
+    for (std::size_t at = line.find("{out}"); at != std::string::npos; at = line.find("{out}", at + out.size()))
+        line.replace(at, 5, out);
+    std::string printed;
+    const bool ok = RunTool(line + " 2>&1", &printed) && std::filesystem::exists(making / name, ec);
+    if (!ok) {
+        if (output) *output = line + ": " + printed;
+        std::filesystem::remove_all(making, ec);
+        return {};
+    }
+    std::filesystem::rename(making, done, ec);
+    std::filesystem::remove_all(making, ec);
+    return std::filesystem::exists(path, ec) ? path : std::string();
 }
 
 std::string ShellQuote(const std::string& text) {

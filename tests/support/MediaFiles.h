@@ -55,8 +55,19 @@ bool MakeTestVideo(const std::string& path, Container container, int frames, int
 // ffprobe); true when it exits with 0. Its standard output goes to `output`
 // when given.
 bool RunTool(const std::string& command, std::string* output = nullptr);
+// A media file that `command` (a shell command line in which every "{out}"
+// stands for the file to write) makes once: the first test process that
+// asks makes it under the build tree's folder of test media, keyed by the
+// command, and every later one, in any process, finds it there. Its path
+// (ending in `name`), or "" when the command failed; `output` gets what a
+// failed command printed.
+std::string MadeOnce(const std::string& name, const std::string& command, std::string* output = nullptr);
+
 // `text` quoted for a shell command line.
 std::string ShellQuote(const std::string& text);
+// The id of a process that has ended (and been waited for): what a
+// process killed in the middle of its work leaves its files named by.
+long DeadProcessId();
 
 // Where the bar of frame `index` starts, in pixels of a frame `width` wide.
 inline int BarX(int index, int width) { return (8 * index) % width; }

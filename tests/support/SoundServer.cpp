@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,35 @@ std::string SoundServer::Log() const {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+OutputRecording::OutputRecording(const SoundServer& server, const std::string& file, int rate) {
+    const std::string serverArg = "--server=" + server.Address();
+    const std::string rateArg = "--rate=" + std::to_string(rate);
+    const char* argv[] = {"parec", serverArg.c_str(), "-d", "out.monitor", "--file-format=wav", "--format=s16le",
+                          rateArg.c_str(), "--channels=1", "--latency-msec=20", file.c_str(), nullptr};
+    if (posix_spawnp(&pid_, "parec", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+}
+
+void OutputRecording::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGINT);  // parec finishes the file's header on an interrupt
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+double LoudToneFrequency(const WavData& wav) {
+    const auto& s = wav.samples;
+    std::size_t first = 0, last = s.size();
+    while (first < s.size() && std::abs(s[first]) < 2000) ++first;
+    while (last > first && std::abs(s[last - 1]) < 2000) --last;
+    if (wav.rate <= 0 || last - first < static_cast<std::size_t>(wav.rate / 10)) return 0;
+    // The middle half, away from the play's start and end.
+    const std::size_t from = first + (last - first) / 4, to = last - (last - first) / 4;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+        if ((s[i - 1] < 0) != (s[i] < 0)) ++crossings;
+    return crossings / 2.0 * wav.rate / static_cast<double>(to - from);
 }
 
 std::vector<std::pair<std::string, std::string>> NoSoundDevices(const TempDir& home) {

@@ -36,6 +36,25 @@ private:
     bool running_ = false;
 };
 
+// Records what `server`'s output plays into a WAV file (mono, 16 bits at
+// `rate`) until the object goes or Stop.
+class OutputRecording {
+public:
+    OutputRecording(const SoundServer& server, const std::string& file, int rate);
+    ~OutputRecording() { Stop(); }
+    OutputRecording(const OutputRecording&) = delete;
+    OutputRecording& operator=(const OutputRecording&) = delete;
+    bool Started() const { return pid_ > 0; }
+    void Stop();
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The frequency of the tone in `wav`, from the zero crossings of its loud
+// middle (the silence before and after left out); 0 when nothing loud came.
+double LoudToneFrequency(const WavData& wav);
+
 // The environment of a process that finds no sound device: no sound server
 // to reach, and ALSA's default device a card that does not exist. Writes
 // the ALSA configuration into `home`, which becomes the process's HOME

@@ -12,10 +12,11 @@ using namespace vcl;
 
 namespace {
 
-// Counts its own deletion and the notifications it gets.
+// Counts its own deletion and the notifications it gets, its siblings'
+// among them.
 class Probe : public TComponent {
 public:
-    Probe(TComponent* owner, int* deleted) : TComponent(owner), deleted_(deleted) {}
+    Probe(TComponent* owner, int* deleted) : TComponent(owner), deleted_(deleted) { SetHearsSiblings(true); }
     ~Probe() override { ++*deleted_; }
     void Notification(TComponent* c, TOperation op) override {
         TComponent::Notification(c, op);

@@ -3,6 +3,13 @@
 // and exceptions from handlers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
@@ -240,6 +247,109 @@ TEST_F(ControlsTest, ReparentingKeepsTheWindowAndMovesItsPixels) {
     auto s = win::GetWindowSurface(form->GetHandle());
     EXPECT_EQ(win::ColorFromPixel(s->At(250, 50)), ColorToRGB(clRed));
     EXPECT_NE(win::ColorFromPixel(s->At(50, 50)), ColorToRGB(clRed));
+}
+
+// Bounds past what any window can be are clamped where the control and
+// its window take them, so that edges (left + width) never overflow, and
+// a form of enormous size costs what the largest window costs.
+TEST_F(ControlsTest, BoundsAreClampedToTheLargestWindow) {
+    const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
+    const struct {
+        int left, top, width, height;
+        int wantLeft, wantTop, wantWidth, wantHeight;
+    } cases[] = {
+        {big, big, big, big, win::kMaxWindowPosition, win::kMaxWindowPosition, win::kMaxWindowSide, win::kMaxWindowSide},
+        {small, small, small, small, -win::kMaxWindowPosition, -win::kMaxWindowPosition, 0, 0},
+        {10, 20, 46340, 46340, 10, 20, win::kMaxWindowSide, win::kMaxWindowSide},
+        {-5, 7, 640, 480, -5, 7, 640, 480},
+    };
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    form->Show();
+    Application()->ProcessMessages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.width));
+        for (TControl* control : {static_cast<TControl*>(form), static_cast<TControl*>(panel)}) {
+            control->SetBounds(c.left, c.top, c.width, c.height);
+            EXPECT_EQ(control->GetLeft(), c.wantLeft);
+            EXPECT_EQ(control->GetTop(), c.wantTop);
+            EXPECT_EQ(control->GetWidth(), c.wantWidth);
+            EXPECT_EQ(control->GetHeight(), c.wantHeight);
+            win::RECT r{};
+            ASSERT_TRUE(win::GetWindowRect(dynamic_cast<TWinControl*>(control)->GetHandle(), &r));
+            EXPECT_EQ(r.right - r.left, c.wantWidth);
+            EXPECT_EQ(r.bottom - r.top, c.wantHeight);
+        }
+        Application()->ProcessMessages();
+    }
+    // A window made directly is clamped the same way.
+    win::CreateParams params;
+    params.x = big;
+    params.width = big;
+    params.height = 10;
+    const win::HWND h = win::CreateWindowEx(params);
+    win::RECT r{};
+    ASSERT_TRUE(win::GetWindowRect(h, &r));
+    EXPECT_EQ(r.left, win::kMaxWindowPosition);
+    EXPECT_EQ(r.right, win::kMaxWindowPosition + win::kMaxWindowSide);
+    EXPECT_TRUE(win::MoveWindow(h, small, 0, small, big, 0));
+    ASSERT_TRUE(win::GetWindowRect(h, &r));
+    EXPECT_EQ(r.left, -win::kMaxWindowPosition);
+    EXPECT_EQ(r.right, r.left);
+    EXPECT_EQ(r.bottom - r.top, win::kMaxWindowSide);
+    win::DestroyWindow(h);
+}
+
+// What a handler's failed allocation shows is said in words, not as the
+// standard library's names for it.
+TEST_F(ControlsTest, AnAllocationFailureInAHandlerIsShownInWords) {
+    std::vector<std::string> shown;
+    const ShowMessageHandler previous = SetShowMessageHandler([&](const std::string& t) { shown.push_back(t); });
+    auto* p = new TPanel(form);
+    p->SetParent(form);
+    p->SetBounds(0, 0, 50, 50);
+    form->Show();
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* says;
+    } cases[] = {
+        {"bad_alloc", [] { throw std::bad_alloc(); }, "There is not enough memory for this."},
+        {"vector past max_size", [] { std::vector<int>().reserve(std::vector<int>().max_size() + 1); },
+         "larger than the program can hold in memory"},
+        {"own exception", [] { throw Exception("handler failed"); }, "handler failed"},
+    };
+    for (const auto& c : cases) {
+        p->OnMouseDown = TMouseEvent::FromFunction([&](TObject*, TMouseButton, TShiftState, int, int) { c.fail(); });
+        win::input::Click(form->GetHandle(), win::input::Button::Left, 10, 10);
+        Application()->ProcessMessages();
+        ASSERT_FALSE(shown.empty()) << c.name;
+        EXPECT_NE(shown.back().find(c.says), std::string::npos) << shown.back();
+        EXPECT_EQ(shown.back().find("std::"), std::string::npos) << shown.back();
+        EXPECT_EQ(shown.back().find("max_size"), std::string::npos) << shown.back();
+    }
+    SetShowMessageHandler(previous);
+}
+
+// An allocation failure that nothing catches (here on a thread of its
+// own) ends the program with one line in words and status 1, not an abort.
+TEST(UncaughtException, AFailedAllocationEndsTheProgramWithALineInWords) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EndWithTextOnUncaughtException("prog");
+            std::thread([] { throw std::bad_alloc(); }).join();
+        },
+        ::testing::ExitedWithCode(1), "^prog: There is not enough memory for this\\.");
+    EXPECT_EXIT(
+        {
+            EndWithTextOnUncaughtException("prog");
+            std::thread([] {
+                std::vector<char> v;
+                v.reserve(v.max_size() + 1);
+            }).join();
+        },
+        ::testing::ExitedWithCode(1), "^prog: This is larger than the program can hold in memory");
 }
 
 }  // namespace

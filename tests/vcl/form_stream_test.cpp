@@ -2,8 +2,15 @@
 // events by method name, and the reader's errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +18,7 @@
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/FormWriter.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ListBox.h"
 #include "platform/vcl/TypeInfo.h"
 
 using namespace vcl;
@@ -18,6 +26,7 @@ using namespace vcl;
 namespace {
 
 int g_liveProbes = 0;
+constexpr int kValueOutOfMemory = -1001, kValueTooLarge = -1002;
 
 // A panel that records what state it was in when its properties were
 // set, and when its Loaded ran.
@@ -29,6 +38,9 @@ public:
 
     int GetValue() const { return value_; }
     void SetValue(int v) {
+        // Values that make the setter fail as an allocation does.
+        if (v == kValueOutOfMemory) throw std::bad_alloc();
+        if (v == kValueTooLarge) std::vector<int>().reserve(std::vector<int>().max_size() + 1);
         value_ = v;
         setWhileLoading = HasState(csLoading);
         setWhileUpdating = HasState(csUpdating);
@@ -433,6 +445,115 @@ TEST_F(FormStream, NestingIsBoundedAndADeeperFileBuildsNothing) {
         EXPECT_FALSE(form->HasState(csLoading));
         delete form;
     }
+}
+
+// A setter whose allocation fails is reported at its line and property,
+// in words: the standard library's names for the failure never show.
+TEST_F(FormStream, AFailedAllocationInASetterIsReportedInWords) {
+    const struct {
+        int value;
+        const char* says;
+    } cases[] = {{kValueOutOfMemory, "There is not enough memory for this."},
+                 {kValueTooLarge, "This is larger than the program can hold in memory."}};
+    for (const auto& c : cases) {
+        const std::string text =
+            "object F: TTestForm\n  object P: TProbe\n    Value = " + std::to_string(c.value) + "\n  end\nend\n";
+        try {
+            delete ReadFormText(text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), 3);
+            EXPECT_EQ(e.Property(), "Value");
+            EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+            EXPECT_EQ(e.Message().find("std::"), std::string::npos) << e.Message();
+            EXPECT_EQ(e.Message().find("max_size"), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(g_liveProbes, 0);
+    }
+}
+
+// Strings and lists far beyond any form's are refused at their line, and
+// nothing is built: a file cannot make the reader hold gigabytes.
+TEST_F(FormStream, StringsAndListsAreBounded) {
+    const std::string longest(kMaxFormStringBytes, 'x');
+    struct Case {
+        const char* what;
+        std::string caption;  // the value as the file spells it
+        bool reads;
+        int line;  // where the string grew too long
+    } cases[] = {
+        {"the longest string", "'" + longest + "'", true, 0},
+        {"a byte more", "'" + longest + "x'", false, 2},
+        {"a byte more as a code", "'" + longest + "'#65", false, 2},
+        {"a byte more joined with +", "'" + longest.substr(1) + "' +\n    'xy'", false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "object F: TTestForm\n  Caption = " + c.caption + "\nend\n";
+        if (c.reads) {
+            std::unique_ptr<TComponent> form(ReadFormText(text));
+            EXPECT_EQ(dynamic_cast<TForm&>(*form).GetCaption().size(), kMaxFormStringBytes);
+            continue;
+        }
+        try {
+            delete ReadFormText(text);
+            ADD_FAILURE() << "read without error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Line(), c.line);
+            EXPECT_EQ(e.Property(), "Caption");
+            EXPECT_NE(e.Detail().find("at most 1.0 MiB"), std::string::npos) << e.Detail();
+        }
+    }
+    std::string list = "object F: TTestForm\n  object L: TListBox\n    Items.Strings = (";
+    for (std::size_t i = 0; i <= kMaxFormListStrings; ++i) list += "'a'\n";
+    list += ")\n  end\nend\n";
+    try {
+        delete ReadFormText(list);
+        ADD_FAILURE() << "read without error";
+    } catch (const EReadError& e) {
+        EXPECT_NE(e.Detail().find("at most 1000000 strings"), std::string::npos) << e.Detail();
+    }
+}
+
+// A form file is read only when it is a regular file and no larger than
+// the cap, checked on what was opened; anything else is refused at once
+// with what it is.
+TEST_F(FormStream, AFormFileMustBeARegularFileOfASensibleSize) {
+    char pattern[] = "/tmp/pellax-formfile-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string good = dir + "/form.txt", fifo = dir + "/pipe.txt", big = dir + "/big.txt",
+                      folder = dir + "/folder.txt", link = dir + "/link.txt";
+    { std::ofstream(good) << "object F: TTestForm\nend\n"; }
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    { std::ofstream(big) << ""; }
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kMaxFormFileBytes) + 1), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(good.c_str(), link.c_str()), 0);
+
+    EXPECT_EQ(ReadFormFile(good), "object F: TTestForm\nend\n");
+    EXPECT_EQ(ReadFormFile(link), "object F: TTestForm\nend\n") << "a link to a form file is that file";
+    const struct {
+        std::string path, says;
+    } refused[] = {
+        {"/dev/zero", "it is a device, not a file"},
+        {fifo, "it is a pipe, not a file"},
+        {folder, "it is a folder, not a file"},
+        {big, "it is 64.0 MiB, and a form file may be at most 64.0 MiB"},
+        {dir + "/missing.txt", "No such file or directory"},
+    };
+    for (const auto& r : refused) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            ReadFormFile(r.path);
+            ADD_FAILURE() << r.path << " was read";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find("cannot open the form file " + r.path + ": " + r.says), std::string::npos)
+                << e.Message();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << r.path;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // A hidden class is refused by name exactly as an unknown one is, and its

@@ -2,6 +2,11 @@
 // palette, on small test packages that this program does not link.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/vcl/Controls.h"
@@ -82,7 +87,21 @@ TEST(Package, LoadRegisterUseAndUnload) {
     EXPECT_THROW(GetPackageInfo(pkg), EPackageError);
 }
 
+// The first `keep` bytes of `from`, written to a new file in `dir`.
+std::string CutCopy(const std::filesystem::path& dir, const std::string& from, std::size_t keep, const char* name) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(std::min(keep, bytes.size()));
+    const std::filesystem::path to = dir / name;
+    std::ofstream(to, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return to.string();
+}
+
 TEST(Package, LoadFailuresSayWhy) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pellax-package-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::size_t size = std::filesystem::file_size(VCL_TEST_PACKAGE);
     struct Case {
         std::string file;
         const char* says;
@@ -90,6 +109,15 @@ TEST(Package, LoadFailuresSayWhy) {
         {"/nonexistent/libnothing.so", "does not exist"},
         {VCL_NOT_A_PACKAGE, "lacks the entry point(s) Initialize Finalize GetPackageInfoTable"},
         {VCL_ORPHAN_PACKAGE, "requires the package NoSuchPackage"},
+        // Truncated copies of a good package: the loader would map their
+        // segments past the end of the file and die of SIGBUS.
+        {CutCopy(dir, VCL_TEST_PACKAGE, 0, "libempty.so"), "too few for an ELF header"},
+        {CutCopy(dir, VCL_TEST_PACKAGE, 40, "libheader.so"), "too few for an ELF header"},
+        {CutCopy(dir, VCL_TEST_PACKAGE, size / 4, "libquarter.so"), "truncated"},
+        {CutCopy(dir, VCL_TEST_PACKAGE, size / 2, "libhalf.so"), "truncated"},
+        {CutCopy(dir, VCL_TEST_PACKAGE, size - 1, "liblastbyte.so"), "truncated"},
+        {CutCopy(dir, __FILE__, 200, "libtext.so"), "no ELF header"},
+        {dir.string(), "does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -101,6 +129,7 @@ TEST(Package, LoadFailuresSayWhy) {
         }
         EXPECT_TRUE(LibModules().empty());
     }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Palette, RefusesWhatCannotBeCreated) {

@@ -3,6 +3,7 @@
 // values, and the tab order kept.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/vcl/Button.h"
@@ -18,6 +19,7 @@
 #include "platform/vcl/ScrollBar.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrackBar.h"
+#include "tests/support/Timing.h"
 
 using namespace vcl;
 
@@ -92,6 +94,66 @@ TEST(StdControlsStream, OneOfEachRoundTrips) {
     EXPECT_EQ(dynamic_cast<TOpenDialog*>(find("OpenMedia"))->GetFilter(), "Media files|*.mp4;*.mkv|All files|*");
     // The list's own scroll bar is part of the list, not of the file.
     EXPECT_EQ(text.find("TScrollBar", text.find("object Playlist")), std::string::npos) << text;
+}
+
+
+// A form of many components of one class, each with a name, a place and a
+// caption where the class has one, as the designer writes them.
+std::string ManyComponents(const char* className, int count, bool isControl) {
+    std::string text = "object Many: TForm\n  Width = 640\n  Height = 480\n";
+    for (int i = 0; i < count; ++i) {
+        text += "  object C" + std::to_string(i) + ": " + className + "\n";
+        if (isControl) {
+            text += "    Left = " + std::to_string(i % 600) + "\n    Top = " + std::to_string(i % 440) + "\n";
+            text += "    Width = 40\n    Height = 20\n    TabOrder = " + std::to_string(i % 32768) + "\n";
+        } else {
+            text += "    Interval = " + std::to_string(100 + i % 900) + "\n";
+        }
+        text += "  end\n";
+    }
+    return text + "end\n";
+}
+
+TEST(StdControlsStream, ManyComponentsReadAndGoInLinearTime) {
+    // Each insertion or removal used to copy and search the owner's list
+    // once for every sibling: 8,000 timers took most of a minute.
+    struct Case {
+        const char* className;
+        int count;
+        bool isControl;
+        std::int64_t boundMs;  // for the read, and again for the removals
+    } cases[] = {
+        {"TTimer", 8000, false, 1000},
+        {"TButton", 8000, true, 1000},
+        {"TButton", 100000, true, 2500},
+    };
+    auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.className) + " x" + std::to_string(c.count));
+        const std::string text = ManyComponents(c.className, c.count, c.isControl);
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<TComponent> form(ReadFormText(text));
+        EXPECT_LT(ms(std::chrono::steady_clock::now() - start), support::Slack(c.boundMs));
+        ASSERT_EQ(form->ComponentCount(), c.count);
+        const std::string last = "C" + std::to_string(c.count - 1);
+        ASSERT_NE(form->FindComponent(last), nullptr);
+        EXPECT_EQ(form->Components().back(), form->FindComponent(last));
+        if (c.isControl && c.count <= 32768) {  // beyond, the tab orders read repeat
+            auto* lastButton = dynamic_cast<TWinControl*>(form->FindComponent(last));
+            ASSERT_NE(lastButton, nullptr);
+            EXPECT_EQ(lastButton->GetTabOrder(), (c.count - 1) % 32768);
+        }
+
+        // A hundred from the front (as a designer deletes a selection),
+        // then the rest with the form.
+        const auto removing = std::chrono::steady_clock::now();
+        for (int i = 0; i < 100; ++i) delete form->Components().front();
+        EXPECT_EQ(form->ComponentCount(), c.count - 100);
+        EXPECT_EQ(form->Components().front()->GetName(), "C100");
+        EXPECT_EQ(form->FindComponent("C99"), nullptr);
+        form.reset();
+        EXPECT_LT(ms(std::chrono::steady_clock::now() - removing), support::Slack(c.boundMs));
+    }
 }
 
 }  // namespace

@@ -122,6 +122,42 @@ TEST_F(TrackBarTest, DragPagesAndWheel) {
     EXPECT_EQ(t->GetPosition(), 7);
 }
 
+// With JumpToClick a press beside the thumb moves it there in one change,
+// made before the capture (a click, not a drag), and the press held drags
+// it on from there.
+TEST_F(TrackBarTest, JumpToClickGoesToThePressAndDragsFromThere) {
+    TTrackBar* t = NewBar();
+    t->SetMax(1000);
+    t->SetPageSize(100);
+    t->SetJumpToClick(true);
+    std::vector<bool> captured;
+    t->OnChange = TNotifyEvent::FromFunction([&](TObject*) {
+        changes.push_back(t->GetPosition());
+        captured.push_back(t->GetMouseCapture());
+    });
+    for (const int where : {750, 20, 1000, 0}) {
+        SCOPED_TRACE(where);
+        changes.clear();
+        captured.clear();
+        const int x = t->PixelOf(where);
+        Press(t, x, 26);  // below the channel, away from the thumb
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_NEAR(changes[0], where, 1000 / (t->PixelOf(1000) - t->PixelOf(0)) + 1);
+        EXPECT_FALSE(captured[0]) << "the jump is no part of a drag";
+        EXPECT_TRUE(t->GetMouseCapture());
+        Move(t, t->PixelOf(500), 26);
+        EXPECT_NEAR(t->GetPosition(), 500, 1000 / (t->PixelOf(1000) - t->PixelOf(0)) + 1);
+        EXPECT_TRUE(captured.back()) << "moving on while held drags";
+        Release(t, t->PixelOf(500), 26);
+        EXPECT_FALSE(t->GetMouseCapture());
+    }
+    // Off, the same press pages.
+    t->SetJumpToClick(false);
+    t->SetPosition(0);
+    Click(t, t->PixelOf(750), 26);
+    EXPECT_EQ(t->GetPosition(), 100);
+}
+
 TEST_F(TrackBarTest, VerticalBarTurnsItsSizeAndRunsDownward) {
     TTrackBar* t = NewBar();
     t->SetOrientation(trVertical);

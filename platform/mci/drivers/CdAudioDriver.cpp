@@ -123,13 +123,16 @@ MCIERROR CdAudioDriver::LoadImage() {
         DebugLog("disc image refused: " + image_ + ", " + why);
         return MCIERR_INVALID_FILE;
     }
+    // Every file was measured above; each piece opens its file again when
+    // the play reaches it (see PieceTimeline.h).
     const long base = toc_.Start();
     for (const CdImagePiece& p : layout) {
         PieceTimeline::Piece piece;
-        if (const MCIERROR err = openFile(sheet.files[p.file], piece.pipeline)) {
-            DebugLog("disc image " + image_ + ": cannot play " + sheet.files[p.file].path);
+        piece.open = [openFile, file = sheet.files[p.file], image = image_](std::unique_ptr<AudioPipeline>& pipeline) {
+            const MCIERROR err = openFile(file, pipeline);
+            if (err) DebugLog("disc image " + image + ": cannot play " + file.path);
             return err;
-        }
+        };
         piece.start = FramesToNs(p.first - base);
         piece.length = FramesToNs(p.first + p.count - base) - piece.start;
         piece.source = FramesToNs(p.offset);

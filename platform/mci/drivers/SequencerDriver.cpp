@@ -13,6 +13,7 @@
 #include "platform/mci/engine/Gst.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Waker.h"
+#include "platform/win/FileWriter.h"
 
 namespace mci {
 
@@ -80,9 +81,9 @@ MCIERROR SequencerDriver::Open(const OpenRequest& request) {
     if (!std::filesystem::exists(path, ec)) return MCIERR_FILE_NOT_FOUND;
     if (!std::filesystem::is_regular_file(path, ec)) return MCIERR_INVALID_FILE;
     std::string why;
-    if (song_.Load(path, why) != MidiFile::Result::Ok) {
+    if (const MidiFile::Result read = song_.Load(path, why); read != MidiFile::Result::Ok) {
         DebugLog(path + ": " + why);
-        return MCIERR_INVALID_FILE;
+        return read == MidiFile::Result::TooDense ? MCIERR_SEQ_TOODENSE : MCIERR_INVALID_FILE;
     }
     if (GstElementFactory* factory = gst_element_factory_find(kSynthesiser)) {
         gst_object_unref(factory);
@@ -99,8 +100,10 @@ MCIERROR SequencerDriver::Open(const OpenRequest& request) {
     // track; with the tracks a little longer, every play ends at its stop,
     // on time, and the stop of the whole song is its length.
     const std::vector<unsigned char> bytes = song_.WithSteadyTempo(kTail);
-    std::string copy = (std::filesystem::temp_directory_path(ec) / "pellax-sequencer-XXXXXX.mid").string();
-    const int fd = ::mkstemps(copy.data(), 4);
+    // Named as the temporary files of a write are, so that the copy of a
+    // process killed during the open goes at the next one.
+    std::string copy;
+    const int fd = win::CreateTemporaryFile(std::filesystem::temp_directory_path(ec).string(), "pellax-sequencer.mid", copy);
     if (fd < 0) {
         DebugLog("cannot make a file in " + std::filesystem::temp_directory_path(ec).string());
         return MCIERR_OUT_OF_MEMORY;

@@ -112,6 +112,14 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
     if (!media_.Session()->GetInfo().hasVideo) return MCIERR_NONAPPLICABLE_FUNCTION;
     if (!media_.CanSeek()) return MCIERR_UNSUPPORTED_FUNCTION;  // a live stream
     const std::int64_t n = (flags & MCI_ANIM_STEP_FRAMES) ? p->dwFrames : 1;
+    // A frame that came since the last pump counts for where a pause stands.
+    if (Paused()) {
+        VideoFrame newer;
+        if (media_.Session()->TakeFrame(newer)) {
+            Took(std::move(newer));
+            InvalidateDest();
+        }
+    }
     const std::int64_t lastFrame = std::max<std::int64_t>(0, FrameOf(LengthNs()) - 1);
     const std::int64_t here = std::min(FrameOf(CurrentNs()), lastFrame);
     // Stepping stops at the first and the last frame rather than failing.
@@ -188,6 +196,12 @@ bool VideoDriver::ShowsSettledFrame(std::int64_t frame) {
 void VideoDriver::Took(VideoFrame frame) {
     heldTime_ = frame.time;
     ++framesTaken_;
+    // The sink can hand over the frame after the position a play paused at:
+    // the picture is where the paused device stands, so that a step shows
+    // the frame after it.
+    if (Paused() && !refilling_ && !Seeking() && frame.time >= 0 &&
+        FrameOf(frame.time) == FrameOf(CurrentNs()) + 1)
+        PausedAt(FrameStart(FrameOf(frame.time)));
     // Only frames made at the destination size are worth showing again.
     if (frame.time >= 0 && frame.width == dest_.right && frame.height == dest_.bottom)
         ring_.Keep(FrameOf(frame.time), frame);

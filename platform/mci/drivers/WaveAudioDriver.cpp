@@ -8,8 +8,10 @@
 
 #include <unistd.h>
 
+#include "platform/mci/ErrorText.h"
 #include "platform/mci/Waker.h"
 #include "platform/mci/formats/WavHeader.h"
+#include "platform/win/FileWriter.h"
 
 namespace mci {
 
@@ -42,13 +44,6 @@ MCIERROR WaveAudioDriver::Open(const OpenRequest& request) {
         SetSampleUnits(content_.rate, content_.BytesPerFrame());
     } else {
         auto session = std::make_unique<MediaSession>();
-        WavHeader header;
-        if (ReadWavHeader(element_, header) && header.dataBytes > 0x7FFFFFFFu) {
-            large_ = true;
-            largeFrames_ = static_cast<std::int64_t>(header.Frames());
-            session->ReadWavToTheEnd(
-                static_cast<std::int64_t>(gst_util_uint64_scale_round(header.Frames(), GST_SECOND, header.rate)));
-        }
         if (const MCIERROR err = session->Open(element_, MediaSession::Kind::Audio, kOpenTimeout)) return err;
         if (!session->GetInfo().hasAudio) return MCIERR_INVALID_FILE;
         SetSampleUnits(session->GetInfo().rate, session->GetInfo().bytesPerFrame);
@@ -85,7 +80,6 @@ std::int64_t WaveAudioDriver::FrameNs(std::int64_t frame) const {
 }
 
 std::int64_t WaveAudioDriver::LengthNs() const {
-    if (!inMemory_ && large_) return FrameNs(largeFrames_);
     if (!inMemory_) return TransportCore::LengthNs();
     std::int64_t frames = content_.Frames();
     if (recorder_) frames = std::max(frames, recordAt_);
@@ -108,9 +102,7 @@ MCIERROR WaveAudioDriver::Record(DWORD flags, MCI_RECORD_PARMS* p) {
     if (!inMemory_) {
         // Recording goes over the file's audio: take it into memory first.
         PcmAudio decoded;
-        // A file read to its end decodes for the length its header gives.
-        const std::int64_t wavLength = large_ ? FrameNs(largeFrames_) : -1;
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, wavLength)) return err;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout)) return err;
         content_ = std::move(decoded);
         inMemory_ = true;
         SetSampleUnits(content_.rate, content_.BytesPerFrame());
@@ -196,8 +188,9 @@ MCIERROR WaveAudioDriver::PrepareMedium() {
     dirty_ = false;
     MediumReloaded();
     if (content_.Frames() == 0) return 0;
-    std::string name = (std::filesystem::temp_directory_path() / "pellax-recording-XXXXXX").string();
-    const int fd = ::mkstemp(name.data());
+    std::string name;
+    std::error_code ec;
+    const int fd = win::CreateTemporaryFile(std::filesystem::temp_directory_path(ec).string(), "pellax-recording.wav", name);
     if (fd < 0) return MCIERR_OUT_OF_MEMORY;
     ::close(fd);
     tempFile_ = name;
@@ -225,16 +218,19 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
     // samples within the 4 GiB that a RIFF size can count.
     const std::int64_t frames = inMemory_ ? content_.Frames() : ToUnitsIn(LengthNs(), MCI_FORMAT_SAMPLES);
     const int channels = inMemory_ ? content_.channels : std::max(1, media_.Session() ? media_.Session()->GetInfo().channels : 1);
-    if (static_cast<std::uint64_t>(frames) * 2 * static_cast<std::uint64_t>(channels) > 0xFFFFFFFFull - 36) {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(frames, 0)) * 2 *
+                                static_cast<std::uint64_t>(channels);
+    if (bytes > kMaxWavDataBytes) {
         DebugLog("not saved: " + std::to_string(frames) + " sample frames are more than a WAV file holds");
-        return MCIERR_FILE_NOT_SAVED;
+        SetErrorDetail(MCIERR_FILE_TOO_LARGE, std::string(p->lpfilename) + " would hold " + win::FormatBytes(bytes) +
+                                                  " of audio, and a WAV file holds at most " +
+                                                  win::FormatBytes(kMaxWavDataBytes));
+        return MCIERR_FILE_TOO_LARGE;
     }
     PcmAudio decoded;
     const PcmAudio* audio = &content_;
     if (!inMemory_) {
-        // A file read to its end decodes for the length its header gives.
-        const std::int64_t wavLength = large_ ? FrameNs(largeFrames_) : -1;
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout, wavLength)) return err;
+        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout)) return err;
         audio = &decoded;
         // A decoder that stops early must not leave a shorter file that
         // passes for the whole: 10 ms of slack for a compressed file's
@@ -245,7 +241,14 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
             return MCIERR_FILE_NOT_SAVED;
         }
     }
-    if (!WriteWavFile(p->lpfilename, *audio)) return MCIERR_FILE_NOT_SAVED;
+    win::FileWriteError error;
+    if (!WriteWavFile(p->lpfilename, *audio, 0666, &error)) {
+        const MCIERROR code = error.kind == win::FileWriteError::Kind::NoSpace    ? MCIERR_DISK_FULL
+                              : error.kind == win::FileWriteError::Kind::TooLarge ? MCIERR_FILE_TOO_LARGE
+                                                                                  : MCIERR_FILE_NOT_SAVED;
+        SetErrorDetail(code, error ? error.Text(p->lpfilename) : std::string());
+        return code;
+    }
     notifier_.Immediate(flags, p->dwCallback);
     return 0;
 }

@@ -46,10 +46,6 @@ private:
 
     SessionMedium media_;        // the file's, or the recording's, pipeline
     std::string element_;
-    // A file whose data runs past 2^31 bytes: GStreamer's parser reads it
-    // to the end of the file, and its length comes from its header.
-    bool large_ = false;
-    std::int64_t largeFrames_ = 0;
     bool inMemory_ = false;      // content_ holds the device's audio (after a recording)
     bool dirty_ = false;         // media_ does not play content_ yet
     PcmAudio content_;

@@ -1,11 +1,18 @@
 // Choice of sound output and recording input.
 #include "platform/mci/engine/AudioDevices.h"
 
+#include <chrono>
+#include <cstring>
+
+#include "platform/mci/Statistics.h"
 #include "platform/mci/engine/AudioCount.h"
 
 namespace mci {
 
 namespace {
+
+// The system outputs tried, in this order.
+constexpr const char* kSystemOutputs[] = {"pulsesink", "alsasink"};
 
 // A real device element that reaches its device (READY opens it).
 ElementRef Reachable(const char* factory) {
@@ -62,16 +69,37 @@ ElementRef NullOutput() {
 
 ElementRef MakeAudioSink(const ServiceSettings& settings) {
     if (settings.audioOutput == ServiceSettings::AudioOutput::Default) {
-        // Probing costs a connection attempt; remember a machine without sound.
+        // Probing costs a connection attempt: a machine without sound is
+        // remembered for a while, not for good, so that a sound server that
+        // starts (or comes back after it ended) is used by a later open.
+        using Clock = std::chrono::steady_clock;
+        constexpr auto kForget = std::chrono::seconds(2);
+        static Clock::time_point noDeviceSince{};
         static bool noDevice = false;
-        if (!noDevice) {
-            for (const char* factory : {"pulsesink", "alsasink"})
-                if (ElementRef e = Reachable(factory)) return Counted(std::move(e));
+        if (!noDevice || Clock::now() - noDeviceSince > kForget) {
+            for (const char* factory : kSystemOutputs)
+                if (ElementRef e = Reachable(factory)) {
+                    noDevice = false;
+                    return Counted(std::move(e));
+                }
             noDevice = true;
+            noDeviceSince = Clock::now();
             DebugLog("no sound output reachable: using the null output");
         }
     }
     return NullOutput();
+}
+
+bool FromSoundOutput(GstMessage* error) {
+    for (GstObject* o = GST_MESSAGE_SRC(error); o; o = GST_OBJECT_PARENT(o)) {
+        if (!GST_IS_ELEMENT(o)) continue;
+        GstElementFactory* f = gst_element_get_factory(GST_ELEMENT(o));
+        const char* name = f ? GST_OBJECT_NAME(f) : nullptr;
+        if (!name) continue;
+        for (const char* output : kSystemOutputs)
+            if (std::strcmp(name, output) == 0) return true;
+    }
+    return false;
 }
 
 ElementRef MakeCaptureSource(const ServiceSettings& settings) {

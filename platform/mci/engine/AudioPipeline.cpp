@@ -146,6 +146,7 @@ bool AudioPipeline::SeekSpan(std::int64_t start, std::int64_t stop) {
         const MediaSession::Events stale = session_->Drain();
         if (stale.error && !kept_.error) kept_.message = stale.message;
         kept_.error = kept_.error || stale.error;
+        kept_.outputLost = kept_.outputLost || stale.outputLost;
         return ok;
     }
     if (!pipeline_ || !Pause()) return false;
@@ -178,6 +179,7 @@ void AudioPipeline::Collect(GstMessage* message, Events& into) {
         const ParsedError e = ParseError(message);
         if (!into.error) into.message = e.Message();
         into.error = true;
+        into.outputLost = into.outputLost || FromSoundOutput(message);
         DebugLog("playback error: " + e.Text());
         break;
     }

@@ -26,6 +26,7 @@ public:
         bool eos = false;
         bool error = false;
         std::string message;  // of the first error
+        bool outputLost = false;  // an error of the system's sound output
     };
     AudioPipeline();
     ~AudioPipeline();

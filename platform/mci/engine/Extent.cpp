@@ -131,7 +131,20 @@ MediaExtent ScanExtent(const std::string& uri, bool audioOnly, std::int64_t esti
             if (tail) WaitFor(bus.get(), pipeline.get(), GST_MESSAGE_ASYNC_DONE, deadline);
         }
         gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-        if (WaitFor(bus.get(), pipeline.get(), GST_MESSAGE_EOS, deadline)) found.end = scan.end;
+        bool ended = WaitFor(bus.get(), pipeline.get(), GST_MESSAGE_EOS, deadline);
+        if (ended && tail && scan.end < 0) {
+            // The estimate lay past the last frame (a file cut short whose
+            // header counts the whole): the scan runs from the start.
+            gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
+            scan.counting = false;
+            const bool sought = gst_element_seek_simple(pipeline.get(), GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+            scan.end = -1;
+            scan.counting = true;
+            ended = sought && WaitFor(bus.get(), pipeline.get(), GST_MESSAGE_ASYNC_DONE, deadline);
+            gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+            ended = ended && WaitFor(bus.get(), pipeline.get(), GST_MESSAGE_EOS, deadline);
+        }
+        if (ended) found.end = scan.end;
         else DebugLog("the scan for the end of " + uri + " did not reach it");
     }
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);

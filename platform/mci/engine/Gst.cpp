@@ -1,6 +1,9 @@
 // GStreamer set-up and small helpers shared by the engine pieces.
 #include "platform/mci/engine/Gst.h"
 
+#include "platform/mci/engine/RiffSource.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -15,6 +18,7 @@ void EnsureGstInit() {
     static std::once_flag once;
     std::call_once(once, [] {
         gst_init(nullptr, nullptr);
+        RegisterRiffSource();
         // aiffparse pushes its first buffer before decodebin has linked its
         // pad, now and then, and stops (GStreamer 1.22); libav's AIFF
         // demuxer does not.
@@ -27,7 +31,11 @@ void EnsureGstInit() {
 
 ElementRef MakeElement(const char* factory, const char* name) {
     EnsureGstInit();
-    GstElement* e = gst_element_factory_make(factory, name);
+    // Named as ours, so that what GStreamer logs of them (a pad's events
+    // out of order) can be told from what its own bins log of theirs.
+    static std::atomic<unsigned> made{0};
+    const std::string ours = std::string(kOwnElementPrefix) + (name ? name : factory) + "-" + std::to_string(made++);
+    GstElement* e = gst_element_factory_make(factory, ours.c_str());
     if (!e) return ElementRef();
     gst_object_ref_sink(e);
     return ElementRef(e);
@@ -73,34 +81,6 @@ std::string FileUri(const std::string& path) {
     return std::string(uri);
 }
 
-namespace {
-
-// Streaming thread, on the source pad of a WAVE parser that ignores the
-// header's length: that parser takes the stop of a segment, once it gets
-// there, for the end of what has been written so far and reads on to the
-// end of the file (a play to a point of a file of gigabytes then ends only
-// when the whole rest has been read and thrown away). The first buffer at
-// or past the stop ends the stream instead, as the end of the data does:
-// the push answers EOS, and the parser pauses and sends the end of stream.
-GstPadProbeReturn EndAtSegmentStop(GstPad* pad, GstPadProbeInfo* info, gpointer) {
-    GstBuffer* buffer = nullptr;
-    GstSegment segment;
-    if (!TimedBuffer(pad, info, buffer, segment)) return GST_PAD_PROBE_OK;
-    const bool past = segment.format == GST_FORMAT_TIME && segment.rate > 0 &&
-                      GST_CLOCK_TIME_IS_VALID(segment.stop) && GST_BUFFER_PTS(buffer) >= segment.stop;
-    if (!past) return GST_PAD_PROBE_OK;
-    gst_buffer_unref(buffer);  // a handled buffer is the probe's to release
-    GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_EOS;
-    return GST_PAD_PROBE_HANDLED;
-}
-
-void EndAtSegmentStopOn(GstPad* pad) {
-    if (GST_PAD_IS_SRC(pad))
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &EndAtSegmentStop, nullptr, nullptr);
-}
-
-}  // namespace
-
 bool TimedBuffer(GstPad* pad, GstPadProbeInfo* info, GstBuffer*& buffer, GstSegment& segment) {
     buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer)) return false;
@@ -109,25 +89,6 @@ bool TimedBuffer(GstPad* pad, GstPadProbeInfo* info, GstBuffer*& buffer, GstSegm
     gst_event_copy_segment(event, &segment);
     gst_event_unref(event);
     return true;
-}
-
-void ReadWavDataToTheEnd(GstElement* bin) {
-    g_signal_connect(bin, "deep-element-added", G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {
-                         GstElementFactory* factory = gst_element_get_factory(element);
-                         if (!factory || std::strcmp(GST_OBJECT_NAME(factory), "wavparse") != 0) return;
-                         g_object_set(element, "ignore-length", TRUE, nullptr);
-                         // The parser's source pad is made with it or as the data starts.
-                         if (GstPad* src = gst_element_get_static_pad(element, "src")) {
-                             EndAtSegmentStopOn(src);
-                             gst_object_unref(src);
-                         } else {
-                             g_signal_connect(element, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer) {
-                                                  EndAtSegmentStopOn(pad);
-                                              }),
-                                              nullptr);
-                         }
-                     }),
-                     nullptr);
 }
 
 }  // namespace mci

@@ -73,8 +73,12 @@ struct ParsedError {
 };
 ParsedError ParseError(GstMessage* message);
 
+// What the names of the service's own elements and bins begin with.
+inline constexpr const char* kOwnElementPrefix = "pellax-";
+
 // A new element from a factory, sunk so that the owner holds a full
-// reference; empty when the factory is missing.
+// reference; empty when the factory is missing. Its name is the prefix,
+// `name` (or the factory's) and a number.
 ElementRef MakeElement(const char* factory, const char* name = nullptr);
 
 // A buffer mapped for reading for as long as the object lives.
@@ -104,14 +108,6 @@ bool FileDescriptorsLeft(int count);
 // "file:///..." for a local file name, built by GStreamer itself so that
 // spaces, quotes, '#', '%' and non-ASCII letters survive; empty on failure.
 std::string FileUri(const std::string& path);
-
-// Has every WAVE parser that `bin` makes read its data to the end of the
-// file instead of for the size its header gives, which GStreamer's parser
-// cuts at 2^31 bytes: for files whose data is larger than that. Such a
-// parser knows no duration: a seek must give it an explicit stop (an open
-// one it takes for the frame before its data, and starts there, at the
-// start of the file). A stream still ends at its segment's stop.
-void ReadWavDataToTheEnd(GstElement* bin);
 
 // In a buffer probe: the timed buffer the probe carries and a copy of the
 // segment it flows in; false when it carries none or the pad has no

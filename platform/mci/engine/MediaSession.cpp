@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -15,6 +16,9 @@
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Extent.h"
 #include "platform/mci/engine/NetworkSource.h"
+#include "platform/mci/engine/RiffSource.h"
+#include "platform/mci/formats/HeldShare.h"
+#include "platform/mci/formats/MpegAudioHeader.h"
 #include "platform/mci/engine/TypeFind.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/Statistics.h"
@@ -34,7 +38,22 @@ constexpr const char* kFirstFrameHeld = "pellax-first-frame-held";
 // not playbin's software volume: the volume element that playbin's sink
 // bin makes for it outlives the pipeline (one element left per open in
 // GStreamer 1.22). The sound output carries a volume of its own instead.
-constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2;
+constexpr guint kPlayVideo = 0x1, kPlayAudio = 0x2, kPlayText = 0x4;
+
+// Subtitle files that go with a video of the same name, as players find them.
+constexpr const char* kSubtitleExtensions[] = {".srt", ".vtt", ".ass", ".ssa", ".sub"};
+
+// The subtitle file beside `path` with its base name; empty when none.
+std::string SiblingSubtitles(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path media(path);
+    for (const char* ext : kSubtitleExtensions) {
+        std::filesystem::path candidate = media;
+        candidate.replace_extension(ext);
+        if (candidate != media && std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+    }
+    return {};
+}
 
 CapsRef VideoCaps(int width, int height) {
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "pixel-aspect-ratio",
@@ -138,7 +157,7 @@ void MediaSession::HandOver(GstSample* pulled) {
 }
 
 ElementRef MediaSession::MakeVideoOutput() {
-    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("videoout"))));
+    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new((std::string(kOwnElementPrefix) + "videoout").c_str()))));
     ElementRef convert = MakeElement("videoconvert");
     ElementRef scale = MakeElement("videoscale");
     capsfilter_ = MakeElement("capsfilter");
@@ -169,19 +188,51 @@ ElementRef MediaSession::MakeVideoOutput() {
     return bin;
 }
 
-ElementRef MediaSession::MakeAudioOutput() {
-    ElementRef sink = MakeAudioSink(GetServiceSettings());
+ElementRef MediaSession::MakeAudioOutput(const ServiceSettings& settings) {
+    ElementRef sink = MakeAudioSink(settings);
     volume_ = MakeElement("volume");
     // Another speed than normal keeps the pitch: scaletempo stretches the
     // sound by the segment's rate (and passes it through untouched at 1).
     ElementRef tempo = MakeElement("scaletempo");
     if (!sink || !volume_ || !tempo) return ElementRef();
-    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("audioout"))));
+    ElementRef bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new((std::string(kOwnElementPrefix) + "audioout").c_str()))));
     gst_bin_add_many(GST_BIN(bin.get()), tempo.get(), volume_.get(), sink.get(), nullptr);
     if (!gst_element_link_many(tempo.get(), volume_.get(), sink.get(), nullptr)) return ElementRef();
     PadRef target(gst_element_get_static_pad(tempo.get(), "sink"));
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
     return bin;
+}
+
+bool MediaSession::UseNullOutput() {
+    // A video pipeline built again around a new audio sink ends its stream
+    // at once where it stood: a video device fails instead.
+    if (!pipeline_ || info_.hasVideo) return false;
+    double level = 1.0;
+    bool mute = false;
+    if (volume_) {
+        level = gst_stream_volume_get_volume(GST_STREAM_VOLUME(volume_.get()), GST_STREAM_VOLUME_FORMAT_LINEAR);
+        mute = gst_stream_volume_get_mute(GST_STREAM_VOLUME(volume_.get())) != FALSE;
+    }
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    // The lost output's errors, and what followed them upstream, are over.
+    while (MessageRef stale = inbox_.Pop()) {
+    }
+    carried_ = Events{};
+    ServiceSettings settings = GetServiceSettings();
+    settings.audioOutput = ServiceSettings::AudioOutput::Null;
+    ElementRef audio = MakeAudioOutput(settings);
+    if (!audio) return false;
+    SetVolume(level, mute);
+    g_object_set(pipeline_.get(), "audio-sink", audio.get(), nullptr);
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return false;
+    GstState state, pending;
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kStallTimeout).count();
+    if (gst_element_get_state(pipeline_.get(), &state, &pending, wait) != GST_STATE_CHANGE_SUCCESS) return false;
+    while (MessageRef preroll = inbox_.Pop()) {
+        if (GST_MESSAGE_TYPE(preroll.get()) == GST_MESSAGE_ERROR) return false;
+    }
+    segmentStop_ = -1;
+    return true;
 }
 
 void MediaSession::SetVolume(double level, bool mute) {
@@ -215,6 +266,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
                             bool holdFirstFrame) {
     network_ = IsNetworkLocation(path);
     std::string uri;
+    riffLength_ = -1;
     if (network_) {
         // Passed on as given: the engine's sources parse it themselves.
         if (!gst_uri_is_valid(path.c_str())) return MCIERR_FILE_NOT_FOUND;
@@ -225,7 +277,13 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
         if (ec || !std::filesystem::exists(status)) return MCIERR_FILE_NOT_FOUND;
         if (!std::filesystem::is_regular_file(status)) return MCIERR_INVALID_FILE;
         if (::access(path.c_str(), R_OK) != 0) return MCIERR_INVALID_FILE;
-        uri = FileUri(std::filesystem::absolute(path, ec).string());
+        // A WAVE file is read by our own source, from what its header says.
+        WavHeader wav;
+        uri = RiffUri(path, &wav);
+        if (!uri.empty())
+            riffLength_ = static_cast<std::int64_t>(
+                gst_util_uint64_scale_int_round(wav.Frames(), GST_SECOND, static_cast<gint>(wav.rate)));
+        if (uri.empty()) uri = FileUri(std::filesystem::absolute(path, ec).string());
         if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
     }
 
@@ -269,13 +327,30 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
                                        std::chrono::milliseconds timeout, bool holdFirstFrame, bool& stalled) {
     pipeline_ = MakeElement("playbin");
     if (!pipeline_) return MCIERR_CANNOT_LOAD_DRIVER;
-    if (wavToTheEnd_) ReadWavDataToTheEnd(pipeline_.get());
-    ElementRef audio = MakeAudioOutput();
+    ElementRef audio = MakeAudioOutput(GetServiceSettings());
     ElementRef video = kind == Kind::Video ? MakeVideoOutput() : MakeElement("fakesink");
     if (!audio || !video) return MCIERR_CANNOT_LOAD_DRIVER;
-    const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo : 0);
+    // Subtitles are drawn into the frames that reach the video output, so
+    // every view of the picture has them.
+    const guint flags = kPlayAudio | (kind == Kind::Video ? kPlayVideo | kPlayText : 0);
     g_object_set(pipeline_.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audio.get(), "video-sink",
                  video.get(), nullptr);
+    if (kind == Kind::Video) {
+        // The overlay's video must not wait for a subtitle to come: a
+        // flushing seek, or a change of track, would wait for it in turn.
+        g_signal_connect(pipeline_.get(), "deep-element-added",
+                         G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {
+                             GstElementFactory* factory = gst_element_get_factory(element);
+                             if (factory && std::strcmp(GST_OBJECT_NAME(factory), "textoverlay") == 0)
+                                 g_object_set(element, "wait-text", FALSE, nullptr);
+                         }),
+                         nullptr);
+    }
+    if (kind == Kind::Video && !network_) {
+        const std::string subtitles = SiblingSubtitles(path);
+        const std::string subtitleUri = subtitles.empty() ? std::string() : FileUri(subtitles);
+        if (!subtitleUri.empty()) g_object_set(pipeline_.get(), "suburi", subtitleUri.c_str(), nullptr);
+    }
     if (network_) ConfineNetworkPipeline(pipeline_.get(), GetServiceSettings().networkTimeout);
     BusRef bus(gst_element_get_bus(pipeline_.get()));
     inbox_.Attach(bus.get());
@@ -299,34 +374,58 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
 
 void MediaSession::FindTimeline(const std::string& path, const std::string& uri, const std::string& type,
                                 Kind kind) {
-    // A WAVE file read to its end: it starts at 0 and its length is the
-    // header's, which the caller has (a scan would read it without the
-    // parser's read-to-the-end and stop at the header's false size). That
-    // end is the stop of every seek to the end, as the parser needs one.
-    // Its own first segment has none, so it has begun a frame before the
-    // data: it starts again at the data, in time for the first play.
-    if (wavToTheEnd_) {
-        info_.duration = wavLength_;
-        endStop_ = wavLength_;
+    // A WAVE file through our own source starts at 0 and lasts what its
+    // data holds.
+    if (riffLength_ >= 0) {
+        info_.duration = riffLength_;
+        endStop_ = riffLength_;
         exactLength_ = true;
-        if (Seek(0, -1)) {
-            GstState state, pending;
-            gst_element_get_state(pipeline_.get(), &state, &pending,
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(kStallTimeout).count());
-        }
         return;
     }
+    std::int64_t estimate = info_.duration;
     if (info_.duration >= 0 && !NeedsExtentScan(type)) {
-        // The container states its duration and starts at 0.
-        endStop_ = info_.duration;
-        return;
+        // The container states its duration and starts at 0, unless the
+        // file lacks part of what it declares: then the frames end before
+        // that duration, about as far in as the bytes that are there.
+        const double share = HeldShare(path);
+        if (share >= 1.0) {
+            endStop_ = info_.duration;
+            return;
+        }
+        DebugLog(path + " holds " + std::to_string(share) + " of what it declares: its end is looked for");
+        estimate = static_cast<std::int64_t>(static_cast<double>(info_.duration) * share);
     }
-    const MediaExtent extent = ScanExtent(uri, kind == Kind::Audio, info_.duration, kScanBudget);
-    if (extent.first >= 0) origin_ = extent.first;
-    if (extent.first >= 0 && extent.end > extent.first) {
+    // MPEG audio whose first frame counts the frames: its length is exact,
+    // and with the encoder's delay and padding, the sound lies within the
+    // decoded frames by as much (the engine decodes every frame whole).
+    std::int64_t skip = 0;
+    MpegAudioHeader mpeg;
+    const std::string_view name = std::string_view(type).substr(0, type.find(','));
+    if ((name == "audio/mpeg" || name == "application/x-id3") && ReadMpegAudioHeader(path, mpeg) && mpeg.frames > 0) {
+        const auto ns = [&mpeg](std::int64_t samples) {
+            return static_cast<std::int64_t>(
+                gst_util_uint64_scale_int_round(static_cast<guint64>(samples), GST_SECOND, static_cast<gint>(mpeg.rate)));
+        };
+        skip = ns(mpeg.SkipStart());
+        if (mpeg.Whole()) {
+            origin_ = skip;
+            info_.duration = ns(mpeg.Samples());
+            endStop_ = origin_ + info_.duration;
+            exactLength_ = true;
+            return;
+        }
+        // Cut short: the end is where the frames stop. A seek stamps the
+        // frames after it from the header's table of the whole stream, a
+        // few frames off; from the start they are counted. MPEG audio
+        // decodes at hundreds of times its speed: all of it is scanned.
+        estimate = 0;
+    }
+    const MediaExtent extent = ScanExtent(uri, kind == Kind::Audio, estimate, kScanBudget);
+    if (extent.first >= 0) origin_ = extent.first + skip;
+    if (extent.first >= 0 && extent.end > origin_) {
         // Plays of these end at the stream's own end: mpegpsdemux ends a
         // segment with a stop of its own at once.
-        info_.duration = extent.end - extent.first;
+        info_.duration = extent.end - origin_;
         exactLength_ = true;
     } else {
         DebugLog("the length of " + path + " is the engine's estimate");
@@ -480,6 +579,114 @@ void MediaSession::ReadNetworkTimeline() {
     }
 }
 
+int MediaSession::StreamCount(Stream kind) const {
+    gint n = 0;
+    if (pipeline_) g_object_get(pipeline_.get(), kind == Stream::Audio ? "n-audio" : "n-text", &n, nullptr);
+    return n;
+}
+
+void MediaSession::ApplyPendingAudio() {
+    if (pendingAudio_ < 0) return;
+    g_object_set(pipeline_.get(), "current-audio", pendingAudio_, nullptr);
+    pendingAudio_ = -1;
+}
+
+int MediaSession::CurrentStream(Stream kind) const {
+    if (!pipeline_ || StreamCount(kind) == 0) return -1;
+    if (kind == Stream::Audio && pendingAudio_ >= 0) return pendingAudio_;
+    if (kind == Stream::Text && (!subtitlesShown_ || !appsink_)) return -1;
+    gint current = -1;
+    g_object_get(pipeline_.get(), kind == Stream::Audio ? "current-audio" : "current-text", &current, nullptr);
+    return std::max(current, kind == Stream::Audio ? 0 : -1);
+}
+
+bool MediaSession::SelectStream(Stream kind, int index) {
+    if (!pipeline_) return false;
+    if (kind == Stream::Audio) {
+        if (index < 0 || index >= StreamCount(kind)) return false;
+        // Standing still, the switch waits for the play: a flushing seek
+        // right after a switch of the paused selector can deadlock the
+        // engine (GStreamer 1.22, with a subtitle stream beside it).
+        pendingAudio_ = index;
+        if (playing_.load(std::memory_order_relaxed)) ApplyPendingAudio();
+        return true;
+    }
+    if (!appsink_ || index < -1 || index >= StreamCount(kind)) return false;
+    // Off is the overlay kept silent: a change of playbin's flags would
+    // rebuild its sinks, which deadlocks with the seek that redraws.
+    subtitlesShown_ = index >= 0;
+    if (ElementRef overlay = SubtitleOverlay()) g_object_set(overlay.get(), "silent", !subtitlesShown_, nullptr);
+    if (index >= 0) g_object_set(pipeline_.get(), "current-text", index, nullptr);
+    return true;
+}
+
+ElementRef MediaSession::SubtitleOverlay() const {
+    // playbin makes it inside its sink bin when the media has subtitles.
+    ElementRef found;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline_.get()));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done && !found) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK: {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* factory = gst_element_get_factory(element);
+            if (factory && std::strcmp(GST_OBJECT_NAME(factory), "subtitleoverlay") == 0)
+                found = ElementRef(GST_ELEMENT(gst_object_ref(element)));
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            break;
+        default:
+            done = true;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
+}
+
+std::string MediaSession::StreamTag(Stream kind, int index, const char* tag) const {
+    if (!pipeline_ || index < 0 || index >= StreamCount(kind)) return {};
+    GstTagList* tags = nullptr;
+    g_signal_emit_by_name(pipeline_.get(), kind == Stream::Audio ? "get-audio-tags" : "get-text-tags", index, &tags);
+    if (!tags) return {};
+    gchar* value = nullptr;
+    std::string out;
+    if (gst_tag_list_get_string(tags, tag, &value) && value) out = value;
+    g_free(value);
+    gst_tag_list_unref(tags);
+    return out;
+}
+
+bool MediaSession::SetSubtitleFile(const std::string& path) {
+    if (!pipeline_ || !appsink_ || network_) return false;
+    std::string uri;
+    if (!path.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return false;
+        uri = FileUri(std::filesystem::absolute(path, ec).string());
+        if (uri.empty()) return false;
+    }
+    // playbin takes a new subtitle file only from a stop.
+    ReleaseFirstFrame();
+    playing_ = false;
+    gst_element_set_state(pipeline_.get(), GST_STATE_READY);
+    g_object_set(pipeline_.get(), "suburi", uri.empty() ? nullptr : uri.c_str(), nullptr);
+    subtitlesShown_ = true;
+    Events dropped = TakeQueued();
+    dropped.eos = false;
+    Merge(carried_, dropped);
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return false;
+    GstState state, pending;
+    gst_element_get_state(pipeline_.get(), &state, &pending, 5 * GST_SECOND);
+    segmentStop_ = -1;
+    return state == GST_STATE_PAUSED;
+}
+
 bool MediaSession::SetRate(double rate) {
     if (rate <= 0 || rate == rate_) return false;
     rate_ = rate;
@@ -500,7 +707,10 @@ bool MediaSession::Play() {
     if (!pipeline_) return false;
     playing_ = true;
     if (buffering_ >= 0) return true;  // it goes on when the buffer is full
-    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) return true;
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+        ApplyPendingAudio();
+        return true;
+    }
     playing_ = false;
     return false;
 }
@@ -526,6 +736,7 @@ std::int64_t MediaSession::Position() const {
 
 void MediaSession::Merge(Events& into, const Events& more) {
     into.eos = into.eos || more.eos;
+    into.outputLost = into.outputLost || more.outputLost;
     if (more.error && !into.error) {
         into.error = true;
         into.message = more.message;
@@ -546,13 +757,13 @@ MediaSession::Events MediaSession::TakeQueued() {
         GstMessage* raw = msg.get();
         switch (GST_MESSAGE_TYPE(raw)) {
         case GST_MESSAGE_EOS:
-            fprintf(stderr, "DBG EOS pos %ld\n", (long)Position());
             events.eos = true;
             break;
         case GST_MESSAGE_ERROR: {
             const ParsedError e = ParseError(raw);
             if (!events.error) events.message = e.Message();
             events.error = true;
+            events.outputLost = events.outputLost || FromSoundOutput(raw);
             DebugLog("playback error: " + e.Text());
             break;
         }

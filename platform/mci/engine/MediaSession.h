@@ -15,6 +15,7 @@
 #include "mplayer2/mci/Mci.h"
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Gst.h"
+#include "platform/mci/Service.h"
 
 typedef struct _GstAppSink GstAppSink;
 
@@ -47,6 +48,7 @@ public:
         bool eos = false;
         bool error = false;
         std::string message;           // of the first error
+        bool outputLost = false;       // an error of the system's sound output
     };
 
     MediaSession();
@@ -66,13 +68,6 @@ public:
     // background); nothing when no frame is held.
     void ReleaseFirstFrame();
     bool HoldsFirstFrame() const { return holdProbe_ != 0; }
-    // Before Open: a WAVE file's data runs to the end of the file (see
-    // ReadWavDataToTheEnd) and lasts `length` ns, as its header says;
-    // GStreamer does not know that duration then.
-    void ReadWavToTheEnd(std::int64_t length) {
-        wavToTheEnd_ = true;
-        wavLength_ = length;
-    }
 
     const Info& GetInfo() const { return info_; }
 
@@ -114,10 +109,29 @@ public:
     // The level of the sound (0 silent, 1 as decoded) and its mute, on the
     // pipeline's volume; kept by the caller for the next pipeline.
     void SetVolume(double level, bool mute);
+    // The audio and subtitle streams, by index from 0.
+    enum class Stream { Audio, Text };
+    int StreamCount(Stream kind) const;
+    // The stream that plays or shows; -1 for none (subtitles off).
+    int CurrentStream(Stream kind) const;
+    // Plays or shows stream `index`; -1 turns subtitles off.
+    bool SelectStream(Stream kind, int index);
+    // A string tag of a stream (GST_TAG_LANGUAGE_CODE, GST_TAG_TITLE).
+    std::string StreamTag(Stream kind, int index, const char* tag) const;
+    // Adds the subtitles of a file (empty: removes an added one). The
+    // pipeline starts again from a preroll at its start.
+    bool SetSubtitleFile(const std::string& path);
+
     // The speed of play (1 normal, the pitch kept), given to every seek.
     // Playing, the session seeks where it is to take it at once and
     // answers true; else it waits for the next seek.
     bool SetRate(double rate);
+
+    // The system's sound output went away under the session: the pipeline
+    // is built again around the null output, at the old level, and waits
+    // prerolled (its position lost: the caller seeks). False when that
+    // fails too, and for video, which does not go on that way.
+    bool UseNullOutput();
 
     // Video: the size frames are scaled to (by GStreamer, never by us).
     void SetVideoSize(int width, int height);
@@ -134,7 +148,7 @@ private:
     void CountLate(GstMessage* qos);
     static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     ElementRef MakeVideoOutput();
-    ElementRef MakeAudioOutput();
+    ElementRef MakeAudioOutput(const ServiceSettings& settings);
     void ReadInfo();
     // Makes the pipeline and waits for its preroll; `stalled` when the
     // engine fell silent on the way.
@@ -142,6 +156,10 @@ private:
                              std::chrono::milliseconds timeout, bool holdFirstFrame, bool& stalled);
     // Waits on the bus for the preroll of an opening pipeline.
     MCIERROR WaitForPreroll(const std::string& path, std::chrono::milliseconds timeout, bool& stalled);
+    // Switches to the audio stream chosen while standing still.
+    void ApplyPendingAudio();
+    // The element that draws subtitles over the picture; empty when none.
+    ElementRef SubtitleOverlay() const;
     // A network stream's buffer filled to `percent`: the play waits below 100.
     void OnBuffering(int percent);
     // After the preroll of a network stream: whether it can seek and has a length.
@@ -151,8 +169,9 @@ private:
     void FindTimeline(const std::string& path, const std::string& uri, const std::string& type, Kind kind);
 
     ElementRef pipeline_;
-    bool wavToTheEnd_ = false;
-    std::int64_t wavLength_ = -1;  // ns, with wavToTheEnd_
+    // A WAVE file played through RiffSource: its length in ns, from its
+    // header and data; -1 for every other file.
+    std::int64_t riffLength_ = -1;
     BusInbox inbox_;              // the pipeline's bus messages
     ElementRef appsink_;          // video only
     ElementRef capsfilter_;       // video only
@@ -176,6 +195,8 @@ private:
     std::int64_t segmentStop_ = -1;  // see SegmentStop
     double rate_ = 1.0;           // see SetRate
     bool network_ = false;        // the media comes from a server
+    bool subtitlesShown_ = true;  // video: subtitle streams are drawn over the picture
+    int pendingAudio_ = -1;       // the audio stream to switch to when the play starts; -1 none
     bool live_ = false;           // see Live
     int buffering_ = -1;          // see BufferingPercent
 };

@@ -4,39 +4,35 @@
 #include <gst/app/gstappsink.h>
 #include <gst/audio/audio.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/mci/engine/Gst.h"
 #include "platform/mci/engine/MediaSession.h"
+#include "platform/mci/engine/RiffSource.h"
+#include "platform/mci/formats/MpegAudioHeader.h"
 #include "platform/mci/Service.h"
+#include "platform/win/FileWriter.h"
 
 namespace mci {
 
 namespace {
 
-void Put16(std::FILE* f, std::uint16_t v) {
-    const unsigned char b[2] = {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)};
-    std::fwrite(b, 1, 2, f);
+void Put16(std::string& out, std::uint16_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
 }
-void Put32(std::FILE* f, std::uint32_t v) {
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    std::fwrite(b, 1, 4, f);
+void Put32(std::string& out, std::uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
 }
 
 }  // namespace
 
-MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout,
-                         std::int64_t wavLength) {
-    const bool wavToTheEnd = wavLength >= 0;
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout) {
     EnsureGstInit();
     ElementRef pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("decode"))));
     ElementRef source = MakeElement("uridecodebin");
@@ -45,9 +41,9 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
     ElementRef filter = MakeElement("capsfilter");
     ElementRef sink = MakeElement("appsink");
     if (!source || !convert || !resample || !filter || !sink) return MCIERR_CANNOT_LOAD_DRIVER;
-    if (wavToTheEnd) ReadWavDataToTheEnd(pipeline.get());
     std::error_code ec;
-    const std::string uri = FileUri(std::filesystem::absolute(path, ec).string());
+    std::string uri = RiffUri(path);
+    if (uri.empty()) uri = FileUri(std::filesystem::absolute(path, ec).string());
     if (uri.empty()) return MCIERR_FILE_NOT_FOUND;
     CapsRef caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
                                      "interleaved", nullptr));
@@ -64,23 +60,6 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
                      }),
                      convert.get());
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (wavToTheEnd) {
-        // The parser's first segment, with no duration known, starts a
-        // frame before the data and ends short of the file's end: the whole
-        // data, from its start to the end that the header gives, is sought.
-        gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
-        GstState state, pending;
-        if (gst_element_get_state(pipeline.get(), &state, &pending,
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count()) !=
-                GST_STATE_CHANGE_SUCCESS ||
-            !gst_element_seek(pipeline.get(), 1.0, GST_FORMAT_TIME,
-                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                              GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, wavLength)) {
-            DebugLog("cannot decode " + path + ": it did not preroll or seek");
-            gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-            return MCIERR_INVALID_FILE;
-        }
-    }
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
 
     BusRef bus(gst_element_get_bus(pipeline.get()));
@@ -119,53 +98,48 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
         std::memcpy(out.samples.data() + at, map.data(), n * 2);
     }
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    // MPEG audio with a LAME tag decodes to whole frames: its sound, as the
+    // device plays it, lies past the encoder's and the decoder's delay and
+    // short of the padding.
+    MpegAudioHeader mpeg;
+    if (result == 0 && ReadMpegAudioHeader(path, mpeg) && mpeg.SkipStart() > 0 &&
+        static_cast<int>(mpeg.rate) == out.rate && out.channels > 0) {
+        const auto ch = static_cast<std::size_t>(out.channels);
+        const std::size_t skip = std::min(out.samples.size(), static_cast<std::size_t>(mpeg.SkipStart()) * ch);
+        out.samples.erase(out.samples.begin(), out.samples.begin() + static_cast<std::ptrdiff_t>(skip));
+        if (mpeg.Whole())
+            out.samples.resize(std::min(out.samples.size(), static_cast<std::size_t>(mpeg.Samples()) * ch));
+    }
     return result;
 }
 
-bool WriteWavFile(const std::string& path, const PcmAudio& audio, unsigned mode) {
+bool WriteWavFile(const std::string& path, const PcmAudio& audio, unsigned mode, win::FileWriteError* error) {
     const std::uint64_t dataBytes = static_cast<std::uint64_t>(audio.samples.size()) * 2;
-    if (dataBytes > 0xFFFFFFFFull - 36 || audio.channels <= 0 || audio.rate <= 0) return false;
-    // What is there already is replaced only when it is a file: never a
-    // FIFO, a device or a folder of that name.
-    struct stat there {};
-    if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
-        DebugLog("not saved: " + path + " is not a regular file");
+    if (dataBytes > kMaxWavDataBytes || audio.channels <= 0 || audio.rate <= 0) {
+        if (error) *error = win::FileWriteError{win::FileWriteError::Kind::TooLarge, EFBIG};
         return false;
     }
-    // A new file made with `mode`, less the umask, as any program's file.
-    std::string temp;
-    int fd = -1;
-    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = path + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<::mode_t>(mode));
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    std::fwrite("RIFF", 1, 4, f);
-    Put32(f, static_cast<std::uint32_t>(36 + dataBytes));
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    Put32(f, 16);
-    Put16(f, 1);  // PCM
-    Put16(f, static_cast<std::uint16_t>(audio.channels));
-    Put32(f, static_cast<std::uint32_t>(audio.rate));
-    Put32(f, static_cast<std::uint32_t>(audio.rate * audio.BytesPerFrame()));
-    Put16(f, static_cast<std::uint16_t>(audio.BytesPerFrame()));
-    Put16(f, 16);
-    std::fwrite("data", 1, 4, f);
-    Put32(f, static_cast<std::uint32_t>(dataBytes));
+    std::string header;
+    header += "RIFF";
+    Put32(header, static_cast<std::uint32_t>(36 + dataBytes));
+    header += "WAVEfmt ";
+    Put32(header, 16);
+    Put16(header, 1);  // PCM
+    Put16(header, static_cast<std::uint16_t>(audio.channels));
+    Put32(header, static_cast<std::uint32_t>(audio.rate));
+    Put32(header, static_cast<std::uint32_t>(audio.rate * audio.BytesPerFrame()));
+    Put16(header, static_cast<std::uint16_t>(audio.BytesPerFrame()));
+    Put16(header, 16);
+    header += "data";
+    Put32(header, static_cast<std::uint32_t>(dataBytes));
     // The samples are little-endian 16-bit already on the machines we run on.
     static_assert(std::endian::native == std::endian::little);
-    bool ok = std::fwrite(audio.samples.data(), 2, audio.samples.size(), f) == audio.samples.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    win::FileWriter writer;
+    const bool ok = writer.Open(path, win::FileWriter::Options{mode, true}) &&
+                    writer.Reserve(header.size() + dataBytes) && writer.Write(header) &&
+                    writer.Write(audio.samples.data(), static_cast<std::size_t>(dataBytes)) && writer.Commit();
+    if (!ok) DebugLog("not saved: " + writer.Error().Text(path));
+    if (error) *error = writer.Error();
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mplayer2/mci/Mci.h"
+#include "platform/win/FileWriter.h"
 
 namespace mci {
 
@@ -21,17 +22,19 @@ struct PcmAudio {
 };
 
 // Decodes the whole of `path` (any audio GStreamer reads) into `out`, at
-// the file's own rate and channels; gives up after `timeout`. With a
-// `wavLength` (ns, its header's), a WAVE file's data runs to the end of the
-// file (see ReadWavDataToTheEnd).
-MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout,
-                         std::int64_t wavLength = -1);
+// the file's own rate and channels; gives up after `timeout`. A WAVE file
+// is read as it plays, through RiffSource.
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout);
 
-// Writes `audio` as a PCM WAV file. The data goes to a temporary file
-// beside `path` that is renamed over it at the end, so a failure leaves no
-// partial file and the old file, if any, untouched. The new file has
-// `mode` less the umask; a `path` that is there and is not a regular file
-// is refused.
-bool WriteWavFile(const std::string& path, const PcmAudio& audio, unsigned mode = 0666);
+// The most audio a WAV file holds: its sizes are 32-bit counts.
+inline constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
+
+// Writes `audio` as a PCM WAV file through a win::FileWriter: a failure
+// leaves no partial file and the old file, if any, untouched; only a
+// regular file is replaced, and it keeps its mode. A new file has `mode`
+// less the umask. `error`, when given, says why a write failed (TooLarge
+// for more than kMaxWavDataBytes).
+bool WriteWavFile(const std::string& path, const PcmAudio& audio, unsigned mode = 0666,
+                  win::FileWriteError* error = nullptr);
 
 }  // namespace mci

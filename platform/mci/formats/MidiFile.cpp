@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <queue>
 #include <cstdint>
 #include <cstring>
 
@@ -242,6 +243,22 @@ MidiFile::Result MidiFile::Parse(const std::vector<unsigned char>& bytes, std::s
         error = "the song lasts longer than a day";
         return Result::Damaged;
     }
+    // The synthesiser renders a pile of notes at one moment note by note,
+    // stealing voices: a few million at once stall the open for many
+    // seconds. Counted by the second of the song each event sounds in.
+    if (events_ > kMaxEventsPerSecond) {
+        std::vector<std::uint32_t> perSecond(static_cast<std::size_t>(DurationNs() / 1000000000 + 1), 0);
+        for (const Track& track : tracks_)
+            for (const Event& ev : track.events) {
+                const std::size_t second = static_cast<std::size_t>(TicksToNs(ev.tick) / 1000000000);
+                if (++perSecond[std::min(second, perSecond.size() - 1)] > kMaxEventsPerSecond) {
+                    *this = MidiFile();
+                    error = "more than " + std::to_string(kMaxEventsPerSecond) + " events sound within second " +
+                            std::to_string(second) + " of the song";
+                    return Result::TooDense;
+                }
+            }
+    }
     return Result::Ok;
 }
 
@@ -326,37 +343,51 @@ std::vector<unsigned char> MidiFile::WithSteadyTempo(std::int64_t tailNs) const 
         for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
 
-    std::vector<unsigned char> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
-    be(out, static_cast<std::uint32_t>(tracks_.size()), 2);
+    std::vector<unsigned char> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
     be(out, kTicks, 2);
-    for (std::size_t t = 0; t < tracks_.size(); ++t) {
-        std::vector<unsigned char> body;
-        if (t == 0) body = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};  // 1,000,000 µs a quarter
-        std::int64_t previous = 0;
-        // A delta time holds at most 28 bits; a longer pause is split by
-        // empty text events.
-        auto wait = [&](std::int64_t until) {
-            std::int64_t delta = std::max<std::int64_t>(0, until - previous);
-            for (; delta > 0x0FFFFFFF; delta -= 0x0FFFFFFF) {
-                vlq(body, 0x0FFFFFFF);
-                body.insert(body.end(), {0xFF, 0x01, 0x00});
-            }
-            vlq(body, static_cast<std::uint64_t>(delta));
-            previous = std::max(previous, until);
-        };
-        for (const Event& ev : tracks_[t].events) {
-            wait(at(ev.tick));
-            const unsigned char* bytes = data_.data() + ev.at;
-            body.push_back(bytes[0]);
-            if (bytes[0] == 0xF0 || bytes[0] == 0xF7) vlq(body, ev.size - 1);
-            body.insert(body.end(), bytes + 1, bytes + ev.size);
+    std::vector<unsigned char> body = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};  // 1,000,000 µs a quarter
+    std::int64_t previous = 0;
+    // A delta time holds at most 28 bits; a longer pause is split by empty
+    // text events.
+    auto wait = [&](std::int64_t until) {
+        std::int64_t delta = std::max<std::int64_t>(0, until - previous);
+        for (; delta > 0x0FFFFFFF; delta -= 0x0FFFFFFF) {
+            vlq(body, 0x0FFFFFFF);
+            body.insert(body.end(), {0xFF, 0x01, 0x00});
         }
-        wait(SaturatingAdd(SaturatingAdd(TicksToNs(tracks_[t].end), tailNs), kNsPerTick / 2) / kNsPerTick);
-        body.insert(body.end(), {0xFF, 0x2F, 0x00});
-        out.insert(out.end(), {'M', 'T', 'r', 'k'});
-        be(out, static_cast<std::uint32_t>(body.size()), 4);
-        out.insert(out.end(), body.begin(), body.end());
+        vlq(body, static_cast<std::uint64_t>(delta));
+        previous = std::max(previous, until);
+    };
+    // The tracks merged by time: each track's next event in a heap, the
+    // earliest (then the lowest track) on top.
+    struct Next {
+        std::int64_t tick;
+        std::size_t track, index;
+        bool operator>(const Next& o) const { return tick != o.tick ? tick > o.tick : track > o.track; }
+    };
+    std::priority_queue<Next, std::vector<Next>, std::greater<Next>> heap;
+    std::int64_t end = 0;
+    for (std::size_t t = 0; t < tracks_.size(); ++t) {
+        end = std::max(end, tracks_[t].end);
+        if (!tracks_[t].events.empty()) heap.push(Next{tracks_[t].events[0].tick, t, 0});
     }
+    while (!heap.empty()) {
+        const Next n = heap.top();
+        heap.pop();
+        const Event& ev = tracks_[n.track].events[n.index];
+        wait(at(ev.tick));
+        const unsigned char* bytes = data_.data() + ev.at;
+        body.push_back(bytes[0]);
+        if (bytes[0] == 0xF0 || bytes[0] == 0xF7) vlq(body, ev.size - 1);
+        body.insert(body.end(), bytes + 1, bytes + ev.size);
+        if (n.index + 1 < tracks_[n.track].events.size())
+            heap.push(Next{tracks_[n.track].events[n.index + 1].tick, n.track, n.index + 1});
+    }
+    wait(SaturatingAdd(SaturatingAdd(TicksToNs(end), tailNs), kNsPerTick / 2) / kNsPerTick);
+    body.insert(body.end(), {0xFF, 0x2F, 0x00});
+    out.insert(out.end(), {'M', 'T', 'r', 'k'});
+    be(out, static_cast<std::uint32_t>(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 

@@ -16,12 +16,17 @@ namespace mci {
 
 class MidiFile {
 public:
-    enum class Result { Ok, NotMidi, Damaged };
+    // TooDense: a valid file that sounds more events in one second than the
+    // synthesiser can render in a second (its open would stall on them).
+    enum class Result { Ok, NotMidi, Damaged, TooDense };
 
     static constexpr std::uint64_t kMaxFileBytes = 64u << 20;
     static constexpr std::size_t kMaxEvents = 4'000'000;
     // A day: a song's length, with the tail of the steady-tempo copy.
     static constexpr std::int64_t kMaxDurationNs = 24LL * 3600 * 1000000000;
+    // Events in any one second of the song (counted by whole seconds): a
+    // real song has a few thousand at most.
+    static constexpr std::size_t kMaxEventsPerSecond = 250'000;
 
     Result Parse(const std::vector<unsigned char>& bytes, std::string& error);
     // Reads a regular file only (never a FIFO or a device, which could
@@ -38,12 +43,15 @@ public:
     // The tick sounding at `ns` (rounded down).
     std::int64_t NsToTicks(std::int64_t ns) const;
 
-    // The song as a file of the same tracks and events, each at its own
-    // time to a tenth of a millisecond, under one tempo set at the start:
-    // what GStreamer's MIDI parser times right (it times every tick by the
-    // latest tempo it has seen). Meta events other than the end of a track
-    // are left out; running status is written out in full. Each track ends
-    // `tailNs` later than in the song.
+    // The song as a file of one track with every event of every track, in
+    // the order of their times (the tracks' own order among equal times),
+    // each at its own time to a tenth of a millisecond, under one tempo set
+    // at the start: what GStreamer's MIDI parser times right (it times
+    // every tick by the latest tempo it has seen), and reads in time linear
+    // in the events (it keeps its tracks in a list that it walks to the end
+    // for each one). Meta events other than the end of the track are left
+    // out; running status is written out in full. The track ends `tailNs`
+    // after the end of the song's longest.
     std::vector<unsigned char> WithSteadyTempo(std::int64_t tailNs = 0) const;
 
 private:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace mci {
 
@@ -13,6 +14,7 @@ public:
     struct Events {
         bool ended = false;   // the stretch that plays reached its stop
         bool failed = false;  // the engine failed under the medium
+        bool outputLost = false;  // ... because the system's sound output went away
     };
 
     virtual ~Medium() = default;
@@ -40,6 +42,9 @@ public:
     virtual void Drop() = 0;
 
     // A medium with a sound level keeps it for every content it gets.
+    // The system's sound output went away: the medium goes on, prerolled
+    // at where it was, on the null output; false when it cannot.
+    virtual bool UseNullOutput() { return false; }
     virtual bool HasVolume() const { return false; }
     // Sets the level (0 silent, 1 as decoded) and the mute. True when sound
     // already made at another level waits to be heard (a preroll), so that
@@ -56,6 +61,42 @@ public:
     // While the content fills its buffer before it can go on: how full (0
     // to 99); -1 when it is not buffering.
     virtual int Buffering() const { return -1; }
+
+    // The audio and subtitle tracks of the content, by index from 0.
+    enum class Track { Audio, Text };
+    virtual int TrackCount(Track kind) const {
+        (void)kind;
+        return 0;
+    }
+    // The track that plays or shows; -1 for none.
+    virtual int CurrentTrack(Track kind) const {
+        (void)kind;
+        return -1;
+    }
+    // Plays or shows track `index` (-1: no subtitles); false when there is
+    // no such track.
+    virtual bool SelectTrack(Track kind, int index) {
+        (void)kind;
+        (void)index;
+        return false;
+    }
+    // A tag of a track: its language code or its title; empty when untagged.
+    virtual std::string TrackLanguage(Track kind, int index) const {
+        (void)kind;
+        (void)index;
+        return {};
+    }
+    virtual std::string TrackTitle(Track kind, int index) const {
+        (void)kind;
+        (void)index;
+        return {};
+    }
+    // Shows the subtitles of `path` (empty: of none but the content's own).
+    // The medium then stands at its start: true when it took the file.
+    virtual bool SetSubtitleFile(const std::string& path) {
+        (void)path;
+        return false;
+    }
 
     // A medium with a speed keeps it for every content it gets.
     virtual bool HasSpeed() const { return false; }

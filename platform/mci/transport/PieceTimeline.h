@@ -3,9 +3,14 @@
 // of a drive, a MIDI file): a play that reaches the end of a piece goes on
 // in the next one, and ends only at its stop or at the end of the last.
 // Audio has no picture to show: standing still anywhere is immediate.
+// A piece may come with a way to open its pipeline in place of the
+// pipeline: then it is opened when the play reaches it, and closed when the
+// play has left it, so that a disc of a hundred files holds at most the
+// pipelines of the piece that plays and of the next one.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +26,9 @@ public:
         std::int64_t start = 0;   // ns on the timeline
         std::int64_t length = 0;  // ns
         std::int64_t source = 0;  // ns into the pipeline's stream where the piece begins
+        // Opens the piece's pipeline, prerolled; when set, `pipeline` may
+        // be empty until the piece is needed.
+        std::function<MCIERROR(std::unique_ptr<AudioPipeline>&)> open;
     };
 
     PieceTimeline();
@@ -45,6 +53,12 @@ private:
     // Plays the current piece from `start` (on the timeline) to the stop,
     // or to the piece's end when the stop lies beyond it.
     bool Launch(std::int64_t start);
+    // The pipeline of piece `i`, opened if it has to be; false when it
+    // cannot be.
+    bool Ensure(std::size_t i);
+    // Closes the pipelines that can be opened again, but those of the
+    // current piece and the next.
+    void KeepCurrentAndNext();
 
     std::vector<Piece> pieces_;
     std::size_t current_ = 0;  // the piece that plays, or played last

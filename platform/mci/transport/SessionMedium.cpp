@@ -51,6 +51,7 @@ Medium::Events SessionMedium::Drain() {
     Events out;
     out.ended = ev.eos;
     out.failed = ev.error;
+    out.outputLost = ev.outputLost;
     return out;
 }
 
@@ -75,5 +76,35 @@ bool SessionMedium::SetSpeed(double rate) {
     if (!session_ || !changed) return false;
     return !session_->SetRate(rate);
 }
+
+}  // namespace mci
+
+namespace mci {
+
+namespace {
+
+MediaSession::Stream StreamOf(Medium::Track kind) {
+    return kind == Medium::Track::Audio ? MediaSession::Stream::Audio : MediaSession::Stream::Text;
+}
+
+}  // namespace
+
+int SessionMedium::TrackCount(Track kind) const { return session_ ? session_->StreamCount(StreamOf(kind)) : 0; }
+
+int SessionMedium::CurrentTrack(Track kind) const { return session_ ? session_->CurrentStream(StreamOf(kind)) : -1; }
+
+bool SessionMedium::SelectTrack(Track kind, int index) {
+    return session_ && session_->SelectStream(StreamOf(kind), index);
+}
+
+std::string SessionMedium::TrackLanguage(Track kind, int index) const {
+    return session_ ? session_->StreamTag(StreamOf(kind), index, GST_TAG_LANGUAGE_CODE) : std::string();
+}
+
+std::string SessionMedium::TrackTitle(Track kind, int index) const {
+    return session_ ? session_->StreamTag(StreamOf(kind), index, GST_TAG_TITLE) : std::string();
+}
+
+bool SessionMedium::SetSubtitleFile(const std::string& path) { return session_ && session_->SetSubtitleFile(path); }
 
 }  // namespace mci

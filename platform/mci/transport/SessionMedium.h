@@ -32,11 +32,18 @@ public:
     bool Settled() const override;
     Events Drain() override;
     void Drop() override;
+    bool UseNullOutput() override { return session_ && session_->UseNullOutput(); }
     bool HasVolume() const override { return true; }
     bool SetVolume(double level, bool mute) override;
     bool HasSpeed() const override { return true; }
     bool CanSeek() const override { return !session_ || !session_->Live(); }
     int Buffering() const override { return session_ ? session_->BufferingPercent() : -1; }
+    int TrackCount(Track kind) const override;
+    int CurrentTrack(Track kind) const override;
+    bool SelectTrack(Track kind, int index) override;
+    std::string TrackLanguage(Track kind, int index) const override;
+    std::string TrackTitle(Track kind, int index) const override;
+    bool SetSubtitleFile(const std::string& path) override;
     bool SetSpeed(double rate) override;
 
 private:

@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/mci/DeviceConstants.h"
 #include "platform/mci/Service.h"
@@ -141,6 +142,7 @@ void TransportCore::DropMedium() {
     reseek_ = false;
     seeking_ = false;
     failed_ = false;
+    failure_ = 0;
 }
 
 void TransportCore::MediumReloaded() {
@@ -158,6 +160,10 @@ void TransportCore::ReseekBeforePlay() {
 }
 
 void TransportCore::HoldPaused() { mode_ = Mode::Paused; }
+
+void TransportCore::PausedAt(std::int64_t ns) {
+    if (mode_ == Mode::Paused && !reseek_) position_ = std::clamp<std::int64_t>(ns, 0, LengthNs());
+}
 
 void TransportCore::BeginSettling(DWORD flags, DWORD_PTR callback) {
     seeking_ = true;
@@ -212,15 +218,24 @@ MCIERROR TransportCore::WaitForEnd(std::int64_t from) {
         notifier_.Fail();
         return MCIERR_HARDWARE;
     }
-    return failed_ ? MCIERR_HARDWARE : 0;
+    return failed_ ? failure_ : 0;
 }
 
 // --- The engine's events ---
 
 void TransportCore::Pump(bool direct) {
     const Medium::Events ev = medium_.Drain();
+    if (ev.failed && !failed_ && ev.outputLost &&
+        GetServiceSettings().audioFallback == ServiceSettings::AudioFallback::Null && PlayOnWithoutSound()) {
+        AfterPump(direct);
+        return;
+    }
     if (ev.failed && !failed_) {
         failed_ = true;
+        // The sound output going away is said as such: the file is fine,
+        // and a reopen finds the output that answers then.
+        failure_ = ev.outputLost ? MCIERR_WAVE_OUTPUTUNAVAILABLE : MCIERR_HARDWARE;
+        if (ev.outputLost) DebugLog("the system's sound output went away during the play");
         Halt();
         seeking_ = false;
         notifier_.Fail();
@@ -241,6 +256,24 @@ void TransportCore::Pump(bool direct) {
     AfterPump(direct);
 }
 
+bool TransportCore::PlayOnWithoutSound() {
+    const bool playing = mode_ == Mode::Playing;
+    // The lost output was the pipeline's clock: what the medium says of
+    // its position stopped with it. The play has gone on since it started.
+    std::int64_t at = position_;
+    if (playing) {
+        const auto since = std::chrono::steady_clock::now() - playingSince_;
+        at = std::clamp<std::int64_t>(position_ + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count(),
+                                      0, playStop_ >= 0 ? playStop_ : LengthNs());
+    }
+    if (!medium_.UseNullOutput()) return false;
+    DebugLog("the system's sound output went away: playing on without sound from " + std::to_string(at / 1000000) +
+             " ms");
+    position_ = at;
+    if (playing) return medium_.Play(at, playStop_, true);
+    return medium_.MoveTo(at);
+}
+
 // --- Commands ---
 
 MCIERROR TransportCore::Command(UINT command, DWORD flags, void* params) {
@@ -255,11 +288,13 @@ MCIERROR TransportCore::Command(UINT command, DWORD flags, void* params) {
         return Set(flags, static_cast<MCI_SET_PARMS*>(params));
     case MCI_SETAUDIO:
         return SetAudio(flags, static_cast<MCI_DGV_SETAUDIO_PARMS*>(params));
+    case MCI_INFO:
+        return Info(flags, static_cast<MCI_DGV_INFO_PARMS*>(params));
     default:
         break;
     }
     // The engine broke under the device: only status, set and close still work.
-    if (failed_ && IsTransport(command)) return MCIERR_HARDWARE;
+    if (failed_ && IsTransport(command)) return failure_;
     switch (command) {
     case MCI_PLAY:
         return Play(flags, static_cast<MCI_PLAY_PARMS*>(params));
@@ -341,6 +376,7 @@ MCIERROR TransportCore::Play(DWORD flags, MCI_PLAY_PARMS* p) {
         return MCIERR_HARDWARE;
     }
     mode_ = Mode::Playing;
+    playingSince_ = std::chrono::steady_clock::now();
     StartedPlaying();
     return (flags & MCI_WAIT) ? WaitForEnd(startNs) : 0;
 }
@@ -425,6 +461,7 @@ MCIERROR TransportCore::Resume(DWORD flags, void* p) {
                 return MCIERR_HARDWARE;
             }
             mode_ = Mode::Playing;
+            playingSince_ = std::chrono::steady_clock::now();
             StartedPlaying();
         }
     }
@@ -474,6 +511,18 @@ MCIERROR TransportCore::Status(DWORD flags, MCI_STATUS_PARMS* p) {
         case MCI_STATUS_TIME_FORMAT:
             answer = timeFormat_;
             break;
+        case MCI_DGV_STATUS_AUDIO_TRACKS:
+            answer = static_cast<DWORD>(medium_.TrackCount(Medium::Track::Audio));
+            break;
+        case MCI_DGV_STATUS_TEXT_TRACKS:
+            answer = static_cast<DWORD>(medium_.TrackCount(Medium::Track::Text));
+            break;
+        case MCI_DGV_STATUS_AUDIO_TRACK:
+            answer = static_cast<DWORD>(medium_.CurrentTrack(Medium::Track::Audio) + 1);
+            break;
+        case MCI_DGV_STATUS_TEXT_TRACK:
+            answer = static_cast<DWORD>(medium_.CurrentTrack(Medium::Track::Text) + 1);
+            break;
         case MCI_DGV_STATUS_BUFFERED:
             answer = medium_.Buffering() >= 0 ? static_cast<DWORD>(medium_.Buffering()) : 100u;
             break;
@@ -514,19 +563,33 @@ MCIERROR TransportCore::GetDevCaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p) {
 MCIERROR TransportCore::SetDoor(bool) { return MCIERR_UNSUPPORTED_FUNCTION; }
 
 MCIERROR TransportCore::Set(DWORD flags, MCI_SET_PARMS* p) {
+    constexpr DWORD kMediaItems = MCI_DGV_SET_SPEED | MCI_DGV_SET_AUDIO_TRACK | MCI_DGV_SET_TEXT_TRACK |
+                                  MCI_DGV_SET_TEXT_FILE;
     if (!OnlyFlags(flags, MCI_SET_TIME_FORMAT | MCI_SET_DOOR_OPEN | kSetDoorClosed | MCI_SET_AUDIO | MCI_SET_ON |
-                              MCI_SET_OFF | MCI_DGV_SET_SPEED))
+                              MCI_SET_OFF | kMediaItems))
         return MCIERR_UNSUPPORTED_FLAG;
     const DWORD door = flags & (MCI_SET_DOOR_OPEN | kSetDoorClosed);
     if (door == (MCI_SET_DOOR_OPEN | kSetDoorClosed)) return MCIERR_FLAGS_NOT_COMPATIBLE;
-    if (!door && !(flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO | MCI_DGV_SET_SPEED))) return MCIERR_MISSING_PARAMETER;
-    if (!p && (flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO | MCI_DGV_SET_SPEED | MCI_NOTIFY)))
+    if (!door && !(flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO | kMediaItems))) return MCIERR_MISSING_PARAMETER;
+    if (!p && (flags & (MCI_SET_TIME_FORMAT | MCI_SET_AUDIO | kMediaItems | MCI_NOTIFY)))
         return MCIERR_NULL_PARAMETER_BLOCK;
-    // The speed comes in the larger record of the wave and video devices.
-    const DWORD speed = (flags & MCI_DGV_SET_SPEED) ? static_cast<MCI_DGV_SET_PARMS*>(p)->dwSpeed : speed_;
+    // The speed and the tracks come in the larger record of the wave and
+    // video devices.
+    const auto* media = (flags & kMediaItems) ? static_cast<MCI_DGV_SET_PARMS*>(p) : nullptr;
+    const DWORD speed = (flags & MCI_DGV_SET_SPEED) ? media->dwSpeed : speed_;
     if (flags & MCI_DGV_SET_SPEED) {
         if (!medium_.HasSpeed()) return MCIERR_UNSUPPORTED_FUNCTION;
         if (speed < kMinSpeed || speed > kMaxSpeed) return MCIERR_OUTOFRANGE;
+    }
+    using Track = Medium::Track;
+    if ((flags & MCI_DGV_SET_AUDIO_TRACK) &&
+        (media->dwAudioTrack < 1 || static_cast<int>(media->dwAudioTrack) > medium_.TrackCount(Track::Audio)))
+        return medium_.TrackCount(Track::Audio) > 0 ? MCIERR_OUTOFRANGE : MCIERR_UNSUPPORTED_FUNCTION;
+    if ((flags & MCI_DGV_SET_TEXT_TRACK) && static_cast<int>(media->dwTextTrack) > medium_.TrackCount(Track::Text))
+        return MCIERR_OUTOFRANGE;
+    if ((flags & MCI_DGV_SET_TEXT_FILE) && media->lpstrTextFile && *media->lpstrTextFile) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(media->lpstrTextFile, ec)) return MCIERR_FILE_NOT_FOUND;
     }
     const DWORD onOff = flags & (MCI_SET_ON | MCI_SET_OFF);
     if (flags & MCI_SET_AUDIO) {
@@ -552,6 +615,25 @@ MCIERROR TransportCore::Set(DWORD flags, MCI_SET_PARMS* p) {
         speed_ = speed;
         if (medium_.SetSpeed(speed_ / 1000.0)) ReseekBeforePlay();
     }
+    // A change of tracks moves the stream: a picture the open holds back
+    // goes on first.
+    if (flags & (MCI_DGV_SET_AUDIO_TRACK | MCI_DGV_SET_TEXT_TRACK | MCI_DGV_SET_TEXT_FILE)) BeforeTransport();
+    if (flags & MCI_DGV_SET_TEXT_FILE) {
+        // The content starts again with the file's subtitles, where it was.
+        const std::int64_t at = CurrentNs();
+        const bool wasPlaying = Playing();
+        if (!medium_.SetSubtitleFile(media->lpstrTextFile ? media->lpstrTextFile : "")) return MCIERR_INVALID_FILE;
+        if (wasPlaying) {
+            medium_.Play(at, playStop_, true);
+        } else {
+            StandAt(at);
+            medium_.MoveTo(at);
+        }
+    }
+    if ((flags & MCI_DGV_SET_AUDIO_TRACK) && !medium_.SelectTrack(Track::Audio, static_cast<int>(media->dwAudioTrack) - 1))
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    if ((flags & MCI_DGV_SET_TEXT_TRACK) && !medium_.SelectTrack(Track::Text, static_cast<int>(media->dwTextTrack) - 1))
+        return MCIERR_UNSUPPORTED_FUNCTION;
     notifier_.Immediate(flags, CallbackOf(p));
     return 0;
 }
@@ -575,6 +657,27 @@ MCIERROR TransportCore::SetAudio(DWORD flags, MCI_DGV_SETAUDIO_PARMS* p) {
     if (item) volume_ = p->dwValue;
     if (onOff) muted_ = onOff == MCI_SET_OFF;
     ApplyVolume();
+    notifier_.Immediate(flags, p->dwCallback);
+    return 0;
+}
+
+MCIERROR TransportCore::Info(DWORD flags, MCI_DGV_INFO_PARMS* p) {
+    if (!OnlyFlags(flags, MCI_DGV_INFO_ITEM | MCI_TRACK)) return MCIERR_UNSUPPORTED_FLAG;
+    if (!(flags & MCI_DGV_INFO_ITEM)) return MCIERR_MISSING_PARAMETER;
+    if (!p || !p->lpstrReturn || p->dwRetSize == 0) return MCIERR_NULL_PARAMETER_BLOCK;
+    using Track = Medium::Track;
+    const bool audio = p->dwItem == MCI_DGV_INFO_AUDIO_LANGUAGE || p->dwItem == MCI_DGV_INFO_AUDIO_TITLE;
+    const bool text = p->dwItem == MCI_DGV_INFO_TEXT_LANGUAGE || p->dwItem == MCI_DGV_INFO_TEXT_TITLE;
+    if (!audio && !text) return MCIERR_BAD_CONSTANT;
+    if (!(flags & MCI_TRACK)) return MCIERR_MISSING_PARAMETER;
+    const Track kind = audio ? Track::Audio : Track::Text;
+    const int index = static_cast<int>(p->dwTrack) - 1;
+    if (index < 0 || index >= medium_.TrackCount(kind)) return MCIERR_OUTOFRANGE;
+    const bool language = p->dwItem == MCI_DGV_INFO_AUDIO_LANGUAGE || p->dwItem == MCI_DGV_INFO_TEXT_LANGUAGE;
+    const std::string answer = language ? medium_.TrackLanguage(kind, index) : medium_.TrackTitle(kind, index);
+    const std::size_t n = std::min<std::size_t>(answer.size(), p->dwRetSize - 1);
+    std::copy_n(answer.data(), n, p->lpstrReturn);
+    p->lpstrReturn[n] = '\0';
     notifier_.Immediate(flags, p->dwCallback);
     return 0;
 }

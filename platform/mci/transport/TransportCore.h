@@ -138,6 +138,10 @@ protected:
     void ReseekBeforePlay();
     // A step has moved a device that was playing or paused: it is paused.
     void HoldPaused();
+    // A paused medium turned out to stand at `ns`, past the position read
+    // when it paused (what was on its way out still came): the position
+    // follows it. Nothing unless paused.
+    void PausedAt(std::int64_t ns);
     // A command without MCI_WAIT goes on until the medium settles.
     void BeginSettling(DWORD flags, DWORD_PTR callback);
     // Recording starts at, goes on to, and ends at `ns`.
@@ -154,6 +158,7 @@ protected:
 
     bool Playing() const { return mode_ == Mode::Playing; }
     bool Recording() const { return mode_ == Mode::Recording; }
+    bool Paused() const { return mode_ == Mode::Paused; }
     // Playing or paused.
     bool Running() const { return mode_ == Mode::Playing || mode_ == Mode::Paused; }
     bool Seeking() const { return seeking_; }
@@ -195,10 +200,15 @@ private:
     MCIERROR GetDevCaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p);
     MCIERROR Set(DWORD flags, MCI_SET_PARMS* p);
     MCIERROR SetAudio(DWORD flags, MCI_DGV_SETAUDIO_PARMS* p);
+    MCIERROR Info(DWORD flags, MCI_DGV_INFO_PARMS* p);
     MCIERROR Close(DWORD flags, void* p);
     // Waits for the running play or recording to end; halts it and fails
     // its notice when it outlasts its length.
     MCIERROR WaitForEnd(std::int64_t from);
+    // The system's sound output went away and the service falls back to
+    // the null output: the medium goes on there from where it was, in the
+    // mode it was in. False when it cannot (the device fails then).
+    bool PlayOnWithoutSound();
 
     Medium& medium_;
     const DWORD deviceType_;
@@ -210,6 +220,8 @@ private:
     bool reseek_ = false;         // pending seek: the medium stands elsewhere, or holds stale output
     bool seeking_ = false;        // a seek without MCI_WAIT still settling
     bool failed_ = false;         // the engine failed under the device
+    MCIERROR failure_ = 0;        // what transport commands answer since
+    std::chrono::steady_clock::time_point playingSince_{};  // when the play from position_ began
     // Units of the sample and frame formats.
     int rate_ = 0, bytesPerFrame_ = 0, fpsN_ = 0, fpsD_ = 1;
     DWORD volume_ = 1000;         // 0 .. 1000, MCI_DGV_SETAUDIO_VOLUME
