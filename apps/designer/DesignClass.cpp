@@ -115,7 +115,8 @@ std::vector<std::string> MethodNames(const vcl::TComponent& form) {
     return out;
 }
 
-vcl::TComponent* ReadFormForDesign(const std::string& text) {
+vcl::TComponent* ReadFormForDesign(const std::string& text,
+                                   std::function<void(vcl::TObject&, const vcl::TPropInfo&, const std::string&)> unknown) {
     // A light pass over the lines: the class of each open object, and the
     // events with the methods they name. The reader itself checks the rest.
     // Lines are looked at in place: the lines that matter here are short,
@@ -155,7 +156,10 @@ vcl::TComponent* ReadFormForDesign(const std::string& text) {
             }
         }
     }
-    return vcl::ReadFormText(text, nullptr, vcl::TReadOptions{true});
+    vcl::TReadOptions options;
+    options.designing = true;
+    options.unknownComponent = std::move(unknown);
+    return vcl::ReadFormText(text, nullptr, options);
 }
 
 std::string TextFollowingName(vcl::TForm& form) {

@@ -6,6 +6,8 @@
 // reads and writes as it would with the real class.
 #pragma once
 
+#include <functional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 
 namespace vcl {
 class TClassInfo;
+class TObject;
 struct TPropInfo;
 }  // namespace vcl
 
@@ -51,7 +54,10 @@ std::vector<std::string> MethodNames(const vcl::TComponent& form);
 std::string TextFollowingName(vcl::TForm& form);
 
 // Reads a form file for designing: its root class is made up when nobody
-// registered it, and gets every method the file's events name.
-vcl::TComponent* ReadFormForDesign(const std::string& text);
+// registered it, and gets every method the file's events name. `unknown`,
+// when given, is asked for a referenced component the text does not hold
+// (vcl::TReadOptions::unknownComponent).
+vcl::TComponent* ReadFormForDesign(const std::string& text,
+                                   std::function<void(vcl::TObject&, const vcl::TPropInfo&, const std::string&)> unknown = {});
 
 }  // namespace designer

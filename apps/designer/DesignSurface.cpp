@@ -47,6 +47,7 @@ TDesignSurface::~TDesignSurface() {
     if (grid_) win::RemovePaintOverlay(grid_);
     for (win::HWND h : band_) win::DestroyWindow(h);
     Detach();
+    if (host_ && win::IsWindow(host_)) win::DestroyWindow(host_);
 }
 
 void TDesignSurface::Detach() {
@@ -66,7 +67,32 @@ void TDesignSurface::Detach() {
 
 // The form lies on the surface where its Left and Top put it on a
 // screen; placing its window anywhere else would move the form.
-vcl::TPoint TDesignSurface::FormOrigin() const { return vcl::TPoint{design_.Form().GetLeft(), design_.Form().GetTop()}; }
+vcl::TPoint TDesignSurface::FormOrigin() const { return vcl::TPoint{kFrame, kFrame + kTitle}; }
+
+vcl::TRect TDesignSurface::Extent(int margin) const {
+    const vcl::TForm& form = design_.Form();
+    return vcl::TRect{0, 0, kFrame + form.GetWidth() + kFrame + margin, kFrame + kTitle + form.GetHeight() + kFrame + margin};
+}
+
+namespace {
+
+// The form's frame as a window manager draws it, its top-left corner at
+// `at` of the DC: a raised border and the title bar with the caption.
+void PaintFrame(const win::DC& dc, win::POINT at, int width, int height, const std::string& caption) {
+    const int k = TDesignSurface::kFrame, t = TDesignSurface::kTitle;
+    const win::RECT f{at.x, at.y, at.x + k + width + k, at.y + k + t + height + k};
+    win::FillRect(dc, f, 0xD4D0C8);
+    win::FillRect(dc, win::RECT{f.left, f.top, f.right, f.top + 1}, 0xFFFFFF);
+    win::FillRect(dc, win::RECT{f.left, f.top, f.left + 1, f.bottom}, 0xFFFFFF);
+    win::FillRect(dc, win::RECT{f.left, f.bottom - 1, f.right, f.bottom}, 0x404040);
+    win::FillRect(dc, win::RECT{f.right - 1, f.top, f.right, f.bottom}, 0x404040);
+    const win::RECT title{f.left + k, f.top + k, f.right - k, f.top + k + t - 2};
+    win::FillRect(dc, title, 0x803C1E);  // deep blue
+    win::DrawText(dc, caption, win::RECT{title.left + 6, title.top, title.right - 4, title.bottom},
+                  win::DT_LEFT | win::DT_VCENTER | win::DT_SINGLELINE, 0xFFFFFF, 12);
+}
+
+}  // namespace
 
 void TDesignSurface::Attach() {
     vcl::TForm& form = design_.Form();
@@ -76,7 +102,35 @@ void TDesignSurface::Attach() {
     Detach();
     if (grid_) win::RemovePaintOverlay(grid_);
     attached_ = h;
-    win::SetParent(h, GetHandle());
+    // The form's window lies in a window of its own where its Left and
+    // Top put it (a window anywhere else would move the form), that
+    // window placed so that the form's client area comes inside the frame
+    // drawn round it. It draws the frame where it covers it.
+    if (!host_ || !win::IsWindow(host_)) {
+        win::CreateParams p;
+        p.parent = GetHandle();
+        p.className = "TDesignFormHost";
+        p.proc = [this](win::HWND hw, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
+            if (msg == win::WM_PAINT) {
+                win::PAINTSTRUCT ps;
+                const win::DC dc = win::BeginPaint(hw, &ps);
+                win::RECT c{};
+                win::GetClientRect(hw, &c);
+                win::FillRect(dc, c, 0x808080);
+                const vcl::TForm& f = design_.Form();
+                PaintFrame(dc, win::POINT{f.GetLeft() - kFrame, f.GetTop() - kFrame - kTitle}, f.GetWidth(),
+                           f.GetHeight(), f.GetCaption());
+                win::EndPaint(hw, &ps);
+                return 0;
+            }
+            if (IsPointer(msg)) return 0;
+            return win::DefWindowProc(hw, msg, wp, lp);
+        };
+        host_ = win::CreateWindowEx(p);
+        win::ShowWindow(host_, true);
+    }
+    PlaceHost();
+    win::SetParent(h, host_);
     win::MoveWindow(h, form.GetLeft(), form.GetTop(), form.GetWidth(), form.GetHeight());
     win::ShowWindow(h, true);
     // The grid on the form's own face, under its controls.
@@ -97,9 +151,13 @@ void TDesignSurface::Subclass(win::HWND hwnd) {
         std::none_of(icons_.begin(), icons_.end(), [&](const auto& i) { return i.first == hwnd; })) {
         win::WNDPROC old = win::SetWindowProc(hwnd, [this, hwnd](win::HWND h, win::UINT msg, win::WPARAM wp,
                                                                  win::LPARAM lp) -> win::LRESULT {
+            if (msg == win::WM_MOUSEWHEEL) {
+                // The wheel over the form scrolls the area it lies in.
+                if (GetParent()) win::SendMessage(GetParent()->GetHandle(), msg, wp, lp);
+                return 0;
+            }
             if (IsPointer(msg)) {
-                if (msg != win::WM_CONTEXTMENU && msg != win::WM_MOUSEWHEEL)
-                    Pointer(h, msg, wp, ToForm(h, attached_, lp), -1);
+                if (msg != win::WM_CONTEXTMENU) Pointer(h, msg, wp, ToForm(h, attached_, lp), -1);
                 return 0;
             }
             if (msg == win::WM_SETFOCUS) {
@@ -119,7 +177,19 @@ void TDesignSurface::Subclass(win::HWND hwnd) {
 void TDesignSurface::Refresh(bool structure) {
     Attach();
     vcl::TForm& form = design_.Form();
+    PlaceHost();
     win::MoveWindow(attached_, form.GetLeft(), form.GetTop(), form.GetWidth(), form.GetHeight());
+    // The frame and title follow the form's size and caption: the old
+    // frame's area and the new one's.
+    const vcl::TRect frame = FrameRect();
+    if (frame != frame_ || form.GetCaption() != title_) {
+        const win::RECT both{std::min(frame.Left, frame_.Left), std::min(frame.Top, frame_.Top),
+                             std::max(frame.Right, frame_.Right), std::max(frame.Bottom, frame_.Bottom)};
+        if (HandleAllocated()) win::InvalidateRect(GetHandle(), &both);
+        if (host_) win::InvalidateRect(host_, nullptr);
+        frame_ = frame;
+        title_ = form.GetCaption();
+    }
     ShowIcons();
     ShowHandles(structure);
     Subclass(attached_);
@@ -130,9 +200,9 @@ void TDesignSurface::ClearHandles() {
     handles_.clear();
 }
 
-win::HWND TDesignSurface::MakeMark(int index, vcl::TRect r) {
+win::HWND TDesignSurface::MakeMark(int index, vcl::TRect r, win::HWND parent) {
     win::CreateParams p;
-    p.parent = attached_;
+    p.parent = parent;
     p.x = r.Left;
     p.y = r.Top;
     p.width = r.Right - r.Left;
@@ -163,17 +233,28 @@ void TDesignSurface::ShowHandles(bool anew) {
     // The marks wanted: grab handles round one control, grey corners on
     // each of several.
     std::vector<vcl::TRect> marks;
+    std::vector<int> indices;
     bool grab = false;
+    bool onForm = false;  // the form's own handles, on this control
     const auto& sel = design_.Selection();
-    if (vcl::TControl* one = design_.SingleControl(); one && one != &design_.Form()) {
+    vcl::TControl* one = design_.SingleControl();
+    if (one) {
         grab = true;
-        const vcl::TRect b = design_.BoundsOnForm(*one);
+        onForm = one == &design_.Form();
+        const vcl::TPoint o = FormOrigin();
+        // The form's handles lie on the middle of its frame's edges.
+        const vcl::TRect b = onForm ? vcl::TRect{o.x, o.y, o.x + design_.Form().GetWidth() + kFrame / 2,
+                                                 o.y + design_.Form().GetHeight() + kFrame / 2}
+                                    : design_.BoundsOnForm(*one);
         const int xs[3] = {b.Left - kHandle / 2, (b.Left + b.Right) / 2 - kHandle / 2, b.Right - kHandle / 2};
         const int ys[3] = {b.Top - kHandle / 2, (b.Top + b.Bottom) / 2 - kHandle / 2, b.Bottom - kHandle / 2};
         const int at[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
         for (int i = 0; i < 8; ++i) {
+            // The form's top and left stay where they are.
+            if (onForm && (i < 3 || i > 5)) continue;
             const int x = xs[at[i][0]], y = ys[at[i][1]];
             marks.push_back(vcl::TRect{x, y, x + kHandle, y + kHandle});
+            indices.push_back(i);
         }
     } else if (sel.size() > 1) {
         for (vcl::TComponent* c : sel) {
@@ -182,13 +263,15 @@ void TDesignSurface::ShowHandles(bool anew) {
             const vcl::TRect b = design_.BoundsOnForm(*control);
             for (vcl::TPoint p : {vcl::TPoint{b.Left, b.Top}, vcl::TPoint{b.Right - kHandle, b.Top},
                                   vcl::TPoint{b.Left, b.Bottom - kHandle},
-                                  vcl::TPoint{b.Right - kHandle, b.Bottom - kHandle}})
+                                  vcl::TPoint{b.Right - kHandle, b.Bottom - kHandle}}) {
                 marks.push_back(vcl::TRect{p.x, p.y, p.x + kHandle, p.y + kHandle});
+                indices.push_back(-1);
+            }
         }
     }
     // While the same marks follow a drag they move: the handle that holds
     // the pointer is never destroyed under it.
-    const bool same = !anew && grab == grabMarks_ && marks.size() == handles_.size() &&
+    const bool same = !anew && grab == grabMarks_ && onForm == formMarks_ && marks.size() == handles_.size() &&
                       std::all_of(handles_.begin(), handles_.end(), [](win::HWND h) { return win::IsWindow(h); });
     if (same) {
         for (std::size_t i = 0; i < marks.size(); ++i)
@@ -197,7 +280,9 @@ void TDesignSurface::ShowHandles(bool anew) {
     }
     ClearHandles();
     grabMarks_ = grab;
-    for (std::size_t i = 0; i < marks.size(); ++i) handles_.push_back(MakeMark(grab ? static_cast<int>(i) : -1, marks[i]));
+    formMarks_ = onForm;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        handles_.push_back(MakeMark(indices[i], marks[i], onForm ? GetHandle() : attached_));
 }
 
 vcl::TPoint TDesignSurface::IconPlace(std::size_t index, const vcl::TComponent& c) const {
@@ -296,7 +381,7 @@ void TDesignSurface::ShowBand(vcl::TRect r) {
                                  {r.Left, r.Bottom - 1, r.Right, r.Bottom},
                                  {r.Left, r.Top, r.Left + 1, r.Bottom},
                                  {r.Right - 1, r.Top, r.Right, r.Bottom}};
-    for (const vcl::TRect& s : sides) band_.push_back(MakeMark(-1, s));
+    for (const vcl::TRect& s : sides) band_.push_back(MakeMark(-1, s, attached_));
 }
 
 void TDesignSurface::DropAt(const std::string& className, win::HWND from, vcl::TPoint at) {
@@ -425,6 +510,10 @@ void TDesignSurface::KeyDown(win::WORD& key, vcl::TShiftState shift) {
             else Paste();
             key = 0;
             return;
+        case win::VK_TAB:
+            design_.SelectNext(shift.Contains(vcl::ssShift));
+            key = 0;
+            return;
         case win::VK_ESCAPE:
             pending_.clear();
             if (vcl::TControl* one = design_.SingleControl(); one && one->GetParent()) design_.Select(one->GetParent());
@@ -432,9 +521,9 @@ void TDesignSurface::KeyDown(win::WORD& key, vcl::TShiftState shift) {
             return;
         default: return vcl::TCustomControl::KeyDown(key, shift);
     }
-    if (shift.Contains(vcl::ssShift))
-        design_.ResizeSelection(dx, dy);
-    else
+    if (shift.Contains(vcl::ssShift)) {
+        if (const std::string why = design_.ResizeSelection(dx, dy); !why.empty() && Failed) Failed(why);
+    } else
         design_.MoveSelection(dx, dy, !shift.Contains(vcl::ssCtrl));
     key = 0;
 }
@@ -454,7 +543,11 @@ void TDesignSurface::Cut() {
 void TDesignSurface::Paste() {
     if (!win::ClipboardHasText()) return;
     try {
-        design_.Paste(win::GetClipboardText());
+        const std::vector<std::string> missing = design_.Paste(win::GetClipboardText());
+        std::string names;
+        for (const std::string& n : missing) names += (names.empty() ? "" : ", ") + n;
+        if (!missing.empty() && Failed)
+            Failed("Pasted; what referred to " + names + " is left empty: the form has no such component to refer to");
     } catch (const std::exception& e) {
         if (Failed) Failed("Cannot paste: " + vcl::ExceptionText(e));
     }
@@ -462,15 +555,31 @@ void TDesignSurface::Paste() {
 
 void TDesignSurface::Dispatch(vcl::TMessage& m) {
     if (m.Msg == win::WM_GETDLGCODE) {
-        m.Result = win::DLGC_WANTARROWS;
+        m.Result = win::DLGC_WANTARROWS | win::DLGC_WANTTAB;
         return;
     }
     vcl::TCustomControl::Dispatch(m);
 }
 
+void TDesignSurface::PlaceHost() {
+    const vcl::TForm& form = design_.Form();
+    const vcl::TPoint o = FormOrigin();
+    const int left = std::max(0, form.GetLeft()), top = std::max(0, form.GetTop());
+    win::MoveWindow(host_, o.x - left, o.y - top, left + form.GetWidth(), top + form.GetHeight());
+}
+
+vcl::TRect TDesignSurface::FrameRect() const {
+    const vcl::TPoint o = FormOrigin();
+    const vcl::TForm& form = design_.Form();
+    return vcl::TRect{o.x - kFrame, o.y - kFrame - kTitle, o.x + form.GetWidth() + kFrame, o.y + form.GetHeight() + kFrame};
+}
+
 void TDesignSurface::Paint() {
-    Canvas().Brush().SetColor(GetColor());
-    Canvas().FillRect(ClientRect());
+    vcl::TCanvas& c = Canvas();
+    c.Brush().SetColor(GetColor());
+    c.FillRect(ClientRect());
+    const vcl::TForm& f = design_.Form();
+    PaintFrame(c.GetHandle(), win::POINT{0, 0}, f.GetWidth(), f.GetHeight(), f.GetCaption());
 }
 
 }  // namespace designer

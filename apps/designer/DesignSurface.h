@@ -3,7 +3,8 @@
 // the model) and takes every pointer message of the form and its controls
 // for the designer, so that the form's controls never see them. It draws
 // the grid on the form, eight grab handles around a single selection and
-// a frame round each of several, and the rubber band (dragged on the
+// a frame round each of several, the form's own frame and title with
+// handles on its right and bottom edges, and the rubber band (dragged on the
 // form's empty face, or with Ctrl on a panel's, it selects what it
 // touches there); its keys move, resize and delete the selection, and
 // Ctrl+X / Ctrl+C / Ctrl+V cut, copy and paste it through the form file's
@@ -49,10 +50,19 @@ public:
     // along its top from the right: a click selects one, a drag moves it.
     const std::vector<std::pair<win::HWND, vcl::TComponent*>>& Icons() const { return icons_; }
     // The handle windows shown, in the order top-left, top, top-right,
-    // right, bottom-right, bottom, bottom-left, left (for tests).
+    // right, bottom-right, bottom, bottom-left, left (for tests); the form
+    // alone selected has the right, bottom-right and bottom ones, on its
+    // frame.
     const std::vector<win::HWND>& Handles() const { return handles_; }
-    // Where the form's client area lies on this control.
+    // The frame drawn round the form as a window manager draws it at run
+    // time: a border and a title bar with the form's caption.
+    static constexpr int kFrame = 4;
+    static constexpr int kTitle = 20;
+    // Where the form's client area lies on this control: inside the frame.
     vcl::TPoint FormOrigin() const;
+    // This control's bounds in the form area, unscrolled: the frame and
+    // the form, `margin` round them on the right and below.
+    vcl::TRect Extent(int margin) const;
 
     // The selection to the clipboard as form-file text (Cut deletes it
     // then, as one edit); the clipboard's objects onto the form.
@@ -75,7 +85,7 @@ private:
     void ShowIcons();
     vcl::TPoint IconPlace(std::size_t index, const vcl::TComponent& c) const;
     void ClearHandles();
-    win::HWND MakeMark(int index, vcl::TRect r);
+    win::HWND MakeMark(int index, vcl::TRect r, win::HWND parent);
     void ShowBand(vcl::TRect r);
     // Pointer messages from any window of the form (or a handle), in form
     // coordinates.
@@ -89,6 +99,12 @@ private:
     std::vector<win::HWND> handles_;         // grab handles or selection frames
     std::vector<win::HWND> band_;            // the rubber band's four sides
     bool grabMarks_ = false;                 // handles_ are grab handles
+    bool formMarks_ = false;                 // and the form's own
+    vcl::TRect FrameRect() const;            // the form's frame, on this control
+    void PlaceHost();
+    win::HWND host_;                         // the window that holds the form's
+    vcl::TRect frame_{};                     // as last drawn
+    std::string title_;
     // Components that are no controls, shown as icons on the form.
     std::vector<std::pair<win::HWND, vcl::TComponent*>> icons_;
     std::uint64_t grid_ = 0;                 // the grid's paint overlay

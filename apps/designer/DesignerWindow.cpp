@@ -18,11 +18,17 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Package.h"
 #include "platform/vcl/Palette.h"
+#include "platform/vcl/ScrollBox.h"
+#include "platform/vcl/Splitter.h"
 
 namespace designer {
 
 namespace {
-constexpr int kInspectorWidth = 260;
+// The inspector and the splitter beside it; the form area starts after.
+constexpr int kInspectorWidth = 256;
+constexpr int kSplitterWidth = 4;
+// The surface's margin round the form, where the form's own handles go.
+constexpr int kMargin = 16;
 }
 
 TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
@@ -74,16 +80,28 @@ TDesignerWindow::TDesignerWindow(vcl::TComponent* owner) : vcl::TForm(owner) {
     status_->SetHeight(18);
     status_->SetAlign(vcl::alBottom);
     status_->SetCaption("");
+    // Small enough for a laptop's screen, with every part still there.
+    Constraints().MinWidth = 480;
+    Constraints().MinHeight = 320;
     inspector_ = new TInspector(this, design_);
     inspector_->SetParent(this);
     inspector_->SetWidth(kInspectorWidth);
     inspector_->SetAlign(vcl::alLeft);
+    split_ = new vcl::TSplitter(this);
+    split_->SetParent(this);
+    split_->SetBounds(kInspectorWidth, 0, kSplitterWidth, 100);
+    split_->SetAlign(vcl::alLeft);
+    split_->SetMinSize(120);
     inspector_->Failed = [this](const std::string& why) { ShowStatus(why); };
     // After an edit in the inspector the keys go back to the form.
     inspector_->Done = [this] { surface_->SetFocus(); };
+    formArea_ = new vcl::TScrollBox(this);
+    formArea_->SetParent(this);
+    formArea_->SetBorderStyle(vcl::bsNone);
+    formArea_->SetColor(vcl::TColor(0x808080));
+    formArea_->SetAlign(vcl::alClient);
     surface_ = new TDesignSurface(this, design_);
-    surface_->SetParent(this);
-    surface_->SetAlign(vcl::alClient);
+    surface_->SetParent(formArea_);
     palette_->OnChoose = [this](const std::string& cls) {
         surface_->SetPending(cls);
         ShowStatus(cls.empty() ? "" : "Click the form to put a " + cls + " there");
@@ -150,12 +168,13 @@ void TDesignerWindow::ShowStatus(const std::string& text) { status_->SetCaption(
 
 void TDesignerWindow::DesignChanged(bool structure) {
     SetCaption(design_.Title());
-    // Room for the whole form beside the inspector.
-    const vcl::TForm& f = design_.Form();
-    const int width = kInspectorWidth + f.GetLeft() + f.GetWidth() + 16;
-    const int height = menuBar_->GetHeight() + palette_->GetHeight() + status_->GetHeight() + f.GetTop() + f.GetHeight() + 16;
-    if (ClientWidth() < width || ClientHeight() < height)
-        SetClientSize(std::max(ClientWidth(), width), std::max(ClientHeight(), height));
+    // The surface holds the whole form and a margin round it; the scroll
+    // box shows what of it fits.
+    const vcl::TRect e = surface_->Extent(kMargin);
+    const int left = e.Left - formArea_->GetHorzPosition(), top = e.Top - formArea_->GetVertPosition();
+    const int width = e.Right - e.Left, height = e.Bottom - e.Top;
+    if (surface_->BoundsRect() != vcl::TRect{left, top, left + width, top + height})
+        surface_->SetBounds(left, top, width, height);
     surface_->Refresh(structure);
     inspector_->Refresh();
 }

@@ -1,5 +1,6 @@
 // The designer's main window: the menu bar and the palette above, the
-// object inspector on the left and the form surface beside it, a status
+// object inspector on the left and the form surface beside it in a scroll
+// box (a splitter between them sets the inspector's width), a status
 // line at the bottom. Its commands are the items of the menu bar, whose
 // shortcuts are the designer's keys: File (Ctrl+N new form, Ctrl+O open,
 // Ctrl+S save, Ctrl+Shift+S save as, Exit), Edit (Ctrl+Z undo, Ctrl+Y
@@ -17,6 +18,8 @@
 namespace vcl {
 class TLabel;
 class TMainMenu;
+class TScrollBox;
+class TSplitter;
 }
 
 namespace designer {
@@ -35,6 +38,10 @@ public:
     TDesignSurface& Surface() { return *surface_; }
     TPaletteBar& Palette() { return *palette_; }
     TInspector& Inspector() { return *inspector_; }
+    // The scroll box round the surface, and the bar between it and the
+    // inspector that sets the inspector's width.
+    vcl::TScrollBox& FormArea() { return *formArea_; }
+    vcl::TSplitter& InspectorSplitter() { return *split_; }
     // The last message shown in the status line.
     std::string Status() const;
     void ShowStatus(const std::string& text);
@@ -72,6 +79,8 @@ private:
     TPaletteBar* palette_ = nullptr;
     TDesignSurface* surface_ = nullptr;
     TInspector* inspector_ = nullptr;
+    vcl::TSplitter* split_ = nullptr;
+    vcl::TScrollBox* formArea_ = nullptr;
     vcl::TLabel* status_ = nullptr;
     vcl::TForm* run_ = nullptr;
     vcl::TMainMenu* menuBar_ = nullptr;

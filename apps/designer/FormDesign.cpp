@@ -110,6 +110,13 @@ void FormDesign::Touch(bool structure) {
 
 namespace {
 
+// The Caption of a component that has one as text.
+const vcl::TPropInfo* CaptionOf(const vcl::TComponent& c) {
+    const vcl::TClassInfo* info = vcl::classes::Of(c);
+    const vcl::TPropInfo* p = info ? info->FindProperty("Caption") : nullptr;
+    return p && p->kind == vcl::TPropKind::String && p->getString && p->setString ? p : nullptr;
+}
+
 int Indent(const std::string& line) { return static_cast<int>(line.find_first_not_of(' ')); }
 
 // The object's name in a line "object Name: TClass" (any indent), or empty.
@@ -147,13 +154,31 @@ std::string FormDesign::SelectionText() {
     return out;
 }
 
-void FormDesign::Paste(const std::string& objects) {
-    if (objects.empty()) return;
-    std::string text = "object " + form_->GetName() + ": " + form_->ClassName() + "\n";
+std::vector<std::string> FormDesign::Paste(const std::string& objects) {
+    if (objects.empty()) return {};
+    // The objects are read into a form of their own, of the form's class
+    // (their events name its methods) under a name no line of the text
+    // has: a reference to the form itself is then one to a component the
+    // text does not hold, found on the form like any other.
+    std::string rootName = "PastedObjects";
+    for (int i = 1; objects.find(rootName) != std::string::npos; ++i) rootName = "PastedObjects" + std::to_string(i);
+    std::string text = "object " + rootName + ": " + form_->ClassName() + "\n";
     std::istringstream in(objects);
     for (std::string l; std::getline(in, l);) text += "  " + l + "\n";
     text += "end\n";
-    std::unique_ptr<vcl::TComponent> pasted(ReadFormForDesign(text));
+    // References to what the text does not hold wait until the objects
+    // are on the form, where they find the form's own components.
+    struct Reference {
+        vcl::TObject* from;
+        const vcl::TPropInfo* prop;
+        vcl::TComponent* to;
+        std::string name;
+    };
+    std::vector<Reference> references;
+    std::unique_ptr<vcl::TComponent> pasted(ReadFormForDesign(
+        text, [&](vcl::TObject& object, const vcl::TPropInfo& prop, const std::string& name) {
+            references.push_back({&object, &prop, nullptr, name});
+        }));
     vcl::TWinControl* container = form_;
     if (auto* one = dynamic_cast<vcl::TWinControl*>(SingleControl());
         one && one != form_ && one->ControlStyle().Contains(vcl::csAcceptsControls))
@@ -161,6 +186,14 @@ void FormDesign::Paste(const std::string& objects) {
     Checkpoint();
     auto* from = dynamic_cast<vcl::TWinControl*>(pasted.get());
     std::vector<vcl::TComponent*> moving(pasted->Components().begin(), pasted->Components().end());
+    // Taking a component from its owner tells the others it is gone, and
+    // they let go of it: the references among the objects are kept here
+    // and set again once everything is on the form.
+    for (vcl::TComponent* c : moving)
+        if (const vcl::TClassInfo* info = vcl::classes::Of(*c))
+            for (const vcl::TPropInfo* p : info->Properties())
+                if (p->kind == vcl::TPropKind::Component && p->getComponent)
+                    if (vcl::TComponent* to = p->getComponent(*c)) references.push_back({c, p, to, {}});
     std::vector<vcl::TComponent*> placed;
     for (vcl::TComponent* c : moving) {
         bool renamed = false;
@@ -188,8 +221,19 @@ void FormDesign::Paste(const std::string& objects) {
             placed.push_back(c);
         }
     }
+    std::vector<std::string> missing;
+    for (Reference& r : references) {
+        if (!r.to) r.to = r.name.find('.') == std::string::npos ? FindNamed(*form_, r.name) : nullptr;
+        if (r.to && !r.prop->accepts(*r.to)) r.to = nullptr;
+        if (!r.to) {
+            if (std::find(missing.begin(), missing.end(), r.name) == missing.end()) missing.push_back(r.name);
+        } else if (r.prop->getComponent(*r.from) != r.to) {
+            r.prop->setComponent(*r.from, r.to);
+        }
+    }
     selection_ = placed.empty() ? std::vector<vcl::TComponent*>{form_} : placed;
     Touch(true);
+    return missing;
 }
 
 FormDesign::State FormDesign::Capture() const {
@@ -248,12 +292,19 @@ vcl::TComponent* FormDesign::Create(const std::string& className, vcl::TPoint at
     vcl::TWinControl* container = ContainerAt(at);
     Checkpoint();
     vcl::TComponent* c = AddComponent(*form_, className, "");
+    if (const vcl::TPropInfo* caption = CaptionOf(*c); caption && caption->getString(*c).empty())
+        caption->setString(*c, c->GetName());
     if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
         control->SetParent(container);
         const vcl::TRect box = BoundsOnForm(*container);
         const vcl::TRect client = container == form_ ? vcl::TRect{} : box;
-        control->SetBounds(Snap(at.x - client.Left, false), Snap(at.y - client.Top, false), control->GetWidth(),
-                           control->GetHeight());
+        // Wholly inside the container: its right and bottom edges at most
+        // the container's (to the grid inside them), never past its left
+        // and top.
+        const int w = control->GetWidth(), h = control->GetHeight();
+        const int left = std::max(0, std::min(at.x - client.Left, container->ClientWidth() - w));
+        const int top = std::max(0, std::min(at.y - client.Top, container->ClientHeight() - h));
+        control->SetBounds(Snap(left, false), Snap(top, false), w, h);
     }
     selection_.assign(1, c);
     Touch(true);
@@ -361,17 +412,43 @@ void FormDesign::MoveSelection(int dx, int dy, bool snap) {
     Touch(false);
 }
 
-void FormDesign::ResizeSelection(int dw, int dh) {
+std::string FormDesign::ResizeSelection(int dw, int dh) {
     Checkpoint();
     bool any = false;
+    std::string why;
     for (vcl::TComponent* c : selection_) {
         auto* control = dynamic_cast<vcl::TControl*>(c);
         if (!control || control == form_) continue;
-        control->SetBounds(control->GetLeft(), control->GetTop(), std::max(1, control->GetWidth() + dw),
-                           std::max(1, control->GetHeight() + dh));
-        any = true;
+        const int w = control->GetWidth(), h = control->GetHeight();
+        control->SetBounds(control->GetLeft(), control->GetTop(), std::max(1, w + dw), std::max(1, h + dh));
+        if (control->GetWidth() != w || control->GetHeight() != h) {
+            any = true;
+        } else if (why.empty()) {
+            // The control took its old size back (its class limits it).
+            const bool across = dw != 0;
+            const bool smaller = (across ? dw : dh) < 0;
+            const char* way = across ? (smaller ? "narrower" : "wider") : (smaller ? "shorter" : "taller");
+            why = control->GetName() + " cannot get " + way + " than " + std::to_string(across ? w : h) +
+                  " pixels: the component keeps that " + (across ? "width" : "height") + " itself";
+        }
     }
     if (any) Touch(false);
+    return why;
+}
+
+void FormDesign::SelectNext(bool back) {
+    std::vector<vcl::TComponent*> order;
+    for (vcl::TComponent* c : form_->Components())
+        if (!c->GetName().empty()) order.push_back(c);
+    if (order.empty()) return Select(form_);
+    const vcl::TComponent* now = selection_.empty() ? nullptr : selection_.front();
+    const auto at = std::find(order.begin(), order.end(), now);
+    std::size_t i = 0;
+    if (at == order.end())
+        i = back ? order.size() - 1 : 0;
+    else
+        i = (static_cast<std::size_t>(at - order.begin()) + (back ? order.size() - 1 : 1)) % order.size();
+    Select(order[i]);
 }
 
 void FormDesign::SetBounds(vcl::TControl& control, vcl::TRect b) {
@@ -430,7 +507,11 @@ void FormDesign::DeleteSelection() {
 
 void FormDesign::SetProperty(vcl::TComponent& c, const std::string& property, const std::string& value) {
     const State before = Capture();
+    const std::string oldName = c.GetName();
+    const vcl::TPropInfo* caption = property == "Name" ? CaptionOf(c) : nullptr;
+    const bool captionFollows = caption && caption->getString(c) == oldName;
     vcl::SetPropertyText(*form_, c, property, value);
+    if (captionFollows && c.GetName() != oldName) caption->setString(c, c.GetName());
     if (&c == form_ && property == "Name") FollowName();
     if (!undo_.empty() && undo_.back().text == before.text) return Touch(property == "Name");
     undo_.push_back(before);

@@ -49,9 +49,11 @@ public:
     std::string Title() const;
 
     // Puts a new component of `className` on the form, named after its
-    // class with the next free number. A control goes into the container
-    // that lies under `at` (form coordinates), placed there on the grid;
-    // it becomes the selection. Raises for an unknown class.
+    // class with the next free number, its Caption (when it has one) that
+    // name. A control goes into the container that lies under `at` (form
+    // coordinates), placed there on the grid and moved in as far as it
+    // takes to lie wholly inside; it becomes the selection. Raises for an
+    // unknown class.
     vcl::TComponent* Create(const std::string& className, vcl::TPoint at);
 
     // The deepest control under `at` (form coordinates; the form itself
@@ -75,8 +77,12 @@ public:
     // Moves the selected controls by (dx, dy); with `snap` the first one
     // lands on the grid in that direction. The form itself never moves.
     void MoveSelection(int dx, int dy, bool snap);
-    // Grows or shrinks the selected controls.
-    void ResizeSelection(int dw, int dh);
+    // Grows or shrinks the selected controls; says why when one kept its
+    // size (empty when all changed).
+    std::string ResizeSelection(int dw, int dh);
+    // Selects the component after the one selected in the form's order
+    // (before it with `back`), round from the last to the first.
+    void SelectNext(bool back);
     // New bounds of one control (parent coordinates).
     void SetBounds(vcl::TControl& control, vcl::TRect bounds);
     // Where the icon of a component that is no control lies on the form
@@ -89,7 +95,8 @@ public:
     void DeleteSelection();
     // Sets a published property from its form-file text (as the inspector
     // does); the component's refusal raises and the old value stays. A
-    // renamed form's class follows its name (PlayerForm: TPlayerForm).
+    // renamed form's class follows its name (PlayerForm: TPlayerForm); a
+    // renamed component whose Caption was its old name gets the new one.
     void SetProperty(vcl::TComponent& c, const std::string& property, const std::string& value);
 
     // The selected components (not the form) as form-file objects, one
@@ -99,8 +106,11 @@ public:
     // Puts the objects of such a text on the form: into the selected
     // container (a panel alone selected) or else onto the form, renamed
     // where a name is taken (and then a grid step further on), and selects
-    // them. Raises for text that is no form objects; nothing is pasted then.
-    void Paste(const std::string& objects);
+    // them. A reference in the text is to an object pasted with it (its
+    // new name following), else to the form's component of that name;
+    // one to neither is left empty, and its name is in the answer. Raises
+    // for text that is no form objects; nothing is pasted then.
+    std::vector<std::string> Paste(const std::string& objects);
 
     // Undo and redo: every edit (create, delete, move, resize, property)
     // first keeps the form as it was; undo brings that back, redo the

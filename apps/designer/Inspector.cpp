@@ -7,9 +7,13 @@
 #include "apps/designer/FormDesign.h"
 #include "apps/designer/StringsDialog.h"
 #include "platform/vcl/Accel.h"
+#include "platform/vcl/Button.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ScrollBar.h"
+#include "platform/vcl/Splitter.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/Text.h"
 #include "platform/win/Window.h"
@@ -47,14 +51,22 @@ std::vector<std::string> LinesOf(vcl::TObject& object, const std::string& name) 
 
 std::string LinesText(std::size_t n) { return "(" + std::to_string(n) + (n == 1 ? " line)" : " lines)"); }
 
-// The components of the form that a reference property can name: the
-// form itself and everything it owns, those whose class fits.
-std::vector<vcl::TComponent*> Candidates(vcl::TForm& form, const vcl::TPropInfo& p) {
+// The components of the form that a reference property of `self` can
+// name: the form itself and everything it owns, those whose class fits,
+// but never `self`.
+std::vector<vcl::TComponent*> Candidates(vcl::TForm& form, const vcl::TPropInfo& p, const vcl::TComponent* self) {
     std::vector<vcl::TComponent*> out;
-    if (p.accepts && p.accepts(form)) out.push_back(&form);
+    if (p.accepts && p.accepts(form) && &form != self) out.push_back(&form);
     for (vcl::TComponent* c : form.Components())
-        if (!c->GetName().empty() && p.accepts && p.accepts(*c)) out.push_back(c);
+        if (!c->GetName().empty() && c != self && p.accepts && p.accepts(*c)) out.push_back(c);
     return out;
+}
+
+// A property that names a file.
+bool IsFileName(const vcl::TPropInfo& p) {
+    const std::string tail = "FileName";
+    return p.kind == vcl::TPropKind::String && p.name.size() >= tail.size() &&
+           p.name.compare(p.name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The tabs' captions: E is the Edit menu's letter.
@@ -62,10 +74,48 @@ const char* TabCaption(bool events) { return events ? "E&vents" : "&Properties";
 
 }  // namespace
 
+namespace {
+constexpr int kSplitWidth = 3;
+constexpr int kBarWidth = 16;
+}  // namespace
+
 TInspector::TInspector(vcl::TComponent* owner, FormDesign& design) : vcl::TCustomControl(owner), design_(design) {
     SetTabStop(false);
+    SetBounds(0, 0, 256, 300);
+    bar_ = new vcl::TScrollBar(this);
+    bar_->SetKind(vcl::sbVertical);
+    bar_->SetTabStop(false);
+    bar_->SetBounds(GetWidth() - kBarWidth, kTabHeight + 2, kBarWidth, 100);
+    bar_->SetParent(this);
+    bar_->SetAlign(vcl::alRight);
+    bar_->OnChange = vcl::TNotifyEvent::FromFunction([this](vcl::TObject*) { SetTopRow(bar_->GetPosition()); });
+    names_ = new vcl::TGraphicControl(this);
+    names_->SetBounds(0, kTabHeight + 2, GetWidth() / 2 - kSplitWidth, 100);
+    names_->SetParent(this);
+    names_->SetAlign(vcl::alLeft);
+    names_->OnMouseDown = vcl::TMouseEvent::FromFunction(
+        [this](vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState, int x, int y) {
+            if (button == vcl::mbLeft) Click(x + names_->GetLeft(), y + names_->GetTop());
+        });
+    split_ = new vcl::TSplitter(this);
+    split_->SetBounds(names_->GetWidth(), kTabHeight + 2, kSplitWidth, 100);
+    split_->SetParent(this);
+    split_->SetAlign(vcl::alLeft);
+    split_->SetMinSize(40);
+    // The rows follow the new column at once.
+    split_->OnMoved = vcl::TNotifyEvent::FromFunction([this](vcl::TObject*) {
+        CloseEditor();
+        Invalidate();
+    });
     EditLines = [this](const std::string& title, std::vector<std::string>& lines) {
         return designer::EditLines(vcl::GetParentForm(this), title, lines);
+    };
+    ChooseFile = [this](const std::string& title, const std::string& current) {
+        vcl::TOpenDialog dialog(vcl::GetParentForm(this));
+        dialog.SetTitle(title);
+        dialog.SetFilter("All files|*");
+        if (!current.empty()) dialog.SetFileName(current);
+        return dialog.Execute() ? dialog.GetFileName() : std::string();
     };
 }
 
@@ -145,6 +195,7 @@ void TInspector::Refresh() {
     shown_ = c;
     if (c) AddRows(*c, "", 0);
     top_ = std::min(top_, std::max(0, static_cast<int>(rows_.size()) - 1));
+    UpdateBar();
     Invalidate();
 }
 
@@ -164,7 +215,7 @@ std::vector<std::string> TInspector::Choices(int row) const {
         case vcl::TPropKind::Enumeration: return r.prop->enumInfo->names;
         case vcl::TPropKind::Component: {
             std::vector<std::string> out{"(none)"};
-            for (vcl::TComponent* c : Candidates(design_.Form(), *r.prop)) out.push_back(c->GetName());
+            for (vcl::TComponent* c : Candidates(design_.Form(), *r.prop, Target())) out.push_back(c->GetName());
             return out;
         }
         default: return {};
@@ -233,11 +284,46 @@ vcl::TRect TInspector::TabRect(bool events) const {
     return events ? vcl::TRect{half, 0, GetWidth(), kTabHeight} : vcl::TRect{0, 0, half, kTabHeight};
 }
 
+vcl::TRect TInspector::AdjustedClientRect() const {
+    vcl::TRect r = ClientRect();
+    r.Top = std::min(r.Bottom, kTabHeight + 2);
+    return r;
+}
+
+int TInspector::ValueLeft() const { return split_->GetLeft() + split_->GetWidth(); }
+
+int TInspector::RowsRight() const { return bar_->GetVisible() ? bar_->GetLeft() : GetWidth(); }
+
+int TInspector::VisibleRows() const { return std::max(1, (GetHeight() - kTabHeight - 2) / kRow); }
+
+void TInspector::UpdateBar() {
+    // The last row may come up to the top: a value's error shows under it.
+    const int rows = static_cast<int>(rows_.size());
+    bar_->SetMax(std::max(0, rows - 1));
+    bar_->SetPageSize(std::min(std::max(1, rows), VisibleRows()));
+    bar_->SetLargeChange(std::max(1, VisibleRows() - 1));
+    bar_->SetSmallChange(1);
+    if (bar_->GetPosition() != top_) bar_->SetPosition(top_);
+}
+
+void TInspector::ChildrenChanged(vcl::TControl* child) {
+    vcl::TCustomControl::ChildrenChanged(child);
+    if (!child || child != names_) return;
+    CloseEditor();
+    Invalidate();
+}
+
+void TInspector::Resize() {
+    vcl::TCustomControl::Resize();
+    if (bar_) UpdateBar();
+}
+
 void TInspector::SetTopRow(int row) {
     row = std::max(0, std::min(row, static_cast<int>(rows_.size()) - 1));
     if (row == top_) return;
     CloseEditor();
     top_ = row;
+    UpdateBar();
     Invalidate();
 }
 
@@ -249,11 +335,16 @@ bool TInspector::DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoin
 
 vcl::TRect TInspector::RowRect(int row) const {
     const int top = kTabHeight + 2 + (row - top_) * kRow;
-    return vcl::TRect{0, top, GetWidth(), top + kRow};
+    return vcl::TRect{0, top, RowsRight(), top + kRow};
 }
 
 void TInspector::CloseEditor() {
     edited_ = -1;
+    if (browse_) {
+        browse_->Hide();
+        retired_.push_back(browse_);
+        browse_ = nullptr;
+    }
     if (editor_) {
         // It may be the editor whose key handler runs now: it is deleted
         // when the next edit starts.
@@ -265,7 +356,7 @@ void TInspector::CloseEditor() {
 
 void TInspector::Edit(int row) {
     CloseEditor();
-    for (vcl::TEdit* e : retired_) delete e;
+    for (vcl::TControl* e : retired_) delete e;
     retired_.clear();
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
     const Row& r = rows_[static_cast<std::size_t>(row)];
@@ -298,7 +389,23 @@ void TInspector::Edit(int row) {
     if (r.opens) return Toggle(row);
     editor_ = new vcl::TEdit(nullptr);
     editor_->SetParent(this);
-    editor_->SetBounds(ValueLeft(), rr.Top, GetWidth() - ValueLeft(), kRow);
+    const bool file = r.prop && IsFileName(*r.prop) && r.member < 0;
+    editor_->SetBounds(ValueLeft(), rr.Top, std::max(8, RowsRight() - ValueLeft() - (file ? kRow : 0)), kRow);
+    if (file) {
+        browse_ = new vcl::TButton(nullptr);
+        browse_->SetParent(this);
+        browse_->SetCaption("...");
+        browse_->SetTabStop(false);
+        browse_->SetBounds(RowsRight() - kRow, rr.Top, kRow, kRow);
+        browse_->OnClick = vcl::TNotifyEvent::FromFunction([this, row](vcl::TObject*) {
+            vcl::TComponent* c = Target();
+            if (!c || !ChooseFile || row != edited_) return;
+            const std::string chosen = ChooseFile(c->GetName() + "." + rows_[static_cast<std::size_t>(row)].name,
+                                                  rows_[static_cast<std::size_t>(row)].value);
+            if (!chosen.empty()) Commit(row, chosen);
+            else if (editor_) editor_->SetFocus();
+        });
+    }
     editor_->SetText(r.value);
     editor_->SelectAll();
     edited_ = row;
@@ -352,25 +459,26 @@ void TInspector::Paint() {
         const vcl::TRect rr = RowRect(i);
         c.Pen().SetColor(vcl::clSilver);
         c.MoveTo(0, rr.Bottom - 1);
-        c.LineTo(GetWidth(), rr.Bottom - 1);
-        c.MoveTo(ValueLeft() - 1, rr.Top);
-        c.LineTo(ValueLeft() - 1, rr.Bottom);
+        c.LineTo(rr.Right, rr.Bottom - 1);
         c.Brush().SetStyle(vcl::bsClear);
-        c.TextRect(vcl::TRect{0, rr.Top, ValueLeft() - 2, rr.Bottom - 1}, 4, rr.Top + 2,
+        c.TextRect(vcl::TRect{0, rr.Top, split_->GetLeft(), rr.Bottom - 1}, 4, rr.Top + 2,
                    (r.opens ? (r.open ? "- " : "+ ") : "  ") + r.label);
-        c.TextRect(vcl::TRect{ValueLeft(), rr.Top, GetWidth(), rr.Bottom - 1}, ValueLeft() + 3, rr.Top + 2, r.value);
+        c.TextRect(vcl::TRect{ValueLeft(), rr.Top, rr.Right, rr.Bottom - 1}, ValueLeft() + 3, rr.Top + 2, r.value);
     }
     if (!error_.empty()) {
         const int top = RowRect(static_cast<int>(rows_.size())).Top + 4;
         c.Font().SetColor(vcl::clMaroon);
-        c.TextRect(vcl::TRect{0, top, GetWidth(), top + 2 * kRow}, 4, top, error_);
+        c.TextRect(vcl::TRect{0, top, RowsRight(), top + 2 * kRow}, 4, top, error_);
         c.Font().SetColor(vcl::clBlack);
     }
 }
 
 void TInspector::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
     vcl::TCustomControl::MouseDown(button, shift, x, y);
-    if (button != vcl::mbLeft) return;
+    if (button == vcl::mbLeft) Click(x, y);
+}
+
+void TInspector::Click(int x, int y) {
     const vcl::TPoint p{x, y};
     for (bool ev : {false, true})
         if (vcl::PtInRect(TabRect(ev), p)) return ShowEvents(ev);

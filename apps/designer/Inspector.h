@@ -8,7 +8,8 @@
 // an owned object (Constraints) opens into its own properties; a list of
 // lines opens the lines' dialog (StringsDialog.h). A value the
 // component refuses shows its error in the inspector and the old value
-// stays.
+// stays. A bar on the right scrolls the rows; a splitter between the
+// columns sets how wide the names are.
 #pragma once
 
 #include <functional>
@@ -19,8 +20,12 @@
 #include "platform/vcl/Controls.h"
 
 namespace vcl {
+class TButton;
 class TEdit;
+class TGraphicControl;
 class TPopupMenu;
+class TScrollBar;
+class TSplitter;
 struct TPropInfo;
 }  // namespace vcl
 
@@ -70,14 +75,29 @@ public:
     // Starts the editor of the row, as a click on its value does.
     void Edit(int row);
     vcl::TRect RowRect(int row) const;
-    // The first row shown; the wheel scrolls by three rows a notch.
+    // The first row shown; the wheel scrolls by three rows a notch, the
+    // bar by a row an arrow and by what shows a page.
     int TopRow() const { return top_; }
     void SetTopRow(int row);
+    // How many whole rows show.
+    int VisibleRows() const;
+    vcl::TScrollBar& ScrollBar() const { return *bar_; }
+    vcl::TSplitter& ColumnSplitter() const { return *split_; }
+    // Where the values' column starts.
+    int ValueLeft() const;
     vcl::TRect TabRect(bool events) const;
+    // Below the tabs: where the columns and the bar lie.
+    vcl::TRect AdjustedClientRect() const override;
 
     // Edits a list of lines (a TStrings property) under a title: true with
     // the new lines for OK. The dialog unless replaced.
     std::function<bool(const std::string& title, std::vector<std::string>& lines)> EditLines;
+
+    // Chooses a file for a file-name row's "..." button (beside its
+    // editor), starting from the name it has: the open dialog unless
+    // replaced; empty when cancelled.
+    std::function<std::string(const std::string& title, const std::string& current)> ChooseFile;
+    vcl::TButton* BrowseButton() const { return browse_; }
 
     std::function<void(const std::string&)> Failed;
     // Told when an edit ended (set or left with Escape).
@@ -94,7 +114,13 @@ private:
     vcl::TComponent* Target() const;
     void AddRows(vcl::TObject& object, const std::string& prefix, int depth);
     void CloseEditor();
-    int ValueLeft() const { return GetWidth() / 2; }
+    // The right end of the rows, left of the bar.
+    int RowsRight() const;
+    void UpdateBar();
+    void Click(int x, int y);
+    void Resize() override;
+    // The names' column resized: every row moves its value.
+    void ChildrenChanged(vcl::TControl* child) override;
 
     FormDesign& design_;
     std::vector<Row> rows_;
@@ -102,8 +128,15 @@ private:
     bool events_ = false;
     std::string error_;
     vcl::TEdit* editor_ = nullptr;
-    std::vector<vcl::TEdit*> retired_;
+    vcl::TButton* browse_ = nullptr;
+    std::vector<vcl::TControl*> retired_;
     vcl::TPopupMenu* menu_ = nullptr;
+    // The names' column (it paints nothing: the inspector draws the rows;
+    // it holds the width the splitter beside it sets), the splitter and
+    // the bar.
+    vcl::TGraphicControl* names_ = nullptr;
+    vcl::TSplitter* split_ = nullptr;
+    vcl::TScrollBar* bar_ = nullptr;
     int edited_ = -1;
     int top_ = 0;
     vcl::TComponent* shown_ = nullptr;  // whose rows are shown (only compared)

@@ -6,6 +6,73 @@
 
 namespace designer {
 
+bool DrawStandardPicture(vcl::TCanvas& c, const std::string& cls, int x, int y) {
+    const vcl::TColor dark(0x404040), face = vcl::clBtnFace, white = vcl::clWhite;
+    auto box = [&](int l, int t, int r, int b, vcl::TColor fill, vcl::TColor edge) {
+        c.Brush().SetStyle(vcl::bsSolid);
+        c.Brush().SetColor(fill);
+        c.Pen().SetColor(edge);
+        c.Rectangle(x + l, y + t, x + r, y + b);
+    };
+    auto line = [&](int x0, int y0, int x1, int y1, vcl::TColor colour) {
+        c.Pen().SetColor(colour);
+        c.MoveTo(x + x0, y + y0);
+        c.LineTo(x + x1, y + y1);
+    };
+    auto raised = [&](int l, int t, int r, int b) {
+        box(l, t, r, b, face, face);
+        line(l, b - 1, l, t, white);
+        line(l, t, r - 1, t, white);
+        line(r - 1, t, r - 1, b - 1, dark);
+        line(r - 1, b - 1, l, b - 1, dark);
+    };
+    if (cls == "TPanel") {
+        raised(1, 4, 21, 18);
+    } else if (cls == "TLabel") {
+        // A capital A.
+        line(5, 18, 11, 3, vcl::clBlack);
+        line(11, 3, 17, 18, vcl::clBlack);
+        line(8, 12, 15, 12, vcl::clBlack);
+    } else if (cls == "TButton") {
+        raised(1, 6, 21, 16);
+        line(7, 11, 15, 11, vcl::clBlack);
+    } else if (cls == "TCheckBox") {
+        box(3, 5, 15, 17, white, dark);
+        line(5, 11, 8, 14, vcl::clBlack);
+        line(8, 14, 13, 7, vcl::clBlack);
+        line(17, 11, 21, 11, dark);
+    } else if (cls == "TEdit") {
+        box(1, 6, 21, 16, white, dark);
+        line(4, 11, 9, 11, vcl::clBlack);
+        line(11, 8, 11, 14, vcl::clBlack);
+    } else if (cls == "TListBox") {
+        box(2, 2, 20, 20, white, dark);
+        box(3, 7, 19, 11, vcl::clNavy, vcl::clNavy);
+        for (int ly : {5, 14, 17}) line(5, ly, 16, ly, dark);
+    } else if (cls == "TTrackBar") {
+        line(2, 12, 20, 12, dark);
+        line(2, 13, 20, 13, white);
+        raised(8, 6, 13, 18);
+        for (int tx : {2, 7, 12, 17}) line(tx + 1, 19, tx + 1, 21, dark);
+    } else if (cls == "TScrollBar") {
+        box(1, 7, 21, 15, vcl::clSilver, dark);
+        raised(1, 7, 7, 15);
+        raised(15, 7, 21, 15);
+        raised(9, 8, 13, 14);
+    } else if (cls == "TTimer") {
+        box(3, 3, 19, 19, white, vcl::clBlack);
+        line(11, 11, 11, 5, vcl::clBlack);
+        line(11, 11, 15, 13, vcl::clMaroon);
+    } else if (cls == "TPopupMenu") {
+        box(3, 2, 19, 20, white, dark);
+        box(4, 8, 18, 12, vcl::clNavy, vcl::clNavy);
+        for (int ly : {5, 15, 17}) line(6, ly, 16, ly, vcl::clBlack);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 TPaletteBar::TPaletteBar(vcl::TComponent* owner) : vcl::TCustomControl(owner) { Reload(); }
 
 void TPaletteBar::Reload() {
@@ -79,7 +146,7 @@ void TPaletteBar::Paint() {
             const vcl::TColor corner = bitmap.Canvas().GetPixel(0, h - 1);
             const int x = (r.Left + r.Right - w) / 2, y = (r.Top + r.Bottom - h) / 2;
             c.BrushCopy(vcl::TRect{x, y, x + w, y + h}, bitmap, vcl::TRect{0, 0, w, h}, corner);
-        } else {
+        } else if (!DrawStandardPicture(c, name, (r.Left + r.Right) / 2 - 11, (r.Top + r.Bottom) / 2 - 11)) {
             const std::string shortName = name.substr(name.size() > 1 && name[0] == 'T' ? 1 : 0, 3);
             c.Brush().SetStyle(vcl::bsClear);
             c.TextOut(r.Left + 3, r.Top + 8, shortName);

@@ -1,7 +1,8 @@
 // The component palette: a strip of tabs, one per palette page that the
 // loaded packages registered, over the buttons of the page shown, each
 // with its class's palette bitmap (its bottom-left pixel's colour drawn
-// transparent) or, without one, the start of the class's name. A click on
+// transparent), a picture drawn for each of the class library's standard
+// controls, or else the start of the class's name. A click on
 // a button chooses its class for the next click on the form; a second
 // click takes the choice back.
 #pragma once
@@ -12,7 +13,15 @@
 
 #include "platform/vcl/Controls.h"
 
+namespace vcl {
+class TCanvas;
+}
+
 namespace designer {
+
+// A picture of a standard control drawn in the 22 x 22 square at (x, y),
+// as its palette button shows it; false for a class it has none of.
+bool DrawStandardPicture(vcl::TCanvas& canvas, const std::string& className, int x, int y);
 
 class TPaletteBar : public vcl::TCustomControl {
 public:

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/vcl/Controls.h"
@@ -381,8 +382,9 @@ struct Fixup {
 
 class Builder {
 public:
-    Builder(TComponent& root, const TClassInfo& rootClass, bool designing)
-        : root_(root), rootClass_(rootClass), designing_(designing) {}
+    Builder(TComponent& root, const TClassInfo& rootClass, bool designing,
+            std::function<void(TObject&, const TPropInfo&, const std::string&)> unknown = {})
+        : root_(root), rootClass_(rootClass), designing_(designing), unknown_(std::move(unknown)) {}
 
     // Reads the root node into the root and everything below it.
     void Run(const Node& rootNode) {
@@ -610,6 +612,10 @@ private:
     void ResolveFixups() {
         for (const Fixup& f : fixups_) {
             TComponent* target = Lookup(f.path);
+            if (!target && unknown_) {
+                unknown_(*f.object, *f.prop, f.path);
+                continue;
+            }
             if (!target) throw EReadError(f.line, f.propertyName, "unknown component '" + f.path + "'");
             if (!f.prop->accepts(*target))
                 throw EReadError(f.line, f.propertyName,
@@ -622,6 +628,7 @@ private:
     TComponent& root_;
     const TClassInfo& rootClass_;
     bool designing_;
+    std::function<void(TObject&, const TPropInfo&, const std::string&)> unknown_;
     std::vector<TComponent*> created_;
     std::vector<std::pair<TComponent*, int>> loaded_;
     std::vector<Fixup> fixups_;
@@ -667,7 +674,7 @@ TComponent* ReadFormText(const std::string& text, TComponent* owner, TReadOption
     if (!info.CanCreate()) throw EReadError(node.line, "", "class " + node.className + " cannot be created");
     TComponent* root = info.Create(owner);
     try {
-        Builder(*root, info, options.designing).Run(node);
+        Builder(*root, info, options.designing, options.unknownComponent).Run(node);
     } catch (...) {
         // Everything the reader built belongs to the root.
         delete root;
@@ -684,7 +691,7 @@ void ReadFormTextInto(const std::string& text, TComponent& root, TReadOptions op
         throw EReadError(node.line, "",
                          "expected the class of the root, " + (actual ? actual->Name() : root.ClassName()) +
                              ", found " + node.className);
-    Builder builder(root, info, options.designing || root.HasState(csDesigning));
+    Builder builder(root, info, options.designing || root.HasState(csDesigning), options.unknownComponent);
     try {
         builder.Run(node);
     } catch (...) {

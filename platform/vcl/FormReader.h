@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/vcl/Exception.h"
@@ -19,6 +20,7 @@ namespace vcl {
 
 class TComponent;
 class TObject;
+struct TPropInfo;
 
 class EReadError : public Exception {
 public:
@@ -59,6 +61,11 @@ struct TReadOptions {
     // The form is read for a designer: every component is in design
     // state before its properties are set.
     bool designing = false;
+    // Handed each reference to a component the file does not hold, once
+    // every object exists (a designer pasting objects sets it later to a
+    // component of its own form): the property stays as it is. Without
+    // this such a file is refused.
+    std::function<void(TObject& object, const TPropInfo& prop, const std::string& name)> unknownComponent;
 };
 
 // Builds a new root of the class the file names, owned by `owner`.

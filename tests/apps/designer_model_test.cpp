@@ -26,12 +26,16 @@
 #include "apps/designer/Standard.h"
 #include "apps/designer/StringsDialog.h"
 #include "platform/vcl/Button.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/FormWriter.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MainMenu.h"
 #include "platform/vcl/Package.h"
+#include "platform/vcl/ScrollBox.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Input.h"
@@ -239,12 +243,14 @@ TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {
     EXPECT_TRUE(D().Modified());
     EXPECT_EQ(window->GetCaption(), "*Form1 - Designer");
 
-    // Inside the panel: a child of the panel, placed in its coordinates.
+    // Inside the panel: a child of the panel, placed in its coordinates;
+    // wider than the panel, it starts at the panel's left edge.
     vcl::TComponent* player = Put("TKorvelMediaPlayer", 24 + 17, 40 + 9);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetName(), "KorvelMediaPlayer1");
     EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetParent(), p);
-    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetLeft(), 16);
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetLeft(), 0);
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetTop(), 8);
     EXPECT_TRUE(player->HasState(vcl::csDesigning));
 
     // A palette button dragged onto the form puts one where it lets go.
@@ -265,7 +271,9 @@ TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {
         Pump();
         auto* dropped = Named("KorvelMediaPlayer2");
         ASSERT_NE(dropped, nullptr) << window->Status();
-        EXPECT_EQ(dropped->GetLeft(), 200);
+        // Let go 200 pixels in, the 253-pixel bar would overhang the
+        // 400-pixel form: it comes in to the grid line inside.
+        EXPECT_EQ(dropped->GetLeft(), 144);
         EXPECT_EQ(dropped->GetTop(), 248);
         EXPECT_EQ(bar.Chosen(), "");
         D().Select(dropped);
@@ -288,7 +296,7 @@ TEST_F(Designer, PaletteAndFormClicksCreateNamedComponentsWhereTheyLand) {
     const std::string text = Slurp(path);
     EXPECT_EQ(text, designer::WriteFormChecked(D().Form()).text);
     EXPECT_NE(text.find("object Form1: TForm1\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  object Panel2: TPanel\n    Left = 296\n    Top = 200\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  object Panel2: TPanel\n    Left = 208\n    Top = 200\n"), std::string::npos) << text;
     ASSERT_TRUE(window->OpenFile(path));
     EXPECT_EQ(D().Text(), text);
 }
@@ -313,10 +321,12 @@ TEST_F(Designer, SelectionByClickShiftAndRubberBandWithHandlesOnOne) {
     // A band from the empty form touches a and c only.
     Drag(4, 4, 30, 200);
     EXPECT_EQ(D().Selection(), (std::vector<vcl::TComponent*>{a, c}));
-    // A click on the empty form selects the form.
+    // A click on the empty form selects the form: its three handles on
+    // its frame's right and bottom edges, outside the form's window.
     Click(390, 290);
     EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{&D().Form()});
-    EXPECT_TRUE(window->Surface().Handles().empty());
+    ASSERT_EQ(window->Surface().Handles().size(), 3u);
+    for (win::HWND h : window->Surface().Handles()) EXPECT_EQ(win::GetParent(h), window->Surface().GetHandle());
 }
 
 // Ctrl+drag from a panel's empty area draws a band inside the panel: it
@@ -463,6 +473,38 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
         EXPECT_NE(in.Error().find("DisplayZoom"), std::string::npos) << in.Error();
         EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("DisplayZoom"))].value, "50");
     }
+    // A file name's "..." button chooses a file, starting from the name
+    // it has; cancelled, the name stays.
+    {
+        std::vector<std::string> asked;
+        std::string answer = "/media/clip one.avi";
+        in.ChooseFile = [&](const std::string& title, const std::string& current) {
+            asked.push_back(title + " from '" + current + "'");
+            return answer;
+        };
+        EXPECT_EQ(in.BrowseButton(), nullptr);
+        in.Edit(in.Find("FileName"));
+        ASSERT_NE(in.BrowseButton(), nullptr);
+        ASSERT_NE(in.Editor(), nullptr);
+        EXPECT_LE(in.Editor()->GetLeft() + in.Editor()->GetWidth(), in.BrowseButton()->GetLeft());
+        in.BrowseButton()->Click();
+        Pump();
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "/media/clip one.avi");
+        answer.clear();
+        in.Edit(in.Find("FileName"));
+        ASSERT_NE(in.BrowseButton(), nullptr);
+        in.BrowseButton()->Click();
+        Pump();
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "/media/clip one.avi");
+        EXPECT_EQ(asked, (std::vector<std::string>{"KorvelMediaPlayer1.FileName from ''",
+                                                   "KorvelMediaPlayer1.FileName from '/media/clip one.avi'"}));
+        Key(win::VK_ESCAPE);
+        // Other strings have no button.
+        in.Edit(in.Find("Hint"));
+        EXPECT_NE(in.Editor(), nullptr);
+        EXPECT_EQ(in.BrowseButton(), nullptr);
+        Key(win::VK_ESCAPE);
+    }
     // A string is typed without quotes.
     EXPECT_TRUE(in.Commit(in.Find("FileName"), "it's.avi")) << in.Error();
     EXPECT_EQ(in.Rows()[static_cast<std::size_t>(in.Find("FileName"))].value, "it's.avi");
@@ -476,6 +518,8 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     const auto displays = in.Choices(in.Find("Display"));
     EXPECT_NE(std::find(displays.begin(), displays.end(), "Panel1"), displays.end());
     EXPECT_EQ(std::find(displays.begin(), displays.end(), "Timer1"), displays.end());
+    EXPECT_EQ(std::find(displays.begin(), displays.end(), "KorvelMediaPlayer1"), displays.end())
+        << "a player shows on another control, never on itself";
     EXPECT_TRUE(in.Commit(in.Find("Display"), "Panel1")) << in.Error();
     // A set opens into its members.
     const int buttons = in.Find("VisibleButtons");
@@ -503,6 +547,79 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos);
     EXPECT_FALSE(in.Commit(in.Find("OnNotify"), "PlayerClick"));
     EXPECT_NE(in.Error().find("another type"), std::string::npos) << in.Error();
+}
+
+// Made small, the window keeps its least size (480 x 320), where the
+// inspector and the form area both have room and the form area's bars
+// reach the whole form.
+TEST_F(Designer, ANarrowWindowKeepsTheInspectorAndTheFormAreaInReach) {
+    const struct {
+        int width, height;
+    } sizes[] = {{760, 520}, {520, 360}, {400, 300}, {320, 240}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        window->SetClientSize(size.width, size.height);
+        Pump();
+        vcl::TControl& area = window->FormArea();
+        EXPECT_GE(window->Inspector().GetWidth(), 120);
+        EXPECT_GE(area.GetWidth(), 120) << window->ClientWidth();
+        EXPECT_LE(area.GetLeft() + area.GetWidth(), window->ClientWidth());
+        EXPECT_GT(area.GetHeight(), 0);
+        // The form's far corner is in reach of the bars.
+        const vcl::TPoint content = window->FormArea().ContentSize();
+        EXPECT_GE(content.x, D().Form().GetWidth());
+        EXPECT_GE(content.y, D().Form().GetHeight());
+    }
+}
+
+// Shift+Left on the bar at its smallest width says why on the status
+// line; Tab there goes to the next component.
+TEST_F(Designer, TheKeysSayWhyABarKeepsItsWidthAndTabSelects) {
+    auto* panel = Put("TPanel", 16, 16);
+    auto* player = Put("TKorvelMediaPlayer", 16, 120);
+    D().SetProperty(*player, "Width", "1");
+    const int least = dynamic_cast<vcl::TControl*>(player)->GetWidth();
+    window->Surface().SetFocus();
+    Key(win::VK_LEFT, win::VK_SHIFT);
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(player)->GetWidth(), least);
+    EXPECT_NE(window->Status().find("KorvelMediaPlayer1 cannot get narrower than " + std::to_string(least)),
+              std::string::npos)
+        << window->Status();
+    Key(win::VK_TAB);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{panel});
+    Key(win::VK_TAB, win::VK_SHIFT);
+    EXPECT_EQ(D().Selection(), std::vector<vcl::TComponent*>{player});
+}
+
+// Every class of the Standard page has a picture of its own on its button.
+TEST_F(Designer, EveryStandardControlHasAPictureOfItsOwn) {
+    designer::TPaletteBar& bar = window->Palette();
+    const auto pages = bar.Pages();
+    const auto standard = std::find(pages.begin(), pages.end(), "Standard");
+    ASSERT_NE(standard, pages.end());
+    bar.SetPage(static_cast<int>(standard - pages.begin()));
+    std::vector<std::string> seen;
+    for (const std::string& cls : bar.Classes()) {
+        SCOPED_TRACE(cls);
+        vcl::TBitmap picture;
+        picture.SetSize(22, 22);
+        picture.Canvas().Brush().SetColor(vcl::clBtnFace);
+        picture.Canvas().FillRect(vcl::TRect{0, 0, 22, 22});
+        ASSERT_TRUE(designer::DrawStandardPicture(picture.Canvas(), cls, 0, 0));
+        std::string pixels;
+        int drawn = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 22; ++x) {
+                const vcl::TColor c = picture.Canvas().GetPixel(x, y);
+                drawn += c != vcl::clBtnFace;
+                pixels += std::to_string(static_cast<unsigned>(c)) + ",";
+            }
+        EXPECT_GT(drawn, 20);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), pixels), seen.end()) << "the same picture as another class";
+        seen.push_back(pixels);
+    }
+    EXPECT_GE(seen.size(), 8u);
+    EXPECT_FALSE(designer::DrawStandardPicture(window->Palette().Canvas(), "TKorvelMediaPlayer", 0, 0));
 }
 
 // Every edit undoes and redoes, a drag as one edit; Ctrl+Z and Ctrl+Y.
@@ -799,6 +916,175 @@ TEST_F(Designer, CopyAndPasteThroughTheFormText) {
     const std::string before = D().Text();
     EXPECT_THROW(D().Paste("object X: TNoSuchThing\nend\n"), vcl::Exception);
     EXPECT_EQ(D().Text(), before);
+}
+
+// New components show their names: the Caption of each kind that has one
+// is its name (a label sized to it); a rename takes a Caption that still
+// was the old name along (the form's too), one edited stays; undo brings
+// both back.
+TEST(NewComponents, CaptionsAreTheirNamesAndFollowARename) {
+    designer::FormDesign d;
+    d.New();
+    auto caption = [](vcl::TComponent& c) { return vcl::classes::Of(c)->FindProperty("Caption")->getString(c); };
+    for (const char* cls : {"TLabel", "TPanel", "TButton", "TCheckBox"}) {
+        SCOPED_TRACE(cls);
+        vcl::TComponent* c = d.Create(cls, {16, 16});
+        EXPECT_EQ(caption(*c), c->GetName());
+        EXPECT_EQ(c->GetName(), std::string(cls).substr(1) + "1");
+    }
+    auto* label = dynamic_cast<vcl::TLabel*>(designer::FindNamed(d.Form(), "Label1"));
+    ASSERT_NE(label, nullptr);
+    vcl::TLabel probe(nullptr);
+    probe.SetCaption("Label1");
+    EXPECT_EQ(label->GetWidth(), probe.GetWidth());
+    EXPECT_GT(label->GetWidth(), 10);
+
+    d.SetProperty(*label, "Name", "'Title'");
+    EXPECT_EQ(label->GetCaption(), "Title");
+    d.Undo();
+    label = dynamic_cast<vcl::TLabel*>(designer::FindNamed(d.Form(), "Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetCaption(), "Label1");
+    vcl::TComponent* button = designer::FindNamed(d.Form(), "Button1");
+    d.SetProperty(*button, "Caption", "'&Play'");
+    d.SetProperty(*button, "Name", "'PlayButton'");
+    EXPECT_EQ(caption(*designer::FindNamed(d.Form(), "PlayButton")), "&Play");
+
+    d.SetProperty(d.Form(), "Name", "'MainForm'");
+    EXPECT_EQ(d.Form().GetCaption(), "MainForm");
+    d.SetProperty(d.Form(), "Caption", "'Player'");
+    d.SetProperty(d.Form(), "Name", "'PlayerForm'");
+    EXPECT_EQ(d.Form().GetCaption(), "Player");
+    EXPECT_NO_THROW(d.Text());
+}
+
+// A control dropped near an edge of its container comes in to lie wholly
+// inside it; one larger than the container starts at its left and top.
+TEST(NewComponents, ADroppedControlLiesInsideItsContainer) {
+    designer::FormDesign d;
+    d.New();
+    const int w = d.Form().ClientWidth(), h = d.Form().ClientHeight();
+    struct Case {
+        const char* cls;
+        vcl::TPoint at;
+    };
+    for (const Case& c : {Case{"TListBox", {w - 3, h - 3}}, Case{"TListBox", {w - 60, 8}}, Case{"TPanel", {8, h - 10}},
+                          Case{"TKorvelMediaPlayer", {w - 20, 100}}}) {
+        SCOPED_TRACE(std::string(c.cls) + " at " + std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+        auto* control = dynamic_cast<vcl::TControl*>(d.Create(c.cls, c.at));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetParent(), &d.Form());
+        EXPECT_GE(control->GetLeft(), 0);
+        EXPECT_GE(control->GetTop(), 0);
+        EXPECT_LE(control->GetLeft() + control->GetWidth(), w);
+        EXPECT_LE(control->GetTop() + control->GetHeight(), h);
+        EXPECT_EQ(control->GetLeft() % designer::kGrid, 0);
+        d.DeleteSelection();
+    }
+    // Inside a panel: within the panel's client area.
+    auto* panel = dynamic_cast<vcl::TWinControl*>(d.Create("TPanel", {16, 16}));
+    d.SetProperty(*panel, "Width", "300");
+    d.SetProperty(*panel, "Height", "200");
+    auto* list = dynamic_cast<vcl::TControl*>(d.Create("TListBox", {16 + 290, 16 + 190}));
+    ASSERT_EQ(list->GetParent(), panel);
+    EXPECT_LE(list->GetLeft() + list->GetWidth(), panel->ClientWidth());
+    EXPECT_LE(list->GetTop() + list->GetHeight(), panel->ClientHeight());
+}
+
+// Tab selects the next component of the form, Shift+Tab the one before,
+// round the ends; Shift+Left on the bar at its smallest width says why it
+// kept its size, and on a panel says nothing.
+TEST(NewComponents, TabGoesRoundAndAResizeThatCannotBeSaysWhy) {
+    designer::FormDesign d;
+    d.New();
+    // The bar keeps its smallest width once its window is told its size.
+    d.Form().HandleNeeded();
+    vcl::TComponent* panel = d.Create("TPanel", {16, 16});
+    vcl::TComponent* player = d.Create("TKorvelMediaPlayer", {16, 100});
+    vcl::TComponent* label = d.Create("TLabel", {16, 200});
+    d.Select(&d.Form());
+    const std::vector<std::pair<bool, vcl::TComponent*>> steps = {
+        {false, panel}, {false, player}, {false, label}, {false, panel}, {true, label}, {true, player}};
+    for (const auto& [back, expected] : steps) {
+        d.SelectNext(back);
+        EXPECT_EQ(d.Selection(), std::vector<vcl::TComponent*>{expected}) << (back ? "Shift+Tab" : "Tab");
+    }
+    // The bar made as narrow as it goes.
+    auto* bar = dynamic_cast<vcl::TControl*>(player);
+    d.Select(player);
+    d.SetProperty(*player, "Width", "1");
+    const int width = bar->GetWidth();
+    ASSERT_GT(width, 1);
+    const std::string why = d.ResizeSelection(-1, 0);
+    EXPECT_EQ(bar->GetWidth(), width);
+    EXPECT_NE(why.find("KorvelMediaPlayer1 cannot get narrower than " + std::to_string(width) + " pixels"), std::string::npos) << why;
+    d.Select(panel);
+    EXPECT_EQ(d.ResizeSelection(-1, 0), "");
+    EXPECT_EQ(dynamic_cast<vcl::TControl*>(panel)->GetWidth(), 184);
+}
+
+// A reference in pasted text: to an object pasted with it (whose new name
+// it follows), else to the form's component of that name, else left
+// empty with the name reported. Each case starts from a form with Panel1
+// and a player on the form whose Display is Panel1.
+TEST(PasteReferences, ResolveAmongThePastedThenOnTheForm) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> copied;  // copied from the form; else `text`
+        std::string text;
+        bool intoNewForm;                 // pasted into a form of its own
+        std::string player;               // the pasted player's name
+        std::string display;              // and the name its Display then gives
+        std::vector<std::string> missing;
+    };
+    const std::string playerText = "object KorvelMediaPlayer7: TKorvelMediaPlayer\n  Display = ";
+    const Case cases[] = {
+        {"panel and player: the copy refers to the copy", {"Panel1", "KorvelMediaPlayer1"}, "", false,
+         "KorvelMediaPlayer2", "Panel2", {}},
+        {"the player alone: to the form's panel", {"KorvelMediaPlayer1"}, "", false, "KorvelMediaPlayer2", "Panel1", {}},
+        {"both into an empty form: names kept", {"Panel1", "KorvelMediaPlayer1"}, "", true, "KorvelMediaPlayer1",
+         "Panel1", {}},
+        {"the player alone into an empty form: left empty", {"KorvelMediaPlayer1"}, "", true, "KorvelMediaPlayer1",
+         "", {"Panel1"}},
+        {"a name nobody has", {}, playerText + "Panel9\nend\n", false, "KorvelMediaPlayer7", "", {"Panel9"}},
+        {"the form itself", {}, playerText + "Form1\nend\n", false, "KorvelMediaPlayer7", "Form1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        designer::FormDesign d;
+        d.New();
+        vcl::TComponent* panel = d.Create("TPanel", {16, 16});
+        vcl::TComponent* player = d.Create("TKorvelMediaPlayer", {200, 16});
+        d.SetProperty(*player, "Display", "Panel1");
+        std::string text = c.text;
+        if (!c.copied.empty()) {
+            d.Select(designer::FindNamed(d.Form(), c.copied[0]));
+            for (std::size_t i = 1; i < c.copied.size(); ++i)
+                d.ToggleSelected(designer::FindNamed(d.Form(), c.copied[i]));
+            text = d.SelectionText();
+        }
+        designer::FormDesign fresh;
+        designer::FormDesign& target = c.intoNewForm ? (fresh.New(), fresh) : d;
+        target.Select(&target.Form());
+        const std::vector<std::string> missing = target.Paste(text);
+        EXPECT_EQ(missing, c.missing);
+        vcl::TComponent* pasted = designer::FindNamed(target.Form(), c.player);
+        ASSERT_NE(pasted, nullptr) << target.Text();
+        const vcl::TPropInfo* display = vcl::classes::Of(*pasted)->FindProperty("Display");
+        ASSERT_NE(display, nullptr);
+        vcl::TComponent* refers = display->getComponent(*pasted);
+        EXPECT_EQ(refers ? refers->GetName() : "", c.display) << target.Text();
+        if (refers) EXPECT_EQ(refers, designer::FindNamed(target.Form(), c.display));
+        // The original keeps its reference; the whole form saves and reads back.
+        if (!c.intoNewForm) {
+            EXPECT_EQ(display->getComponent(*player), panel);
+            EXPECT_NO_THROW(target.Text()) << vcl::WriteFormText(target.Form());
+        }
+        // Undone, the paste leaves nothing behind.
+        target.Undo();
+        if (c.player != "KorvelMediaPlayer1" || c.intoNewForm)
+            EXPECT_EQ(designer::FindNamed(target.Form(), c.player), nullptr);
+    }
 }
 
 // Components that are no controls show as icons on the form; a click on

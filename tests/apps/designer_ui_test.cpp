@@ -37,12 +37,16 @@ using Clock = std::chrono::steady_clock;
 
 // The designer's layout in its client area: the menu bar (25 pixels), the
 // palette's tabs and one row of 30-pixel buttons (58 pixels in all) above
-// the inspector (260 pixels wide, its values from x = 130, 18-pixel rows
-// under a 20-pixel tab row) and the form beside it.
+// the inspector (256 pixels and a 4-pixel splitter, its values from about
+// x = 130, 18-pixel rows under a 20-pixel tab row) and the form area
+// beside it, where the form's frame and title come before its client area.
 constexpr int kMenuHeight = 25;
 constexpr int kPaletteHeight = 58;
 constexpr int kFormTop = kMenuHeight + kPaletteHeight;
 constexpr int kInspectorWidth = 260;
+// The form's client area, inside the frame and title drawn round it.
+constexpr int kFormX = kInspectorWidth + 4;
+constexpr int kFormY = kFormTop + 4 + 20;
 constexpr int kValueX = 130;
 constexpr int kFirstRow = kFormTop + 22;
 constexpr int kRow = 18;
@@ -182,7 +186,7 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
 
     // The package's page comes first: its first button is the player.
     ClickAt(19, kMenuHeight + 38);
-    ClickAt(kInspectorWidth + 44, kFormTop + 44);
+    ClickAt(kFormX + 44, kFormY + 44);
     ASSERT_NE(server_->FindWindow("*form.txt - Designer", std::chrono::seconds(5)), 0u) << Output();
 
     // The new player is selected: the inspector scrolled by the wheel (three
@@ -208,8 +212,8 @@ TEST_F(DesignerUi, PutAPlayerSetAPropertySaveAndReopen) {
     EXPECT_NE(saved.find("    DisplayZoom = 50\n"), std::string::npos) << saved;
 
     // On the form the bar has its design look: the Play glyph coloured.
-    EXPECT_GT(GreenIn(win::RECT{geometry_.left + kInspectorWidth + 40, geometry_.top + kFormTop + 40,
-                                geometry_.left + kInspectorWidth + 68, geometry_.top + kFormTop + 70}),
+    EXPECT_GT(GreenIn(win::RECT{geometry_.left + kFormX + 40, geometry_.top + kFormY + 40,
+                                geometry_.left + kFormX + 68, geometry_.top + kFormY + 70}),
               0)
         << Picture();
 
@@ -257,7 +261,7 @@ TEST_F(DesignerUi, TheDeleteKeyIsUndoneAndRedone) {
         "  end\nend\n";
     ASSERT_NO_FATAL_FAILURE(OpenForm(form, original));
     auto saveAndRead = [&] { return SaveAndRead(form); };
-    ClickAt(kInspectorWidth + 4 + 60, kFormTop + 4 + 30);
+    ClickAt(kFormX + 4 + 60, kFormY + 4 + 30);
     Xdo("key --clearmodifiers Delete");
     ASSERT_NE(server_->FindWindow("*del.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
     const std::string deleted = saveAndRead();
@@ -300,7 +304,7 @@ TEST_F(DesignerUi, AFormDesignedWithTheMouseAndKeysSavesAndPlays) {
     const std::string form = dir_.File("scenario.txt");
     ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
     // A point of the designed form's client area, in the window's.
-    const int fx = kInspectorWidth, fy = kFormTop;
+    const int fx = kFormX, fy = kFormY;
     auto key = [&](const std::string& keys) {
         Xdo("key --clearmodifiers " + keys);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -479,7 +483,7 @@ TEST_F(DesignerUi, AListBoxsLinesAreTypedIntoTheirDialog) {
     // The Standard page's sixth button: the list box.
     ClickAt(115, kMenuHeight + 10);
     ClickAt(4 + 5 * 32 + 15, kMenuHeight + 38);
-    ClickAt(kInspectorWidth + 17, kFormTop + 17);
+    ClickAt(kFormX + 17, kFormY + 17);
     const int notches = itemsRow / 3;
     Xdo("mousemove " + std::to_string(geometry_.left + 60) + " " + std::to_string(geometry_.top + kFirstRow + 40));
     for (int i = 0; i < notches; ++i) Xdo("click 5");
@@ -503,6 +507,191 @@ TEST_F(DesignerUi, AListBoxsLinesAreTypedIntoTheirDialog) {
         return saved.find("ListBox1") != std::string::npos;
     })) << saved << Output() << Picture();
     EXPECT_NE(saved.find("    Items.Strings = (\n      'first'\n      'it''s second')\n"), std::string::npos) << saved;
+}
+
+// A panel copied with the player on it that shows its video there, and
+// pasted onto the form: the copies get new names, and the pasted player
+// shows on the pasted panel, the first one keeping the first.
+TEST_F(DesignerUi, APastedPanelAndPlayerReferToEachOther) {
+    const std::string form = dir_.File("paste.txt");
+    const std::string original =
+        "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n  Caption = 'Form1'\n"
+        "  object Panel1: TPanel\n    Left = 16\n    Top = 16\n    Width = 300\n    Height = 80\n    TabOrder = 0\n"
+        "    object KorvelMediaPlayer1: TKorvelMediaPlayer\n      Left = 8\n      Top = 40\n      Width = 253\n"
+        "      Height = 30\n      TabOrder = 0\n      Display = Panel1\n    end\n  end\nend\n";
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, original));
+    const int fx = kFormX, fy = kFormY;
+    ClickAt(fx + 200, fy + 30);
+    Xdo("key --clearmodifiers ctrl+c");
+    ClickAt(fx + 40, fy + 200);
+    Xdo("key --clearmodifiers ctrl+v");
+    ASSERT_NE(server_->FindWindow("*paste.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
+    const std::string text = SaveAndRead(form);
+    const std::size_t panel2 = text.find("  object Panel2: TPanel\n");
+    ASSERT_NE(panel2, std::string::npos) << text << Picture();
+    const std::size_t player2 = text.find("    object KorvelMediaPlayer2: TKorvelMediaPlayer\n", panel2);
+    ASSERT_NE(player2, std::string::npos) << text;
+    EXPECT_NE(text.find("      Display = Panel2\n", player2), std::string::npos) << text;
+    const std::size_t player1 = text.find("object KorvelMediaPlayer1: TKorvelMediaPlayer\n");
+    ASSERT_NE(player1, std::string::npos) << text;
+    EXPECT_EQ(text.find("Display = Panel1\n", player1), text.find("Display = Panel1\n")) << text;
+    EXPECT_LT(text.find("Display = Panel1\n", player1), panel2) << text;
+}
+
+// A form larger than the window lies in a scroll box: the wheel (Shift:
+// sideways) over it scrolls it to its far corner, and a panel put there
+// lands where the form was out of sight at first.
+TEST_F(DesignerUi, ALargeFormScrollsToItsFarCornerAndTakesAComponentThere) {
+    const std::string form = dir_.File("large.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenForm(
+        form, "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 1200\n  Height = 900\n  Caption = 'Form1'\nend\n"));
+    ASSERT_LT(geometry_.Width(), 1000) << "the window is smaller than the form";
+    const int inX = kFormX + 100, inY = kFormY + 100;
+    Xdo("mousemove " + std::to_string(geometry_.left + inX) + " " + std::to_string(geometry_.top + inY));
+    Xdo("click --repeat 30 --delay 20 5");
+    Xdo("keydown shift click --repeat 30 --delay 20 5 keyup shift");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The Standard page's panel, put 100 pixels in from the corner of what
+    // shows of the form area (past its bars and the status line).
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(geometry_.Width() - 16 - 100, geometry_.Height() - 18 - 16 - 100);
+    const std::string text = SaveAndRead(form);
+    const std::array<int, 4> b = Bounds(text, "Panel1");
+    // What showed at first ended some 500 by 400 pixels in.
+    EXPECT_GT(b[0], 900) << text << Picture();
+    EXPECT_GT(b[1], 650) << text;
+    EXPECT_LE(b[0], 1200) << text;
+    EXPECT_LE(b[1], 900) << text;
+}
+
+// The inspector's splitter moved to the right takes the values with it,
+// and its bar scrolls it to its last property, whose value is then typed.
+TEST_F(DesignerUi, TheInspectorsSplitMovesAndItsBarReachesTheLastProperty) {
+    const int nameRow = RowOf("TKorvelMediaPlayer", "Name");
+    const int zoomRow = RowOf("TKorvelMediaPlayer", "DisplayZoom");
+    ASSERT_EQ(nameRow, 0);
+    ASSERT_GT(zoomRow, 20) << "DisplayZoom comes last, below what shows";
+    const std::string form = dir_.File("inspect.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
+    // The player, selected as it is put on the form.
+    ClickAt(19, kMenuHeight + 38);
+    ClickAt(kFormX + 44, kFormY + 44);
+    ASSERT_NE(server_->FindWindow("*inspect.txt - Designer", std::chrono::seconds(5)), 0u) << Output();
+    // The Name row's value, "KorvelMediaPlayer1", starts at the middle.
+    auto darkIn = [&](int x0, int x1, int row) {
+        const win::Surface shot = server_->Capture(win::RECT{geometry_.left + x0, geometry_.top + kFirstRow + row * kRow + 2,
+                                                             geometry_.left + x1, geometry_.top + kFirstRow + (row + 1) * kRow - 2});
+        int n = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) n += win::GetRValue(win::ColorFromPixel(shot.At(x, y))) < 100;
+        return n;
+    };
+    ASSERT_TRUE(PollFor([&] { return darkIn(kValueX + 4, kValueX + 60, nameRow) > 20; })) << Picture();
+    // The splitter, at the middle, dragged 70 pixels right.
+    const int split = kInspectorWidth / 2 - 4;
+    Xdo("mousemove " + std::to_string(geometry_.left + split) + " " + std::to_string(geometry_.top + kFirstRow + 100) +
+        " mousedown 1");
+    for (int i = 1; i <= 4; ++i) {
+        Xdo("mousemove " + std::to_string(geometry_.left + split + 70 * i / 4) + " " +
+            std::to_string(geometry_.top + kFirstRow + 100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    Xdo("mouseup 1");
+    EXPECT_TRUE(PollFor([&] { return darkIn(kValueX + 4, kValueX + 60, nameRow) == 0; }))
+        << "the value moved right" << Picture();
+    EXPECT_GT(darkIn(kValueX + 72, kValueX + 110, nameRow), 20) << Picture();
+
+    // The bar's down arrow, at the inspector's bottom right above the
+    // status line, clicked until the rows end.
+    const int bottom = geometry_.Height() - 18;
+    Xdo("mousemove " + std::to_string(geometry_.left + kInspectorWidth - 4 - 8) + " " +
+        std::to_string(geometry_.top + bottom - 8) + " click --repeat 60 --delay 30 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The last row then shows at the bottom.
+    const int shown = (bottom - kFirstRow) / kRow;
+    ClickAt(kValueX + 70 + 20, kFirstRow + (shown - 1) * kRow + kRow / 2);
+    Xdo("type --delay 50 75");
+    Xdo("key --clearmodifiers Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string text = SaveAndRead(form);
+    EXPECT_NE(text.find("    DisplayZoom = 75\n"), std::string::npos) << text << Picture();
+}
+
+// A new label shows its name on the form; Tab and Shift+Tab go through
+// the components: Delete then takes the one Tab came to.
+TEST_F(DesignerUi, ANewLabelShowsItsNameAndTabGoesThroughTheComponents) {
+    const std::string form = dir_.File("tab.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
+    const int fx = kFormX, fy = kFormY;
+    const win::RECT where{geometry_.left + fx + 16, geometry_.top + fy + 144, geometry_.left + fx + 90,
+                          geometry_.top + fy + 164};
+    auto dark = [&] {
+        const win::Surface shot = server_->Capture(where);
+        int n = 0;
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) n += win::GetRValue(win::ColorFromPixel(shot.At(x, y))) < 80;
+        return n;
+    };
+    const int gridOnly = dark();
+    // The Standard page's label, then its panel.
+    ClickAt(115, kMenuHeight + 10);
+    ClickAt(4 + 32 + 15, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 145);
+    EXPECT_TRUE(PollFor([&] { return dark() > gridOnly + 30; })) << gridOnly << " dark pixels before" << Picture();
+    ClickAt(4 + 15, kMenuHeight + 38);
+    ClickAt(fx + 17, fy + 17);
+    std::string text = SaveAndRead(form);
+    EXPECT_NE(text.find("  object Label1: TLabel\n    Left = 16\n    Top = 144\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Caption = 'Label1'\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    Caption = 'Panel1'\n"), std::string::npos) << text;
+
+    // The panel is selected: Tab comes round to the label, again to the
+    // panel, Shift+Tab back to the label.
+    for (const char* k : {"Tab", "Tab", "shift+Tab"}) Xdo("key --clearmodifiers " + std::string(k));
+    Xdo("key --clearmodifiers Delete");
+    text = SaveAndRead(form);
+    EXPECT_EQ(text.find("Label1"), std::string::npos) << text << Picture();
+    EXPECT_NE(text.find("object Panel1: TPanel"), std::string::npos) << text;
+}
+
+// The form drawn in a frame with its caption in the title; selected, its
+// corner handle dragged makes it larger on the grid, as one edit that
+// Ctrl+Z undoes and Ctrl+Y redoes.
+TEST_F(DesignerUi, TheFormIsResizedByItsCornerWithUndo) {
+    const std::string form = dir_.File("corner.txt");
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
+    // The title bar above the client area: its deep blue.
+    const win::Surface title = server_->Capture(win::RECT{geometry_.left + kFormX + 100, geometry_.top + kFormY - 18,
+                                                           geometry_.left + kFormX + 300, geometry_.top + kFormY - 6});
+    int blue = 0;
+    for (int y = 0; y < title.Height(); ++y)
+        for (int x = 0; x < title.Width(); ++x) {
+            const win::COLORREF c = win::ColorFromPixel(title.At(x, y));
+            blue += win::GetBValue(c) > 100 && win::GetRValue(c) < 60;
+        }
+    EXPECT_GT(blue, 200 * 12 / 2) << Picture();
+
+    ClickAt(kFormX + 300, kFormY + 200);
+    const int x0 = kFormX + 400 + 2, y0 = kFormY + 300 + 2;
+    Xdo("mousemove " + std::to_string(geometry_.left + x0) + " " + std::to_string(geometry_.top + y0) + " mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 1; i <= 4; ++i) {
+        Xdo("mousemove " + std::to_string(geometry_.left + x0 + 80 * i / 4) + " " +
+            std::to_string(geometry_.top + y0 + 60 * i / 4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    Xdo("mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    auto size = [&](const std::string& text) {
+        const std::array<int, 4> b = Bounds(text, "Form1");
+        return std::array<int, 2>{b[2], b[3]};
+    };
+    EXPECT_EQ(size(SaveAndRead(form)), (std::array<int, 2>{480, 360})) << Picture();
+    Xdo("key --clearmodifiers ctrl+z");
+    EXPECT_EQ(SaveAndRead(form), kEmptyForm);
+    Xdo("key --clearmodifiers ctrl+y");
+    EXPECT_EQ(size(SaveAndRead(form)), (std::array<int, 2>{480, 360}));
 }
 
 // Save As of a new form goes through the save dialog: a new name (given
@@ -540,7 +729,7 @@ TEST_F(DesignerUi, SaveAsOfANewFormTakesANewNameAndAsksBeforeReplacing) {
     { std::ofstream(dir_.File("other.txt")) << before; }
     ClickAt(115, kMenuHeight + 10);
     ClickAt(4 + 15, kMenuHeight + 38);
-    ClickAt(kInspectorWidth + 17, kFormTop + 17);
+    ClickAt(kFormX + 17, kFormY + 17);
     ASSERT_NE(server_->FindWindow("*scene.txt - Designer", std::chrono::seconds(5)), 0u) << Output() << Picture();
     for (const char* answer : {"n", "y"}) {
         SCOPED_TRACE(answer);
@@ -586,7 +775,7 @@ namespace {
 TEST_F(DesignerUi, TheWindowStaysWholeThroughHandlesPlacingMenusAndWindowsOverIt) {
     const std::string form = dir_.File("whole.txt");
     ASSERT_NO_FATAL_FAILURE(OpenForm(form, kEmptyForm));
-    const int fx = kInspectorWidth, fy = kFormTop;
+    const int fx = kFormX, fy = kFormY;
     auto key = [&](const std::string& keys) {
         Xdo("key --clearmodifiers " + keys);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
