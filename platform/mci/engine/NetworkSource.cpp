@@ -54,11 +54,9 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
     // The engine's HTTP source: a bounded wait for each answer, no endless
     // retries.
     GObjectClass* klass = G_OBJECT_GET_CLASS(element);
-    if (g_object_class_find_property(klass, "timeout")) {
-        GParamSpec* spec = g_object_class_find_property(klass, "timeout");
-        if (spec->value_type == G_TYPE_UINT) g_object_set(element, "timeout", confinement->timeoutSeconds, nullptr);
-    }
-    if (GParamSpec* spec = g_object_class_find_property(klass, "retries"); spec && spec->value_type == G_TYPE_INT)
+    if (GParamSpec* timeout = g_object_class_find_property(klass, "timeout"); timeout && timeout->value_type == G_TYPE_UINT)
+        g_object_set(element, "timeout", confinement->timeoutSeconds, nullptr);
+    if (GParamSpec* retries = g_object_class_find_property(klass, "retries"); retries && retries->value_type == G_TYPE_INT)
         g_object_set(element, "retries", 1, nullptr);
 }
 
