@@ -1,6 +1,8 @@
 // lighttpd for the tests; see HttpServer.h.
 #include "tests/support/HttpServer.h"
 
+#include "tests/present/ChildProcess.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -56,16 +58,13 @@ HttpServer::HttpServer(const std::string& root, int kilobytesPerSecond) : port_(
                "\".m3u8\" => \"application/vnd.apple.mpegurl\", \".ts\" => \"video/mp2t\")\n";
         if (kilobytesPerSecond > 0) out << "connection.kbytes-per-second = " << kilobytesPerSecond << "\n";
     }
-    const char* argv[] = {"lighttpd", "-D", "-f", conf.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "lighttpd", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    // In a group of its own that goes with the test program, however that ends.
+    pid_ = present::test::StartChild({"lighttpd", "-D", "-f", conf});
     for (int i = 0; i < 100 && pid_ > 0 && !Answers(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
 void HttpServer::Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    if (pid_ > 0) present::test::EndChild(pid_);
 }
 
 bool HttpServer::Running() const { return pid_ > 0 && Answers(port_); }

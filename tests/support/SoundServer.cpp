@@ -1,6 +1,8 @@
 // Sound devices of a test's own; see SoundServer.h.
 #include "tests/support/SoundServer.h"
 
+#include "tests/present/ChildProcess.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -62,9 +64,9 @@ std::string SoundServer::Log() const {
 OutputRecording::OutputRecording(const SoundServer& server, const std::string& file, int rate) {
     const std::string serverArg = "--server=" + server.Address();
     const std::string rateArg = "--rate=" + std::to_string(rate);
-    const char* argv[] = {"parec", serverArg.c_str(), "-d", "out.monitor", "--file-format=wav", "--format=s16le",
-                          rateArg.c_str(), "--channels=1", "--latency-msec=20", file.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "parec", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    // Ends with the test program, however that ends.
+    pid_ = present::test::StartChild({"parec", serverArg, "-d", "out.monitor", "--file-format=wav", "--format=s16le",
+                                      rateArg, "--channels=1", "--latency-msec=20", file});
 }
 
 void OutputRecording::Stop() {
