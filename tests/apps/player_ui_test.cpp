@@ -96,7 +96,7 @@ protected:
         step_ = "xdotool " + args;
         int status = -1;
         RunCommand("xdotool " + args, &status);
-        ASSERT_EQ(status, 0) << "xdotool " << args;
+        ASSERT_EQ(status, 0) << "xdotool " << args << "\nthe player said:\n" << Output();
     }
 
     // A point of the form's client area on the screen.

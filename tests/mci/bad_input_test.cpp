@@ -66,7 +66,9 @@ TEST_F(BadInputTest, FilesThatCannotBePlayedFailAtOpenInBoundedTime) {
         MCIDEVICEID id = 0;
         const auto start = Clock::now();
         EXPECT_EQ(Open(path, &id), c.expected) << c.name;
-        EXPECT_LT(MsSince(start), support::Slack(3000)) << c.name;
+        // A file whose pipeline falls silent is given up after two silences
+        // of 1.5 s (it is tried twice): well before the open's own 10 s.
+        EXPECT_LT(MsSince(start), support::Slack(6000)) << c.name;
         EXPECT_EQ(id, 0u) << c.name;
         char text[256];
         EXPECT_NE(mciGetErrorStringA(c.expected, text, sizeof text), 0);

@@ -61,6 +61,9 @@ protected:
         saved_ = mci::GetServiceSettings();
         mci::ServiceSettings s = saved_;
         s.audioOutput = mci::ServiceSettings::AudioOutput::Null;
+        // What the service notes on the way (silent when all goes well)
+        // comes out with a failure.
+        s.debugLog = true;
         mci::SetServiceSettings(s);
 
         form = new vcl::TForm(nullptr);
@@ -135,6 +138,13 @@ protected:
         EXPECT_TRUE(win::SavePng(*win::GetWindowSurface(form->GetHandle()), area, std::string(dir) + "/" + name));
     }
 
+    // The mode and what the video devices drew, for a failure's message.
+    std::string DeviceState() const {
+        const mci::PlaybackStatistics st = mci::GetPlaybackStatistics();
+        return "mode " + std::to_string(static_cast<int>(player->GetMode())) + ", frames drawn " +
+               std::to_string(st.framesDrawn) + ", scaled " + std::to_string(st.framesScaled);
+    }
+
     mci::ServiceSettings saved_;
     vcl::TForm* form = nullptr;
     vcl::TPanel* container = nullptr;
@@ -167,7 +177,8 @@ TEST_F(FittedVideo, PictureFillsTheFittedRectangleAfterAResize) {
         const vcl::TRect dest = player->GetDisplayRect();
         EXPECT_EQ(dest, c.rect);
         std::string last;
-        EXPECT_TRUE(PumpUntil([&] { return (last = Mismatches(panel, c.rect)).empty(); })) << last;
+        EXPECT_TRUE(PumpUntil([&] { return (last = Mismatches(panel, c.rect)).empty(); }, std::chrono::seconds(15)))
+            << last << "\n" << DeviceState();
         Snapshot(container, std::string("orvpellax_fit_") + c.name + ".png");
         container->SetBounds(container->GetLeft(), container->GetTop(), 304, 244);
         vcl::Application()->ProcessMessages();

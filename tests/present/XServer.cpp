@@ -26,9 +26,14 @@ namespace {
 
 // An X connection for one query; every call opens its own so that helper
 // threads of a test can ask too.
+// A window asked about may be gone by the time the server answers (the
+// program under test ended, or replaced it): the query fails and says so,
+// where Xlib's default handler would end the test program.
+int IgnoreError(::Display*, XErrorEvent*) { return 0; }
+
 struct Connection {
     ::Display* d;
-    explicit Connection(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
+    explicit Connection(const std::string& name) : d(XOpenDisplay(name.c_str())) { XSetErrorHandler(&IgnoreError); }
     ~Connection() {
         if (d) XCloseDisplay(d);
     }
@@ -129,7 +134,7 @@ win::RECT XServer::Geometry(unsigned long window) const {
     if (!XGetWindowAttributes(c.d, window, &a)) return win::RECT{};
     int x = 0, y = 0;
     ::Window child;
-    XTranslateCoordinates(c.d, window, DefaultRootWindow(c.d), 0, 0, &x, &y, &child);
+    if (!XTranslateCoordinates(c.d, window, DefaultRootWindow(c.d), 0, 0, &x, &y, &child)) return win::RECT{};
     return win::RECT{x, y, x + a.width, y + a.height};
 }
 

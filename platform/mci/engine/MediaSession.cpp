@@ -354,6 +354,9 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
     if (network_) ConfineNetworkPipeline(pipeline_.get(), GetServiceSettings().networkTimeout);
     BusRef bus(gst_element_get_bus(pipeline_.get()));
     inbox_.Attach(bus.get());
+    // A second attempt holds its own first frame: the first attempt's
+    // pipeline, and its probe, are gone.
+    firstFrameTold_ = false;
     if (holdFirstFrame && kind == Kind::Video) {
         PadRef pad(gst_element_get_static_pad(videoIn_.get(), "sink"));
         holdProbe_ = gst_pad_add_probe(pad.get(), static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK |
