@@ -629,10 +629,12 @@ void TPlayerForm::FormKeyDown(vcl::TObject*, win::WORD& key, vcl::TShiftState sh
 }
 
 bool TPlayerForm::PressBarButton(TMPBtnType button) {
-    // A press and release over the button's cell: the bar's own click path,
-    // so that its buttons follow as for a user's click.
+    // A press and release on the button's cell: the bar's own click path,
+    // so that its buttons follow as for a user's click. The bar takes them
+    // hidden as well (full screen) and whatever lies over it, so that its
+    // buttons are right when it shows again.
     auto* bar = Player();
-    if (!BarShowing()) return false;
+    if (!bar || !bar->HandleAllocated()) return false;
     const TButtonSet enabled = bar->GetAutoEnable() ? bar->GetAutoEnabledButtons() : bar->GetEnabledButtons();
     if (!enabled.Contains(button) || !bar->GetVisibleButtons().Contains(button)) return false;
     int cell = 0;
@@ -643,13 +645,10 @@ bool TPlayerForm::PressBarButton(TMPBtnType button) {
     int visible = 0;
     for (TMPBtnType b : kButtons) visible += bar->GetVisibleButtons().Contains(b) ? 1 : 0;
     const int cellWidth = (bar->GetWidth() - 1) / std::max(1, visible);
-    win::POINT pt{cell * cellWidth + cellWidth / 2, bar->GetHeight() / 2};
-    win::ClientToTop(bar->GetHandle(), &pt);
-    const win::HWND top = GetHandle();
-    // Only where nothing of the form lies over the bar.
-    if (win::input::WindowFromPoint(top, pt.x, pt.y) != bar->GetHandle()) return false;
-    win::input::MouseDown(top, win::input::Button::Left, pt.x, pt.y);
-    win::input::MouseUp(top, win::input::Button::Left, pt.x, pt.y);
+    const win::LPARAM at = win::MAKELPARAM(cell * cellWidth + cellWidth / 2, bar->GetHeight() / 2);
+    const win::HWND h = bar->GetHandle();
+    win::SendMessage(h, win::WM_LBUTTONDOWN, win::MK_LBUTTON, at);
+    win::SendMessage(h, win::WM_LBUTTONUP, 0, at);
     return true;
 }
 

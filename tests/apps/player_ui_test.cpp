@@ -1064,3 +1064,26 @@ TEST_F(PlayerUi, TheKeysWorkOnADesignedForm) {
 #endif
 
 }  // namespace
+
+// The list moves on to its next file while the bar is hidden in full
+// screen: back in a window, the bar's buttons show the play that runs
+// (Pause and Stop, not Play), as after a click on Play.
+TEST_F(PlayerUi, TheBarFollowsAPlayStartedInFullScreen) {
+    const std::string first = dir_.File("first.avi");
+    ASSERT_TRUE(support::MakeTestVideo(first, support::Container::Avi, 15, 160, 120, 25, true));
+    Start(clip_, "--play --fullscreen " + support::ShellQuote(first));
+    ASSERT_NE(FindPlayer("first.avi"), 0u) << Output();
+    Activate();
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << "the list moved on\n" << Output();
+    Activate();
+    Key("Escape");
+    ASSERT_TRUE(PollFor([&] {
+        RefreshGeometry();
+        return geometry_.Width() == 480 && geometry_.Height() == 400;
+    })) << geometry_.Width() << "x" << geometry_.Height();
+    EXPECT_TRUE(PollFor([&] {
+        return CellShows(1, win::RGB(255, 255, 0)) && CellShows(2, win::RGB(255, 0, 0)) &&
+               !CellShows(0, win::RGB(0, 128, 0));
+    })) << "Pause and Stop enabled, Play not, while the second file plays\n" << Output();
+    SendClose();
+}
