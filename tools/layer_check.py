@@ -7,7 +7,7 @@ crosses a layer.
 Each library folder may include only the folders below it: the window
 system knows no class library, the class library no component, the bar
 none of the media control service (it speaks the declarations of
-mplayer2/mci), nothing below the programs a screen (platform/present), and
+platform/mciapi, which the service implements), nothing below the programs a screen (platform/present), and
 inside the service, only the drivers know a driver. The system libraries
 each belong to one folder: GStreamer to the media control service, SDL to
 the presenter, libpng and FreeType to the window system. Programs, tests,
@@ -23,12 +23,12 @@ import sys
 # Library folder -> the project folders its files may include.
 _WIN = {"platform/win"}
 _VCL = _WIN | {"platform/vcl"}
-_BAR = _VCL | {"mplayer2", "mplayer2/mci"}
+_BAR = _VCL | {"platform/mciapi", "mplayer2"}
 LAYERS = {
     "platform/win": _WIN,
     "platform/vcl": _VCL,
-    "mplayer2/mci": _WIN | {"mplayer2/mci"},
-    "platform/mci": _WIN | {"mplayer2/mci", "platform/mci"},
+    "platform/mciapi": _WIN | {"platform/mciapi"},
+    "platform/mci": _WIN | {"platform/mciapi", "platform/mci"},
     "mplayer2": _BAR,
     "orvpellax": _BAR | {"orvpellax"},
     "package": _BAR | {"orvpellax", "package"},

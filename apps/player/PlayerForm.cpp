@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "apps/player/CommandLine.h"
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "package/Pellax.h"
 #include "platform/mci/Service.h"
 #include "platform/vcl/Button.h"

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Driver.h"
 
 namespace mci {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/DeviceConstants.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/transport/TransportCore.h"

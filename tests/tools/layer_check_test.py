@@ -37,6 +37,8 @@ class LayerCheckTest(unittest.TestCase):
          "platform/mci may not include orvpellax"),
         ("platform/mci/engine/Gst.cpp", '#include "platform/mci/drivers/VideoDriver.h"',
          "platform/mci/engine may not include a driver"),
+        ("platform/mciapi/Mci.h", '#include "platform/vcl/Forms.h"', "platform/mciapi may not include platform/vcl"),
+        ("platform/mciapi/Mci.h", '#include "mplayer2/Types.h"', "platform/mciapi may not include mplayer2"),
         ("platform/vcl/Graphics.cpp", "#include <gst/gst.h>", "GStreamer belongs to platform/mci, not platform/vcl"),
         ("mplayer2/Types.h", "#include <glib.h>", "GStreamer belongs to platform/mci, not mplayer2"),
         ("platform/vcl/Forms.cpp", "#include <SDL2/SDL.h>", "SDL belongs to platform/present, not platform/vcl"),
@@ -45,7 +47,8 @@ class LayerCheckTest(unittest.TestCase):
         # anything in programs and tests.
         ("platform/mci/Service.cpp", '#include "platform/mci/drivers/BuiltinDrivers.h"', None),
         ("platform/mci/engine/Gst.cpp", "#include <gst/gst.h>", None),
-        ("orvpellax/KorvelMediaPlayer.cpp", '#include "mplayer2/mci/Mci.h"', None),
+        ("orvpellax/KorvelMediaPlayer.cpp", '#include "platform/mciapi/Mci.h"', None),
+        ("platform/mci/Driver.h", '#include "platform/mciapi/Mci.h"', None),
         ("platform/present/Presenter.cpp", "#include <SDL.h>", None),
         ("apps/player/main.cpp", '#include "platform/mci/engine/Gst.h"', None),
         ("tests/support/MediaFiles.cpp", "#include <gst/gst.h>", None),

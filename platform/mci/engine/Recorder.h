@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/engine/Gst.h"
 #include "platform/mci/Service.h"
 
