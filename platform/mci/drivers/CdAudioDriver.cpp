@@ -8,7 +8,7 @@
 
 #include "platform/mci/formats/CdDrive.h"
 #include "platform/mci/formats/CueSheet.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 #include "platform/mci/Waker.h"
 
 namespace mci {

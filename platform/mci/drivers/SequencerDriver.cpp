@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/mci/engine/Gst.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 #include "platform/mci/Waker.h"
 #include "platform/win/FileWriter.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 #include "platform/mci/Waker.h"
 #include "platform/win/Rect.h"
 #include "platform/win/Window.h"

@@ -4,7 +4,7 @@
 
 #include "platform/mciapi/Mci.h"
 #include "platform/mci/engine/Gst.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 
 namespace mci {
 

@@ -15,7 +15,7 @@
 #include "platform/mciapi/Mci.h"
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Gst.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 
 typedef struct _GstAppSink GstAppSink;
 
