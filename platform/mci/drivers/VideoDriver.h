@@ -66,6 +66,8 @@ private:
     // `frame` (MCI_WAIT only); false when no run of two frames fits.
     bool RefillTo(std::int64_t frame);
     void LandSeek(std::int64_t ns) override;
+    // A stream that refuses seeks (a raw YUV file) is stepped to the frame.
+    bool LandsRefusedSeeks() const override { return true; }
     // After a waiting seek to `frame`, when the pipeline holds another
     // frame or none: seeks to the frame's start (a last frame without a
     // duration is dropped by a seek into its middle), then, while seeks

@@ -114,14 +114,17 @@ void TransportCore::SetFrameRate(int fpsN, int fpsD) {
 
 // --- Transitions ---
 
-bool TransportCore::SeekStopped(std::int64_t ns) {
+Medium::Move TransportCore::SeekStopped(std::int64_t ns) {
     if (mode_ == Mode::Playing) medium_.Halt();
     mode_ = Mode::Stopped;
     position_ = ns;
     playStop_ = -1;
     atEnd_ = false;
     reseek_ = false;
-    return medium_.Present() && medium_.MoveTo(SeekPoint(ns));
+    if (!medium_.Present()) return Medium::Move::Refused;
+    const Medium::Move move = medium_.MoveTo(SeekPoint(ns));
+    if (move == Medium::Move::Refused) reseek_ = true;
+    return move;
 }
 
 void TransportCore::Halt() {
@@ -270,7 +273,7 @@ bool TransportCore::PlayOnWithoutSound() {
              " ms");
     position_ = at;
     if (playing) return medium_.Play(at, playStop_, true);
-    return medium_.MoveTo(at);
+    return medium_.MoveTo(at) != Medium::Move::Refused;
 }
 
 // --- Commands ---
@@ -396,7 +399,17 @@ MCIERROR TransportCore::Seek(DWORD flags, MCI_SEEK_PARMS* p) {
     if (where == MCI_SEEK_TO_END) target = LengthNs();
     notifier_.Abort();
     target = std::min(target, LengthNs());
-    const bool settling = SeekStopped(target);
+    const std::int64_t stood = CurrentNs();
+    const Medium::Move move = SeekStopped(target);
+    if (move == Medium::Move::Refused && !LandsRefusedSeeks()) {
+        // The medium stays where it stood, stopped; a play goes on from there.
+        DebugLog("the medium refused a seek to " + std::to_string(target / 1000000) + " ms");
+        StandAt(stood);
+        seeking_ = false;
+        return MCIERR_HARDWARE;
+    }
+    // A device that lands a refused seek itself settles as after any other.
+    const bool settling = move != Medium::Move::Done;
     if (flags & MCI_WAIT) {
         LandSeek(target);
         notifier_.Immediate(flags, CallbackOf(p));

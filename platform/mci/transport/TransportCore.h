@@ -106,6 +106,10 @@ protected:
     // Where the medium is moved to stand at `ns` (a video aims at the
     // middle of the frame, so that rounded time stamps still land on it).
     virtual std::int64_t SeekPoint(std::int64_t ns) const { return ns; }
+    // A device that reaches a place its medium refused to move to by other
+    // means in LandSeek (a video steps there); any other answers a refused
+    // seek with an error.
+    virtual bool LandsRefusedSeeks() const { return false; }
     // A waiting seek to `ns` was sent: waits until the medium stands there
     // (a video corrects a seek that landed on another frame).
     virtual void LandSeek(std::int64_t ns) {
@@ -120,8 +124,9 @@ protected:
     // --- Named transitions (see the rules above) ---
 
     // Moves the medium to `ns` with playback stopped: mode Stopped, no
-    // stop, no pending seek. True when the move settles in the background.
-    bool SeekStopped(std::int64_t ns);
+    // stop, no pending seek; what the medium made of the move. A refused
+    // move leaves a pending seek (the medium stands elsewhere).
+    Medium::Move SeekStopped(std::int64_t ns);
     // Stops playback where it is (no notice is ended).
     void Halt();
     // Drops the medium's content: nothing plays, position 0, no stop, not
