@@ -56,9 +56,26 @@
 
 namespace mci {
 
+// The medium a driver owns. The driver lists it as a base before
+// TransportCore: bases are built in the order they are listed and
+// destroyed in the reverse, so the medium is whole before the core takes
+// it and outlives the core, which a member of the driver would not.
+template <class M>
+class MediumOf {
+protected:
+    MediumOf() = default;
+    M media_;
+
+    friend class TransportCore;
+};
+
 class TransportCore : public Driver {
 public:
-    // `medium` outlives every call of the core (a member of the driver).
+    // The medium of the driver, held by its MediumOf base.
+    template <class M>
+    TransportCore(DeviceContext& context, DWORD deviceType, DWORD defaultFormat, MediumOf<M>& own)
+        : TransportCore(context, deviceType, defaultFormat, static_cast<Medium&>(own.media_)) {}
+    // A medium owned elsewhere, which outlives the core.
     TransportCore(DeviceContext& context, DWORD deviceType, DWORD defaultFormat, Medium& medium);
     ~TransportCore() override;
 
