@@ -13,9 +13,6 @@ namespace mci {
 
 namespace {
 
-constexpr std::chrono::seconds kSettleBudget{10};
-constexpr std::chrono::seconds kWaitSlack{10};
-
 // The speeds a play may have, in thousandths of normal.
 constexpr DWORD kMinSpeed = 250;
 constexpr DWORD kMaxSpeed = 4000;

@@ -85,6 +85,11 @@ public:
 protected:
     // How long opening one pipeline may take before it is given up.
     static constexpr std::chrono::seconds kOpenTimeout{10};
+    // How long a medium may take to settle after a seek or a step.
+    static constexpr std::chrono::seconds kSettleBudget{10};
+    // What a waiting command gives the engine beyond the time its work
+    // takes (a play's length, the frames a step decodes).
+    static constexpr std::chrono::seconds kWaitSlack{10};
 
     // --- What a driver adds or changes ---
 
