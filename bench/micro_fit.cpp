@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "orvpellax/OrvPellax.h"
 #include "platform/mci/Driver.h"
 #include "platform/mci/Service.h"

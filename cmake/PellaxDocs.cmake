@@ -4,8 +4,8 @@
 # tools/doxygen_filter.py hands them to Doxygen as documentation.
 # tools/doxygen_warnings.py then fails the target on any warning, and on
 # an undocumented public member of the components (mplayer2, orvpellax,
-# package); the platform's undocumented members (mplayer2/mci, the media
-# control interface's declarations, among them) are let through.
+# package); the platform's undocumented members (platform/mciapi, the
+# media control interface's declarations, among them) are let through.
 find_package(Doxygen QUIET)
 find_package(Python3 QUIET COMPONENTS Interpreter)
 if(NOT DOXYGEN_FOUND OR NOT Python3_FOUND)
@@ -27,7 +27,7 @@ add_custom_target(docs
   COMMAND ${CMAKE_COMMAND} -E rm -f ${PELLAX_DOC_OUT}/warnings.log
   COMMAND ${DOXYGEN_EXECUTABLE} ${PELLAX_DOC_OUT}/Doxyfile
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/doxygen_warnings.py ${PELLAX_DOC_OUT}/warnings.log
-    ${PROJECT_SOURCE_DIR} mplayer2 orvpellax package -mplayer2/mci
+    ${PROJECT_SOURCE_DIR} mplayer2 orvpellax package
   COMMAND ${CMAKE_COMMAND} -E echo "API reference: ${PELLAX_DOC_OUT}/html/index.html"
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Writing the API reference"

@@ -23,8 +23,7 @@ function(pellax_install_headers stage destination roots)
       else()
         set(to "pellax/${sub}/")
       endif()
-      # "folder/Name.h" only: a deeper folder has an entry of its own
-      # (mplayer2/mci before mplayer2).
+      # "folder/Name.h" only: a deeper folder has an entry of its own.
       string(REGEX REPLACE "#include \"${folder}/([A-Za-z0-9_]+\\.h)\"" "#include <${to}\\1>" text "${text}")
     endforeach()
     get_filename_component(name "${header}" NAME)

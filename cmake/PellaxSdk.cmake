@@ -44,8 +44,8 @@ set(PELLAX_STAGE_DIR ${PROJECT_BINARY_DIR}/pellax-include)
 # unit's headers, Pellax.h and Version.h, are at the top).
 set(PELLAX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 set(PELLAX_HEADER_ROOTS
-  platform/win=win platform/vcl=vcl platform/mci=mci platform/present=present
-  mplayer2/mci=mplayer2/mci mplayer2=mplayer2 orvpellax=orvpellax package=)
+  platform/win=win platform/vcl=vcl platform/mciapi=mciapi platform/mci=mci
+  platform/present=present mplayer2=mplayer2 orvpellax=orvpellax package=)
 set(PELLAX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pellax)
 # Where a designer finds the package module (libPellax.so, unversioned as
 # a package is named).

@@ -2,7 +2,7 @@
 // writers of the button sets.
 #include "mplayer2/CustomMediaPlayer.h"
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Resource.h"
 

@@ -188,47 +188,48 @@ protected:
     void GetDeviceCaps();
 
     // The state of the bar (declaration order of the component's fields).
+    // Each button's glyphs and its visible, enabled, colored and auto-enabled state.
     EnumArray<TMPBtnType, ButtonInfo, kButtonCount> Buttons;
-    TButtonSet VisibleButtons;
-    TButtonSet EnabledButtons;
-    TButtonSet ColoredButtons;
-    TButtonSet AutoEnabledButtons;
-    bool TrackingPress = false;
-    bool ShownDown = false;
-    TMPBtnType ActiveButton = btPlay;
-    vcl::TRect ActiveRect{};
-    std::int32_t ButtonWidth = 0;
-    vcl::TPoint MinGlyphCell{};
-    vcl::TWinControl* Display = nullptr;
-    TMPBtnType FocusedButton = btPlay;
-    bool IsOpen = false;
-    TMPDevCapsSet Capabilities;
-    bool CanPlay = false;
-    bool CanStep = false;
-    bool CanEject = false;
-    bool CanRecord = false;
-    bool HasVideo = false;
-    std::uint32_t CommandFlags = 0;
-    bool Wait = false;
-    bool Notify = false;
-    bool WaitPending = false;
-    bool NotifyPending = false;
-    bool FromPending = false;
-    bool ToPending = false;
-    std::uint16_t DeviceId = 0;
-    TMPDeviceTypes DeviceType = dtAutoSelect;
-    std::int32_t To = 0;
-    std::int32_t From = 0;
-    std::int32_t StepFrames = 0;
-    std::uint32_t LastError = 0;
-    TMPNotifyValues NotifyValue = nvSuccessful;
-    std::int32_t MediaWidth = 0;
-    std::int32_t MediaHeight = 0;
-    std::string FileName;
-    bool AutoEnable = false;
-    bool AutoOpen = false;
-    bool AutoRewind = false;
-    bool Shareable = false;
+    TButtonSet VisibleButtons;                   // the buttons shown, left to right in type order
+    TButtonSet EnabledButtons;                   // the buttons that take clicks when AutoEnable is off
+    TButtonSet ColoredButtons;                   // the buttons drawn with their coloured glyph while enabled
+    TButtonSet AutoEnabledButtons;               // the buttons AutoEnable enables for the device's mode
+    bool TrackingPress = false;                  // a left press on a button is held; mouse moves follow it
+    bool ShownDown = false;                      // the pressed button is drawn down (the mouse is over it)
+    TMPBtnType ActiveButton = btPlay;            // the button being pressed
+    vcl::TRect ActiveRect{};                     // that button's cell, in client coordinates
+    std::int32_t ButtonWidth = 0;                // the width of one button's cell, in pixels
+    vcl::TPoint MinGlyphCell{};                  // the smallest cell that holds every glyph, with its margin
+    vcl::TWinControl* Display = nullptr;         // where the device draws its video; null: its own window
+    TMPBtnType FocusedButton = btPlay;           // the button the keyboard acts on while the bar has the focus
+    bool IsOpen = false;                         // a device is open (DeviceId is valid)
+    TMPDevCapsSet Capabilities;                  // what the open device can do, as GetCapabilities answers
+    bool CanPlay = false;                        // the open device plays
+    bool CanStep = false;                        // ... steps by frames
+    bool CanEject = false;                       // ... ejects its medium
+    bool CanRecord = false;                      // ... records
+    bool HasVideo = false;                       // ... shows video in a window
+    std::uint32_t CommandFlags = 0;              // MCI_WAIT, MCI_NOTIFY, MCI_FROM, MCI_TO of the next command
+    bool Wait = false;                           // the value SetWait gave for the next command
+    bool Notify = false;                         // the value SetNotify gave for the next command
+    bool WaitPending = false;                    // Wait holds for the next command only
+    bool NotifyPending = false;                  // Notify likewise
+    bool FromPending = false;                    // From applies to the next play or record
+    bool ToPending = false;                      // To likewise
+    std::uint16_t DeviceId = 0;                  // the open device's id; 0 when none is open
+    TMPDeviceTypes DeviceType = dtAutoSelect;    // the type to open; auto-select goes by FileName's extension
+    std::int32_t To = 0;                         // where the next play or record ends, in the time format
+    std::int32_t From = 0;                       // where it starts
+    std::int32_t StepFrames = 0;                 // the frames Step and Back move (a tenth of the length)
+    std::uint32_t LastError = 0;                 // the error of the last command, 0 for none
+    TMPNotifyValues NotifyValue = nvSuccessful;  // how the last notifying command ended
+    std::int32_t MediaWidth = 0;                 // the video's own width, from the open; 0 without video
+    std::int32_t MediaHeight = 0;                // its height
+    std::string FileName;                        // the element Open opens
+    bool AutoEnable = false;                     // the bar enables its buttons by the device's mode
+    bool AutoOpen = false;                       // published and saved; the bar never opens by itself
+    bool AutoRewind = false;                     // a play at the end without From or To starts over
+    bool Shareable = false;                      // the device is opened shareable
 
 private:
     // Flag composition of the commands: waiting unless told otherwise, or

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "mplayer2/CustomMediaPlayer.h"
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/vcl/SysUtils.h"
 
 namespace mplayer2 {

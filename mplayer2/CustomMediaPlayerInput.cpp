@@ -2,7 +2,7 @@
 // into button clicks: hit-testing, the press that follows the pointer, the
 // click events around each command, and the focus mark on the arrow keys.
 #include "mplayer2/CustomMediaPlayer.h"
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/win/Rect.h"
 
 namespace mplayer2 {

@@ -1,7 +1,7 @@
 // TCustomMediaPlayer: the automatic button set and its transitions, and the
 // handling of the device's completion notices.
 #include "mplayer2/CustomMediaPlayer.h"
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 
 namespace mplayer2 {
 

@@ -1,6 +1,6 @@
 // TCustomMediaPlayer: the status queries and the time format.
 #include "mplayer2/CustomMediaPlayer.h"
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 
 namespace mplayer2 {
 

@@ -1,7 +1,7 @@
 // TCustomMediaPlayer: the transport commands with their one-shot options,
 // the auto-rewind rule, and track-wise Next and Previous.
 #include "mplayer2/CustomMediaPlayer.h"
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/vcl/SysUtils.h"
 
 namespace mplayer2 {

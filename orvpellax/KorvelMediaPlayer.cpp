@@ -92,9 +92,7 @@ namespace {
 bool IsStreamLocation(const std::string& name) {
     for (const char* scheme : {"http://", "https://", "rtsp://", "rtsps://"}) {
         const std::size_t n = std::char_traits<char>::length(scheme);
-        if (name.size() > n && std::equal(scheme, scheme + n, name.begin(),
-                                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
-            return true;
+        if (name.size() > n && vcl::SameText(name.substr(0, n), scheme)) return true;
     }
     return false;
 }

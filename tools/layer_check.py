@@ -7,8 +7,12 @@ crosses a layer.
 Each library folder may include only the folders below it: the window
 system knows no class library, the class library no component, the bar
 none of the media control service (it speaks the declarations of
-mplayer2/mci), nothing below the programs a screen (platform/present), and
-inside the service, only the drivers know a driver. The system libraries
+platform/mciapi, which the service implements), nothing below the programs
+a screen (platform/present). Inside the service, only the drivers know a
+driver; the engine, the formats and the transport core include no
+Service.h (they take the settings and the debug log from Settings.h and
+reach the pump through the waker), and the transport core, which works in
+the medium's time alone, no GStreamer header. The system libraries
 each belong to one folder: GStreamer to the media control service, SDL to
 the presenter, libpng and FreeType to the window system. Programs, tests,
 benchmarks and tools may include anything.
@@ -23,12 +27,12 @@ import sys
 # Library folder -> the project folders its files may include.
 _WIN = {"platform/win"}
 _VCL = _WIN | {"platform/vcl"}
-_BAR = _VCL | {"mplayer2", "mplayer2/mci"}
+_BAR = _VCL | {"platform/mciapi", "mplayer2"}
 LAYERS = {
     "platform/win": _WIN,
     "platform/vcl": _VCL,
-    "mplayer2/mci": _WIN | {"mplayer2/mci"},
-    "platform/mci": _WIN | {"mplayer2/mci", "platform/mci"},
+    "platform/mciapi": _WIN | {"platform/mciapi"},
+    "platform/mci": _WIN | {"platform/mciapi", "platform/mci"},
     "mplayer2": _BAR,
     "orvpellax": _BAR | {"orvpellax"},
     "package": _BAR | {"orvpellax", "package"},
@@ -53,6 +57,11 @@ SERVICE_INSIDE = {
     "platform/mci/formats": {"platform/mci/drivers"},
     "platform/mci/transport": {"platform/mci/drivers"},
 }
+# The service's hub, and the sub-folders that may not include it.
+SERVICE_HUB = "platform/mci/Service.h"
+HUB_FREE = {"platform/mci/engine", "platform/mci/formats", "platform/mci/transport"}
+# Sub-folders of the service that include no GStreamer header.
+GSTREAMER_FREE = {"platform/mci/transport"}
 
 SKIP_DIRS = {".git", "build"}
 SOURCE = re.compile(r"\.(h|hpp|c|cc|cpp|cxx|inc)$")
@@ -103,10 +112,16 @@ def check_file(root, source):
                     problems.append(f"{where}: {layer} may not include {to}")
                 elif inside and folder_of(target, SERVICE_INSIDE[inside]):
                     problems.append(f"{where}: {inside} may not include a driver")
+                elif inside in HUB_FREE and target == SERVICE_HUB:
+                    problems.append(f"{where}: {inside} may not include the service's hub (Settings.h, Waker.h)")
                 continue
             for pattern, library, owner in SYSTEM:
-                if pattern.search(name) and layer != owner:
+                if not pattern.search(name):
+                    continue
+                if layer != owner:
                     problems.append(f"{where}: {library} belongs to {owner}, not {layer}")
+                elif inside in GSTREAMER_FREE:
+                    problems.append(f"{where}: {inside} may not include {library}")
     return problems
 
 

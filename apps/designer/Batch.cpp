@@ -22,6 +22,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Package.h"
 #include "platform/vcl/Palette.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/FileWriter.h"
 #include "platform/win/Snapshot.h"
@@ -131,12 +132,6 @@ std::string NewName(vcl::TComponent& form, const std::string& className) {
         const std::string name = stem + std::to_string(i);
         if (!form.FindComponent(name)) return name;
     }
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // What the steps of the command line leave behind: the component the next
@@ -312,7 +307,7 @@ vcl::TComponent* AddComponent(vcl::TComponent& form, const std::string& classNam
 }
 
 vcl::TComponent* FindNamed(vcl::TComponent& form, const std::string& name) {
-    if (!form.GetName().empty() && SameText(name, form.GetName())) return &form;
+    if (!form.GetName().empty() && vcl::SameText(name, form.GetName())) return &form;
     return form.FindComponent(name);
 }
 

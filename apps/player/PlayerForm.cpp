@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "apps/player/CommandLine.h"
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "package/Pellax.h"
 #include "platform/mci/Service.h"
 #include "platform/vcl/Button.h"
@@ -331,7 +331,7 @@ void TPlayerForm::ShowRecent() {
         win::GetWindowRect(menu->WindowHandle(), &r);
         int row = 0;
         for (int i = 0; i < menu->Count(); ++i)
-            if (vcl::StripHotkey(menu->Items()[i]->GetCaption()) == "Recent files") row = menu->ItemRect(i).Top;
+            if (menu->Items()[i] == MenuItem(&TPlayerForm::ShowRecent)) row = menu->ItemRect(i).Top;
         at = win::POINT{r.right - 4, r.top + row};
     }
     recentMenu_->Popup(at.x, at.y);
@@ -580,30 +580,30 @@ void TPlayerForm::OpenLocation() {
 
 const std::vector<Action>& TPlayerForm::Actions() {
     static const std::vector<Action> actions = {
-        {"Open...", true, {{'O', false}, {'O', true}}, &TPlayerForm::OpenWithDialog},
-        {"Open location...", true, {{'L', true}}, &TPlayerForm::OpenLocation},
-        {"Recent files", true, {}, &TPlayerForm::ShowRecent},
-        {"Full screen", true, {{'F', false}}, &TPlayerForm::ToggleFullScreen},
-        {"Mute", true, {{'M', false}}, &TPlayerForm::ToggleMute},
-        {"Faster", true, {{kBracketRight, false, Shortcut::Shift::Off}}, &TPlayerForm::Faster},
-        {"Slower", true, {{kBracketLeft, false, Shortcut::Shift::Off}}, &TPlayerForm::Slower},
-        {"Normal speed", true, {{win::VK_BACK, false}}, &TPlayerForm::NormalSpeed},
-        {"Double speed", false, {{kBracketRight, false, Shortcut::Shift::On}}, &TPlayerForm::DoubleSpeed},
-        {"Half speed", false, {{kBracketLeft, false, Shortcut::Shift::On}}, &TPlayerForm::HalveSpeed},
-        {"Next audio track", true, {{'3', false, Shortcut::Shift::On}}, &TPlayerForm::NextAudioTrack},
-        {"Next subtitles", true, {{'J', false}}, &TPlayerForm::NextSubtitles},
-        {"Subtitles on or off", true, {{'V', false}}, &TPlayerForm::ToggleSubtitles},
-        {"Quit", true, {{'Q', false}, {'W', true}}, &TPlayerForm::Quit},
-        {"Play or pause", false, {{win::VK_SPACE, false}}, &TPlayerForm::PlayPause},
-        {"Forward 5 s", false, {{win::VK_RIGHT, false}}, &TPlayerForm::SeekForward},
-        {"Back 5 s", false, {{win::VK_LEFT, false}}, &TPlayerForm::SeekBack},
-        {"Louder", false, {{win::VK_UP, false}}, &TPlayerForm::VolumeUp},
-        {"Softer", false, {{win::VK_DOWN, false}}, &TPlayerForm::VolumeDown},
-        {"To the start", false, {{win::VK_HOME, false}}, &TPlayerForm::SeekHome},
-        {"To the end", false, {{win::VK_END, false}}, &TPlayerForm::SeekEnd},
-        {"Next frame", false, {{win::VK_OEM_PERIOD, false}}, &TPlayerForm::FrameForward},
-        {"Previous frame", false, {{win::VK_OEM_COMMA, false}}, &TPlayerForm::FrameBack},
-        {"Leave full screen", false, {{win::VK_ESCAPE, false}}, &TPlayerForm::LeaveFullScreen},
+        {"&Open...", {{'O', false}, {'O', true}}, &TPlayerForm::OpenWithDialog},
+        {"Open &location...", {{'L', true}}, &TPlayerForm::OpenLocation},
+        {"&Recent files", {}, &TPlayerForm::ShowRecent},
+        {"&Full screen", {{'F', false}}, &TPlayerForm::ToggleFullScreen},
+        {"&Mute", {{'M', false}}, &TPlayerForm::ToggleMute},
+        {"Fas&ter", {{kBracketRight, false, Shortcut::Shift::Off}}, &TPlayerForm::Faster},
+        {"&Slower", {{kBracketLeft, false, Shortcut::Shift::Off}}, &TPlayerForm::Slower},
+        {"&Normal speed", {{win::VK_BACK, false}}, &TPlayerForm::NormalSpeed},
+        {"", {{kBracketRight, false, Shortcut::Shift::On}}, &TPlayerForm::DoubleSpeed},
+        {"", {{kBracketLeft, false, Shortcut::Shift::On}}, &TPlayerForm::HalveSpeed},
+        {"Next &audio track", {{'3', false, Shortcut::Shift::On}}, &TPlayerForm::NextAudioTrack},
+        {"Next su&btitles", {{'J', false}}, &TPlayerForm::NextSubtitles},
+        {"Subtitles on or o&ff", {{'V', false}}, &TPlayerForm::ToggleSubtitles},
+        {"&Quit", {{'Q', false}, {'W', true}}, &TPlayerForm::Quit},
+        {"", {{win::VK_SPACE, false}}, &TPlayerForm::PlayPause},
+        {"", {{win::VK_RIGHT, false}}, &TPlayerForm::SeekForward},
+        {"", {{win::VK_LEFT, false}}, &TPlayerForm::SeekBack},
+        {"", {{win::VK_UP, false}}, &TPlayerForm::VolumeUp},
+        {"", {{win::VK_DOWN, false}}, &TPlayerForm::VolumeDown},
+        {"", {{win::VK_HOME, false}}, &TPlayerForm::SeekHome},
+        {"", {{win::VK_END, false}}, &TPlayerForm::SeekEnd},
+        {"", {{win::VK_OEM_PERIOD, false}}, &TPlayerForm::FrameForward},
+        {"", {{win::VK_OEM_COMMA, false}}, &TPlayerForm::FrameBack},
+        {"", {{win::VK_ESCAPE, false}}, &TPlayerForm::LeaveFullScreen},
     };
     return actions;
 }
@@ -750,7 +750,7 @@ void TPlayerForm::SetMuted(bool muted) {
         box->SetChecked(muted);
         updating_ = false;
     }
-    if (vcl::TMenuItem* item = MenuItem("Mute")) item->SetChecked(muted);
+    if (vcl::TMenuItem* item = MenuItem(&TPlayerForm::ToggleMute)) item->SetChecked(muted);
     ShowLevel();
     ApplyAudio();
     if (AudioChanged) AudioChanged();
@@ -872,11 +872,19 @@ void TPlayerForm::PlayerNotify(vcl::TObject*) {
     PlayOnFrom(current_ + 1);
 }
 
-vcl::TMenuItem* TPlayerForm::MenuItem(const std::string& caption) const {
+const Action* TPlayerForm::ActionOf(const vcl::TMenuItem& item) {
+    const auto& actions = Actions();
+    const int tag = item.GetTag();
+    return tag >= 1 && tag <= static_cast<int>(actions.size()) ? &actions[static_cast<std::size_t>(tag - 1)] : nullptr;
+}
+
+vcl::TMenuItem* TPlayerForm::MenuItem(void (TPlayerForm::*run)()) const {
     vcl::TPopupMenu* menu = GetPopupMenu();
     if (!menu) return nullptr;
-    for (vcl::TMenuItem* item : menu->Items())
-        if (vcl::StripHotkey(item->GetCaption()) == caption) return item;
+    for (vcl::TMenuItem* item : menu->Items()) {
+        if (item->OnClick != vcl::TNotifyEvent(const_cast<TPlayerForm*>(this), &TPlayerForm::MenuClick)) continue;
+        if (const Action* a = ActionOf(*item); a && a->run == run) return item;
+    }
     return nullptr;
 }
 
@@ -918,12 +926,7 @@ void TPlayerForm::FormDropFiles(vcl::TObject*, const std::vector<std::string>& f
 void TPlayerForm::MenuClick(vcl::TObject* sender) {
     auto* item = dynamic_cast<vcl::TMenuItem*>(sender);
     if (!item) return;
-    const std::string caption = vcl::StripHotkey(item->GetCaption());
-    for (const Action& a : Actions()) {
-        if (a.caption != caption) continue;
-        (this->*a.run)();
-        return;
-    }
+    if (const Action* a = ActionOf(*item)) (this->*a->run)();
 }
 
 void TPlayerForm::Prepare() {
@@ -962,18 +965,34 @@ void TPlayerForm::Prepare() {
         ticker->OnTimer = vcl::TNotifyEvent(this, &TPlayerForm::TickerTimer);
     }
     if (!OpenDialog()) (new vcl::TOpenDialog(this))->SetTitle("Open a media file");
+    // Each item of the menu knows its action by its tag: the menu is made
+    // from the actions where the form has none, and a form file's items
+    // that run MenuClick are matched to theirs here, once, by caption.
+    const auto& actions = Actions();
     if (!GetPopupMenu()) {
         auto* menu = new vcl::TPopupMenu(this);
-        for (const char* caption : {"&Open...", "Open &location...", "&Recent files", "&Full screen", "&Mute", "Fas&ter",
-                                    "&Slower", "&Normal speed", "Next &audio track", "Next su&btitles",
-                                    "Subtitles on or o&ff", "&Quit"}) {
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            if (actions[i].menu.empty()) continue;
             auto* item = new vcl::TMenuItem(this);
-            item->SetCaption(caption);
+            item->SetCaption(actions[i].menu);
+            item->SetTag(static_cast<int>(i + 1));
             item->OnClick = vcl::TNotifyEvent(this, &TPlayerForm::MenuClick);
             menu->Add(item);
         }
         SetPopupMenu(menu);
         Screen()->SetPopupMenu(menu);
+    } else {
+        for (vcl::TMenuItem* item : GetPopupMenu()->Items()) {
+            if (item->OnClick != vcl::TNotifyEvent(this, &TPlayerForm::MenuClick)) continue;
+            const std::string caption = vcl::StripHotkey(item->GetCaption());
+            const auto it = std::find_if(actions.begin(), actions.end(), [&](const Action& a) {
+                return !a.menu.empty() && vcl::StripHotkey(a.menu) == caption;
+            });
+            if (it == actions.end())
+                throw vcl::Exception("The menu item " + item->GetName() + " (\"" + caption +
+                                     "\") names no action of the player");
+            item->SetTag(static_cast<int>(it - actions.begin() + 1));
+        }
     }
     history_.Load();
     // The tags' view lies under the note: both over the picture, the note
@@ -1023,7 +1042,12 @@ TPlayerForm* ReadPlayerForm(const std::string& text, const std::string& origin) 
         delete root;
         throw vcl::Exception(origin + ": the player has no Display to show the picture in");
     }
-    form->Prepare();
+    try {
+        form->Prepare();
+    } catch (const vcl::Exception& e) {
+        delete root;
+        throw vcl::Exception(origin + ": " + e.Message());
+    }
     return form;
 }
 

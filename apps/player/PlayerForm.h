@@ -37,8 +37,9 @@ struct Shortcut {
 
 // One thing a user can ask of the player, by key or from the menu.
 struct Action {
-    std::string caption;  // as the menu shows it
-    bool inMenu = false;
+    // Its item in the menu, the accelerator letter marked with '&'; empty
+    // for an action reached by its keys alone.
+    std::string menu;
     std::vector<Shortcut> keys;
     void (TPlayerForm::*run)() = nullptr;
 };
@@ -185,7 +186,8 @@ public:
 
     // The form's OnDropFiles: the dropped files become the playlist.
     void FormDropFiles(vcl::TObject* sender, const std::vector<std::string>& files);
-    // OnClick of the menu's items: runs the action of the item's caption.
+    // OnClick of the menu's items: runs the item's action (its tag, which
+    // Prepare gives every item of the menu).
     void MenuClick(vcl::TObject* sender);
 
     // Every notice, after the form has handled it.
@@ -207,9 +209,11 @@ public:
     // A file left closer than this to its start or end starts from the start.
     static constexpr int kResumeMarginMs = 3000;
 
-    // The item of the form's popup menu with that caption (without its
-    // accelerator mark); null when the form has none.
-    vcl::TMenuItem* MenuItem(const std::string& caption) const;
+    // The item of the form's popup menu that runs `run`; null when the
+    // menu has none.
+    vcl::TMenuItem* MenuItem(void (TPlayerForm::*run)()) const;
+    // The action of an item of the menu, by its tag; null for none.
+    static const Action* ActionOf(const vcl::TMenuItem& item);
 
 private:
     void UpdateTitle();

@@ -2,7 +2,7 @@
 // sequencer devices answer beyond those the bar speaks.
 #pragma once
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 
 namespace mci {
 

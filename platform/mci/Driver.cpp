@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/mci/Notifier.h"
-#include "platform/mci/Service.h"
 #include "platform/mci/Waker.h"
 
 namespace mci {
@@ -15,7 +14,7 @@ bool RunEngineUntil(const std::function<bool()>& done, std::chrono::nanoseconds 
     const auto deadline = std::chrono::steady_clock::now() + budget;
     for (;;) {
         const std::uint64_t seen = Waker::Sequence();
-        PumpDevices(true);
+        Waker::Pump(true);
         if (done()) return true;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;

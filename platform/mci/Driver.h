@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 
 namespace mci {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 
 namespace mci {
 

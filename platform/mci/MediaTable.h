@@ -1,13 +1,19 @@
-// Which device type plays a file: the one table of extensions
-// (MediaExtensions in Service.h), and for a name that the table does not
-// know, what the file's content is.
+// Which device type plays a file: the one table of extensions, and for a
+// name that the table does not know, what the file's content is.
 #pragma once
 
+#include <span>
 #include <string>
 
-#include "platform/mci/Service.h"
-
 namespace mci {
+
+// One row of auto-select's extension table.
+struct MediaExtension {
+    const char* extension;  // lower case, with the dot
+    const char* type;       // device type name
+};
+// Every extension that auto-select knows (for open dialogs' filters too).
+std::span<const MediaExtension> MediaExtensions();
 
 // The device type for the extension of `element`; empty when it has none
 // or the table lacks it.

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 
 namespace mci {
 

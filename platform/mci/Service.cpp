@@ -1,5 +1,5 @@
 // The media control service: device table, driver choice, factories,
-// settings, error texts and the two entry points of the interface.
+// error texts and the two entry points of the interface.
 #include "platform/mci/Service.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "platform/mci/MediaTable.h"
 #include "platform/mci/engine/NetworkSource.h"
 #include "platform/mci/Notifier.h"
+#include "platform/mci/Waker.h"
 
 namespace mci {
 
@@ -70,9 +71,10 @@ State& S() {
     return *state;
 }
 
-std::mutex gSettingsLock;
-ServiceSettings gSettings;
-std::atomic<bool> gDebugLog{false};
+// The drivers, the waker and the transport core pump the devices through
+// the waker, which knows no device table: the service hands it this one
+// as the library loads.
+[[maybe_unused]] const bool gPumpInstalled = (Waker::InstallPump(&PumpDevices), true);
 
 void LoadBuiltins(State& s) {
     if (s.builtinsLoaded) return;
@@ -221,30 +223,6 @@ void CloseAllAtExit() {
 }
 
 }  // namespace
-
-std::string ServiceSettings::RecordingInputName() const {
-    if (recordingInput == RecordingInput::TestTone) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "test tone %g Hz", testToneFrequency);
-        return buf;
-    }
-    return "default capture device";
-}
-
-void SetServiceSettings(const ServiceSettings& settings) {
-    std::lock_guard lock(gSettingsLock);
-    gSettings = settings;
-    gDebugLog = settings.debugLog;
-}
-
-ServiceSettings GetServiceSettings() {
-    std::lock_guard lock(gSettingsLock);
-    return gSettings;
-}
-
-void DebugLog(const std::string& line) {
-    if (gDebugLog) std::fprintf(stderr, "mci: %s\n", line.c_str());
-}
 
 FactoryGuard::FactoryGuard(FactoryGuard&& other) noexcept : token_(other.token_) { other.token_ = 0; }
 

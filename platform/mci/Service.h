@@ -1,7 +1,8 @@
 // The media control service: the device table behind mciSendCommandA, the
 // choice of driver for MCI_OPEN (by type name, or by the element's
-// extension), the table of driver factories, the service's own settings and
-// a command observer for tests. UI thread only, except where noted.
+// extension), the table of driver factories and a command observer for
+// tests. Its settings and debug log (Settings.h) and the extension table
+// (MediaTable.h) come with it. UI thread only, except where noted.
 #pragma once
 
 #include <chrono>
@@ -10,62 +11,12 @@
 #include <span>
 #include <string>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Driver.h"
+#include "platform/mci/MediaTable.h"
+#include "platform/mci/Settings.h"
 
 namespace mci {
-
-// Configuration of the service itself. The components never read it; an
-// application sets it before opening devices.
-struct ServiceSettings {
-    enum class AudioOutput {
-        Default,  // the system's sound output; the null output when none is reachable
-        Null,     // a clocked null output: plays in real time, makes no sound
-    };
-    // What a playing device does when the system's sound output goes away
-    // under it (its sound server ended or its device was unplugged).
-    enum class AudioFallback {
-        None,  // the device fails: a failure notice, and its transport
-               // commands answer MCIERR_WAVE_OUTPUTUNAVAILABLE until reopened
-        Null,  // a wave-audio device plays on from where it was on the null
-               // output; the other devices fail as with None
-    };
-    enum class RecordingInput {
-        Default,   // the system's capture device
-        TestTone,  // a generated sine wave of testToneFrequency, standing in for a microphone
-    };
-
-    AudioOutput audioOutput = AudioOutput::Default;
-    AudioFallback audioFallback = AudioFallback::None;
-    RecordingInput recordingInput = RecordingInput::Default;
-    double testToneFrequency = 440.0;  // Hz, for RecordingInput::TestTone
-    bool debugLog = false;             // technical detail of failures to stderr
-
-    // The disc in the CD drive: a cue sheet (with its WAVE or BINARY audio
-    // files) stands in for a real disc when set; otherwise the drive's
-    // device node is read. Either may be overridden by the open's element.
-    std::string cdImage;
-    std::string cdDevice = "/dev/cdrom";
-    // The SoundFont that MIDI files are played with; empty for the system's
-    // General MIDI default.
-    std::string soundFont;
-    // The most memory a video device keeps in decoded frames (at the
-    // destination size) so that stepping back onto them needs no seek; it
-    // keeps a second of frames at most. 0 keeps none.
-    std::size_t frameRingBytes = 64u << 20;
-    // How long a media server may leave a stream without an answer (to
-    // connect, to a request, while it plays) before the device fails.
-    std::chrono::milliseconds networkTimeout{10000};
-
-    // A readable name of the recording input ("test tone 440 Hz").
-    std::string RecordingInputName() const;
-};
-
-void SetServiceSettings(const ServiceSettings& settings);
-ServiceSettings GetServiceSettings();
-
-// Writes a line to stderr when the debug log is on. Any thread.
-void DebugLog(const std::string& line);
 
 // RAII handle of an installed factory: removing it restores what was there.
 class FactoryGuard {
@@ -91,14 +42,6 @@ private:
 // Installs a factory that takes every MCI_OPEN, whatever its type or element
 // (the scripted test device). The newest override wins until its guard goes.
 [[nodiscard]] FactoryGuard InstallDriverOverride(DriverFactory factory);
-
-// One row of auto-select's extension table.
-struct MediaExtension {
-    const char* extension;  // lower case, with the dot
-    const char* type;       // device type name
-};
-// Every extension that auto-select knows (for open dialogs' filters too).
-std::span<const MediaExtension> MediaExtensions();
 
 // The type name that auto-select gives an element, from its extension
 // (".wav" -> "waveaudio"); empty when the extension is unknown.
@@ -128,8 +71,9 @@ CommandObserver SetCommandObserver(CommandObserver observer);
 std::vector<MCIDEVICEID> OpenDevices();
 
 // Lets every open device take what the engine's threads handed over (bus
-// messages, frames). The service's hidden window calls it when woken;
-// a driver waiting for MCI_WAIT calls it with direct = true.
+// messages, frames). The service installs it in the waker, through which
+// the hidden window calls it when woken and a driver waiting for MCI_WAIT
+// calls it with direct = true.
 void PumpDevices(bool direct);
 
 }  // namespace mci

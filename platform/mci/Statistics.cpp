@@ -1,14 +1,8 @@
 // Counters of what playback put out.
 #include "platform/mci/Statistics.h"
-#include "platform/mci/engine/AudioCount.h"
-
-#include <gst/audio/audio.h>
-#include <gst/gst.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <cstring>
 
 namespace mci {
 namespace {
@@ -21,20 +15,6 @@ std::atomic<std::uint64_t> audioSamples{0};
 std::atomic<std::uint64_t> nonSilentSamples{0};
 std::atomic<std::int64_t> frameRingBytes{0};
 std::atomic<std::int64_t> frameRingPeak{0};
-
-// About -60 dB of full scale.
-constexpr double kQuiet = 0.001;
-
-template <typename T>
-std::uint64_t Loud(const guint8* data, std::size_t count, double scale) {
-    std::uint64_t loud = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        T v;
-        std::memcpy(&v, data + i * sizeof(T), sizeof(T));
-        if (std::fabs(static_cast<double>(v) * scale) > kQuiet) ++loud;
-    }
-    return loud;
-}
 
 }  // namespace
 
@@ -61,28 +41,9 @@ void CountFramesLate(std::uint64_t frames) { framesLate.fetch_add(frames, std::m
 
 void CountFrameDropped() { framesDropped.fetch_add(1, std::memory_order_relaxed); }
 
-void CountAudio(GstCaps* caps, GstBuffer* buffer) {
-    GstAudioInfo info;
-    if (!caps || !buffer || !gst_audio_info_from_caps(&info, caps)) return;
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
-    const int width = GST_AUDIO_INFO_WIDTH(&info) / 8;
-    const std::size_t count = width > 0 ? map.size / static_cast<std::size_t>(width) : 0;
-    std::uint64_t loud = 0;
-    switch (GST_AUDIO_INFO_FORMAT(&info)) {
-        case GST_AUDIO_FORMAT_S16LE: loud = Loud<std::int16_t>(map.data, count, 1.0 / 32768.0); break;
-        case GST_AUDIO_FORMAT_S32LE: loud = Loud<std::int32_t>(map.data, count, 1.0 / 2147483648.0); break;
-        case GST_AUDIO_FORMAT_F32LE: loud = Loud<float>(map.data, count, 1.0); break;
-        case GST_AUDIO_FORMAT_F64LE: loud = Loud<double>(map.data, count, 1.0); break;
-        case GST_AUDIO_FORMAT_U8:
-            for (std::size_t i = 0; i < count; ++i)
-                if (std::abs(static_cast<int>(map.data[i]) - 128) > 0) ++loud;
-            break;
-        default: break;  // counted, not judged
-    }
-    gst_buffer_unmap(buffer, &map);
-    audioSamples.fetch_add(count, std::memory_order_relaxed);
-    nonSilentSamples.fetch_add(loud, std::memory_order_relaxed);
+void CountAudioSamples(std::uint64_t samples, std::uint64_t nonSilent) {
+    audioSamples.fetch_add(samples, std::memory_order_relaxed);
+    nonSilentSamples.fetch_add(nonSilent, std::memory_order_relaxed);
 }
 
 }  // namespace mci

@@ -23,12 +23,14 @@ struct PlaybackStatistics {
 // Any thread.
 PlaybackStatistics GetPlaybackStatistics();
 
-// Called by the drivers (the sound outputs count audio through
-// engine/AudioCount.h).
+// Called by the drivers and the engine (the sound outputs judge their
+// buffers in engine/AudioCount.h and count them here).
 // `scaled`: the frame had to be scaled to its destination rectangle.
 void CountFrameDrawn(bool scaled = false);
 void CountFramesLate(std::uint64_t frames);
 void CountFrameDropped();
+// Samples that reached a sound output, and of them those not silent.
+void CountAudioSamples(std::uint64_t samples, std::uint64_t nonSilent);
 // Frames kept for stepping grew (or, negative, shrank) by `bytes`.
 void CountFrameRingBytes(std::int64_t bytes);
 

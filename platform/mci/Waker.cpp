@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/mci/Service.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 
@@ -29,6 +28,9 @@ WakeCount& Seq() {
 std::atomic<std::uint32_t> gWindow{0};
 // One wake message in the queue is enough: the handler takes everything.
 std::atomic<bool> gPosted{false};
+// The service's pump; constant-initialised, so it is there before any
+// library's static constructors run.
+std::atomic<Waker::PumpFunction> gPump{nullptr};
 
 }  // namespace
 
@@ -53,7 +55,7 @@ void Waker::EnsureWindow() {
     cp.proc = [](win::HWND h, win::UINT msg, win::WPARAM wp, win::LPARAM lp) -> win::LRESULT {
         if (msg == kWakeMessage) {
             gPosted = false;
-            PumpDevices(false);
+            Pump(false);
             return 0;
         }
         if (msg == win::WM_DESTROY) gWindow = 0;
@@ -75,5 +77,11 @@ void Waker::WaitFor(std::uint64_t seen, std::chrono::steady_clock::time_point de
     std::unique_lock lock(seq.lock);
     seq.changed.wait_until(lock, deadline, [&] { return seq.value != seen; });
 }
+
+void Waker::Pump(bool direct) {
+    if (const PumpFunction pump = gPump.load()) pump(direct);
+}
+
+void Waker::InstallPump(PumpFunction pump) { gPump = pump; }
 
 }  // namespace mci

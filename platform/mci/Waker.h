@@ -47,6 +47,15 @@ public:
     static std::uint64_t Sequence();
     // Sleeps until the sequence differs from `seen` or `deadline` passes.
     static void WaitFor(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
+
+    // Lets every open device take what the engine's threads handed over,
+    // through the pump the service installed (nothing before it did). The
+    // hidden window pumps with direct = false; a command waiting for the
+    // engine with direct = true.
+    static void Pump(bool direct);
+    // The service's device table installs its pump here once.
+    using PumpFunction = void (*)(bool direct);
+    static void InstallPump(PumpFunction pump);
 };
 
 }  // namespace mci

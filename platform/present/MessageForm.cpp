@@ -62,13 +62,7 @@ void TMessageForm::Paint() {
     c.Pen().SetColor(clWindowFrame);
     c.Rectangle(r);
     vcl::InflateRect(&r, -1, -1);
-    c.Pen().SetColor(clBtnHighlight);
-    c.MoveTo(r.Left, r.Bottom - 1);
-    c.LineTo(r.Left, r.Top);
-    c.LineTo(r.Right - 1, r.Top);
-    c.Pen().SetColor(clBtnShadow);
-    c.LineTo(r.Right - 1, r.Bottom - 1);
-    c.LineTo(r.Left, r.Bottom - 1);
+    Frame3D(c, r, clBtnHighlight, clBtnShadow);
     c.Font().SetColor(clWindowText);
     int y = kMargin;
     for (const std::string& line : lines_) {

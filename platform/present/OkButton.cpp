@@ -25,15 +25,11 @@ void TOkButton::Paint() {
     c.Pen().SetColor(clWindowFrame);
     c.Rectangle(r);
     vcl::InflateRect(&r, -1, -1);
-    const TColor light = pressed_ ? clBtnShadow : clBtnHighlight;
-    const TColor dark = pressed_ ? clBtnHighlight : clBtnShadow;
-    c.Pen().SetColor(light);
-    c.MoveTo(r.Left, r.Bottom - 1);
-    c.LineTo(r.Left, r.Top);
-    c.LineTo(r.Right - 1, r.Top);
-    c.Pen().SetColor(dark);
-    c.LineTo(r.Right - 1, r.Bottom - 1);
-    c.LineTo(r.Left, r.Bottom - 1);
+    if (pressed_) {
+        Frame3D(c, r, clBtnShadow, clBtnHighlight);
+    } else {
+        Frame3D(c, r, clBtnHighlight, clBtnShadow);
+    }
     TRect text = ClientRect();
     if (pressed_) vcl::OffsetRect(&text, 1, 1);
     c.Font().SetColor(clBtnText);

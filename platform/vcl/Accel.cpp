@@ -48,6 +48,15 @@ void DrawAccelText(TCanvas& c, const TRect& r, const std::string& caption, win::
     c.Brush().SetStyle(style);
 }
 
+void DrawDisabledAccelText(TCanvas& c, const TRect& r, const std::string& caption, win::UINT format, bool prefix) {
+    TRect light = r;
+    OffsetRect(&light, 1, 1);
+    c.Font().SetColor(clBtnHighlight);
+    DrawAccelText(c, light, caption, format, prefix);
+    c.Font().SetColor(clBtnShadow);
+    DrawAccelText(c, r, caption, format, prefix);
+}
+
 bool IsAccel(win::WORD key, const std::string& caption) {
     if (key >= 0x80 || !std::isalnum(key)) return false;
     const win::DWORD hotkey = GetHotkey(caption);

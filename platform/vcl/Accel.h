@@ -15,6 +15,10 @@ namespace vcl {
 // out and the accelerator underlined. With `prefix` false the caption is
 // drawn as it is.
 void DrawAccelText(TCanvas& c, const TRect& r, const std::string& caption, win::UINT format, bool prefix = true);
+// The caption of a disabled control, engraved: a light copy one pixel down
+// and right, the shadow colour on top. Otherwise as DrawAccelText.
+void DrawDisabledAccelText(TCanvas& c, const TRect& r, const std::string& caption, win::UINT format,
+                           bool prefix = true);
 // The caption as shown (the '&' marks taken out).
 std::string AccelDisplayText(const std::string& caption, bool prefix = true);
 // Whether `key` (the virtual key of a letter or a digit) is the caption's

@@ -114,12 +114,7 @@ void TButtonControl::DrawCaption(TCanvas& c, const TRect& r, win::UINT format) {
         DrawAccelText(c, r, GetCaption(), format);
         return;
     }
-    TRect light = r;
-    OffsetRect(&light, 1, 1);
-    c.Font().SetColor(clBtnHighlight);
-    DrawAccelText(c, light, GetCaption(), format);
-    c.Font().SetColor(clBtnShadow);
-    DrawAccelText(c, r, GetCaption(), format);
+    DrawDisabledAccelText(c, r, GetCaption(), format);
 }
 
 }  // namespace vcl

@@ -5,15 +5,10 @@
 #include <cctype>
 
 #include "platform/vcl/Exception.h"
+#include "platform/vcl/SysUtils.h"
 
 namespace vcl {
 namespace {
-
-std::string Lower(const std::string& s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool IsIdentifier(const std::string& s) {
     if (s.empty()) return false;
@@ -59,7 +54,7 @@ void TComponent::Compact() const {
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
     if (name.empty()) return nullptr;
-    const auto it = names_.find(Lower(name));
+    const auto it = names_.find(LowerCase(name));
     return it == names_.end() ? nullptr : it->second;
 }
 
@@ -71,8 +66,8 @@ void TComponent::SetName(const std::string& name) {
         if (same && same != this) throw Exception("A component named " + name + " already exists");
     }
     if (owner_) {
-        if (!name_.empty()) owner_->names_.erase(Lower(name_));
-        if (!name.empty()) owner_->names_[Lower(name)] = this;
+        if (!name_.empty()) owner_->names_.erase(LowerCase(name_));
+        if (!name.empty()) owner_->names_[LowerCase(name)] = this;
     }
     name_ = name;
 }
@@ -92,7 +87,7 @@ void TComponent::InsertComponent(TComponent* c) {
     components_.push_back(c);
     c->slot_ = components_.size() - 1;
     c->owner_ = this;
-    if (!c->name_.empty()) names_[Lower(c->name_)] = c;
+    if (!c->name_.empty()) names_[LowerCase(c->name_)] = c;
     if (c->hearsSiblings_) listeners_.push_back(c);
     // What is put on a form in the designer is in design state too.
     if (HasState(csDesigning)) c->SetDesigning(true);
@@ -102,7 +97,7 @@ void TComponent::InsertComponent(TComponent* c) {
 // Takes `c` out of the name index and the listeners (not the list).
 void TComponent::Forget(TComponent* c) {
     if (!c->name_.empty()) {
-        const auto it = names_.find(Lower(c->name_));
+        const auto it = names_.find(LowerCase(c->name_));
         if (it != names_.end() && it->second == c) names_.erase(it);
     }
     if (c->hearsSiblings_) std::erase(listeners_, c);

@@ -15,6 +15,7 @@
 
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Event.h"
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Message.h"
 #include "platform/win/Types.h"
@@ -24,10 +25,6 @@ struct CreateParams;
 }
 
 namespace vcl {
-
-class TWinControl;
-class TGraphicControl;
-class TPopupMenu;
 
 struct TMessage {
     win::UINT Msg = 0;

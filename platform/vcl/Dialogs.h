@@ -29,11 +29,11 @@
 
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Event.h"
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Set.h"
 
 namespace vcl {
 
-class TForm;
 class TOpenDialogForm;
 using TModalResult = int;
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/vcl/TypeInfo.h"
 #include "platform/win/FileWriter.h"
 
@@ -40,12 +41,6 @@ EReadError::EReadError(int line, std::string property, std::string detail)
       detail_(std::move(detail)) {}
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // ---- Parsed form ---------------------------------------------------------
 

@@ -15,12 +15,9 @@
 #include <string>
 
 #include "platform/vcl/Exception.h"
+#include "platform/vcl/Forward.h"
 
 namespace vcl {
-
-class TComponent;
-class TObject;
-struct TPropInfo;
 
 class EReadError : public Exception {
 public:

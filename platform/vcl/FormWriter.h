@@ -19,9 +19,9 @@
 
 #include <string>
 
-namespace vcl {
+#include "platform/vcl/Forward.h"
 
-class TComponent;
+namespace vcl {
 
 // Raises vcl::Exception for a class that is not registered or a reference
 // to a component outside the form.

@@ -9,6 +9,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Exception.h"
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Menus.h"
 
 namespace vcl {
@@ -28,7 +29,6 @@ using TModalResult = int;
 inline constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
                               mrYes = 6, mrNo = 7;
 
-class TMainMenu;
 
 // A top-level window. It is created hidden; Show puts it on screen.
 class TForm : public TCustomControl {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Object.h"
 #include "platform/vcl/Set.h"
 #include "platform/vcl/Types.h"
@@ -12,8 +13,6 @@
 #include "platform/win/Text.h"
 
 namespace vcl {
-
-class TBitmap;
 
 enum class TPenStyle : std::uint8_t { psSolid, psClear };
 using enum TPenStyle;

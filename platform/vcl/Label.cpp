@@ -106,14 +106,7 @@ void TLabel::Paint() {
         DrawAccelText(c, r, GetCaption(), format, showAccelChar_);
         return;
     }
-    // Disabled text is engraved: a light copy one pixel down and right,
-    // the shadow colour on top.
-    TRect light = r;
-    OffsetRect(&light, 1, 1);
-    c.Font().SetColor(clBtnHighlight);
-    DrawAccelText(c, light, GetCaption(), format, showAccelChar_);
-    c.Font().SetColor(clBtnShadow);
-    DrawAccelText(c, r, GetCaption(), format, showAccelChar_);
+    DrawDisabledAccelText(c, r, GetCaption(), format, showAccelChar_);
 }
 
 namespace published {

@@ -6,11 +6,10 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Strings.h"
 
 namespace vcl {
-
-class TScrollBar;
 
 class TListBox : public TCustomControl {
 public:

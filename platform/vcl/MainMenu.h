@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Menus.h"
 
 namespace vcl {
-
-class TForm;
 
 class TMainMenu : public TCustomControl {
 public:

@@ -329,18 +329,8 @@ void TMenuWindow::Dispatch(TMessage& m) {
 void TMenuWindow::Paint() {
     TCanvas& c = Canvas();
     TRect r = ClientRect();
-    auto frame = [&](TColor light, TColor dark) {
-        c.Pen().SetColor(light);
-        c.MoveTo(r.Left, r.Bottom - 1);
-        c.LineTo(r.Left, r.Top);
-        c.LineTo(r.Right - 1, r.Top);
-        c.Pen().SetColor(dark);
-        c.LineTo(r.Right - 1, r.Bottom - 1);
-        c.LineTo(r.Left, r.Bottom - 1);
-        InflateRect(&r, -1, -1);
-    };
-    frame(cl3DLight, cl3DDkShadow);
-    frame(clBtnHighlight, clBtnShadow);
+    Frame3D(c, r, cl3DLight, cl3DDkShadow);
+    Frame3D(c, r, clBtnHighlight, clBtnShadow);
     c.Brush().SetColor(clMenu);
     c.FillRect(r);
     for (int i = 0; i < menu_.Count(); ++i) {

@@ -16,12 +16,12 @@
 
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Event.h"
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Types.h"
 #include "platform/win/Types.h"
 
 namespace vcl {
 
-class TPopupMenu;
 class TMenuWindow;
 
 // A key with its modifiers: the virtual key in the low byte, scShift,

@@ -8,10 +8,9 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forward.h"
 
 namespace vcl {
-
-class TScrollBar;
 
 class TScrollBox : public TCustomControl {
 public:

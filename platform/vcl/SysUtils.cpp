@@ -2,6 +2,8 @@
 // the resource strings of the class library.
 #include "platform/vcl/SysUtils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,17 @@ namespace vcl {
 
 const char* const SNotOpenErr = "No media device is open";
 const char* const SMCIUnknownError = "The media device reported an error that has no description";
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string LowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 std::string Format(const char* format, ...) {
     va_list args;

@@ -5,11 +5,10 @@
 
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Event.h"
+#include "platform/vcl/Forward.h"
 #include "platform/win/Types.h"
 
 namespace vcl {
-
-struct TMessage;
 
 class TTimer : public TComponent {
 public:

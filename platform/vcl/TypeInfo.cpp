@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/vcl/Component.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Resource.h"
 
 namespace vcl {
@@ -15,17 +16,6 @@ namespace vcl {
 void RegisterStandardClasses();  // StdClasses.cpp
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct Registry {
     // Owned here; a class's parent always outlives it (removal takes
@@ -196,7 +186,7 @@ TClassInfo& Add(const std::string& name, std::type_index type, std::optional<std
     Registry& r = TheRegistry();
     if (name.empty()) throw Exception("A registered class needs a name");
     // Hidden classes too keep their names apart from every other class's.
-    if (std::any_of(r.classes.begin(), r.classes.end(), [&](const auto& c) { return Lower(c->Name()) == Lower(name); }))
+    if (std::any_of(r.classes.begin(), r.classes.end(), [&](const auto& c) { return LowerCase(c->Name()) == LowerCase(name); }))
         throw Exception("Class " + name + " is already registered");
     if (r.byType.count(type)) throw Exception("The type of class " + name + " is already registered");
     const TClassInfo* parentInfo = nullptr;
@@ -208,14 +198,14 @@ TClassInfo& Add(const std::string& name, std::type_index type, std::optional<std
     auto info = std::make_unique<TClassInfo>(name, type, parentInfo, factory, win::ModuleFromAddress(anchor), named);
     TClassInfo& ref = *info;
     r.classes.push_back(std::move(info));
-    if (named) r.byName[Lower(name)] = &ref;
+    if (named) r.byName[LowerCase(name)] = &ref;
     r.byType[type] = &ref;
     return ref;
 }
 
 const TClassInfo* Find(const std::string& name) {
     Registry& r = TheRegistry();
-    auto it = r.byName.find(Lower(name));
+    auto it = r.byName.find(LowerCase(name));
     return it == r.byName.end() ? nullptr : it->second;
 }
 
@@ -254,7 +244,7 @@ void RemoveModule(win::HINSTANCE module) {
     for (std::size_t i = r.classes.size(); i-- > 0;) {
         TClassInfo& c = *r.classes[i];
         if (!doomed(c)) continue;
-        if (c.Named()) r.byName.erase(Lower(c.Name()));
+        if (c.Named()) r.byName.erase(LowerCase(c.Name()));
         r.byType.erase(c.Type());
         r.classes.erase(r.classes.begin() + static_cast<std::ptrdiff_t>(i));
     }

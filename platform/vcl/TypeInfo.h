@@ -21,12 +21,11 @@
 
 #include "platform/vcl/Event.h"
 #include "platform/vcl/Exception.h"
+#include "platform/vcl/Forward.h"
 #include "platform/vcl/Object.h"
 #include "platform/win/Types.h"
 
 namespace vcl {
-
-class TComponent;
 
 // The member names of an enumeration, by ordinal from 0. Also the element
 // type of a set.

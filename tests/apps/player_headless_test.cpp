@@ -547,6 +547,27 @@ TEST(PlayerHeadless, AFormNamesItsOwnFileOrIsRefused) {
 }
 #endif
 
+// The items of a form's menu are matched to the player's actions when the
+// form is read: one whose caption names no action is refused then, not
+// left to do nothing when it is chosen.
+TEST(PlayerHeadless, AMenuItemThatNamesNoActionRefusesTheForm) {
+    support::TempDir dir;
+    ASSERT_TRUE(support::MakeTestVideo(dir.File("clip.avi"), support::Container::Avi, 10, 160, 120, 25));
+    const std::string form = ReadText(PELLAX_PLAYER_FORM);
+    ASSERT_NE(form.find("Caption = '&Mute'"), std::string::npos) << form;
+    std::ofstream(dir.File("own.txt")) << form;
+    const PlayerRun own = Player("--form own.txt clip.avi", dir);
+    EXPECT_EQ(own.status, 0) << own.out;
+
+    std::string typo = form;
+    typo.replace(typo.find("Caption = '&Mute'"), 17, "Caption = '&Mutte'");
+    std::ofstream(dir.File("typo.txt")) << typo;
+    const PlayerRun refused = Player("--form typo.txt clip.avi", dir);
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.err.find("The menu item MuteItem (\"Mutte\") names no action of the player"), std::string::npos)
+        << refused.out;
+}
+
 // The window's controls under the picture: the volume's level in percent
 // beside the volume bar, and what plays in the room between the bar and
 // the volume bar.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Service.h"
 #include "platform/win/Window.h"
 #include "tests/mci/CdMedia.h"

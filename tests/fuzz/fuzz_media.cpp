@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Service.h"
 #include "platform/win/Window.h"
 #include "tests/support/MediaFiles.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Service.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Notifier.h"
 #include "platform/win/Window.h"
 

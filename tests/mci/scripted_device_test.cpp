@@ -2,7 +2,7 @@
 // its script.
 #include <gtest/gtest.h>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Service.h"
 #include "platform/win/Window.h"
 #include "tests/support/ScriptedDevice.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Driver.h"
 #include "platform/mci/Service.h"
 

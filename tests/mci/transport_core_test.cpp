@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/DeviceConstants.h"
 #include "platform/mci/Service.h"
 #include "platform/mci/transport/TransportCore.h"
@@ -39,10 +39,11 @@ struct ScriptedMedium : Medium {
         ++resumes;
         return true;
     }
-    bool MoveTo(std::int64_t ns) override {
+    Move MoveTo(std::int64_t ns) override {
         moves.push_back(ns);
+        if (refusesMoves) return Move::Refused;
         settled = !settlesLater;
-        return settlesLater;
+        return settlesLater ? Move::Settling : Move::Done;
     }
     bool Settled() const override { return settled; }
     Events Drain() override {
@@ -57,6 +58,7 @@ struct ScriptedMedium : Medium {
     std::int64_t length = 10000 * kMs;
     std::int64_t position = -1;
     bool settlesLater = false;  // a move completes in the background
+    bool refusesMoves = false;  // a move is refused: the medium stays
     bool settled = true;
     bool volume = false;
     Events next;
@@ -188,6 +190,24 @@ TEST_F(TransportCoreTest, ASeekWithoutWaitReadsSeekUntilTheMediumSettles) {
     // The medium stands where the seek put it: a play goes on from there.
     ASSERT_EQ(Play(0), 0u);
     EXPECT_EQ(medium_.plays, (Plays{{0, -1, false}}));
+}
+
+TEST_F(TransportCoreTest, ASeekTheMediumRefusesFailsAndLeavesThePositionWhereItWas) {
+    ASSERT_EQ(Seek(MCI_TO, 2000), 0u);
+    EXPECT_EQ(Notices(), (Codes{MCI_NOTIFY_SUCCESSFUL}));
+    medium_.refusesMoves = true;
+    for (const DWORD wait : {DWORD{0}, DWORD{MCI_WAIT}}) {
+        SCOPED_TRACE(wait ? "waiting" : "not waiting");
+        EXPECT_EQ(Seek(MCI_TO | wait, 7000), MCIERR_HARDWARE);
+        EXPECT_EQ(Status(MCI_STATUS_MODE), MCI_MODE_STOP);
+        EXPECT_EQ(Status(MCI_STATUS_POSITION), 2000u);
+        // A failed command tells nothing.
+        EXPECT_EQ(Notices(), (Codes{MCI_NOTIFY_SUCCESSFUL}));
+    }
+    // The medium may stand anywhere now: a play seeks to the position.
+    medium_.refusesMoves = false;
+    ASSERT_EQ(Play(0), 0u);
+    EXPECT_EQ(medium_.plays, (Plays{{2000 * kMs, -1, true}}));
 }
 
 TEST_F(TransportCoreTest, AfterAnEngineFailureOnlyStatusSetAndCloseWork) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "orvpellax/OrvPellax.h"
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Service.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ExtCtrls.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/Service.h"
 
 namespace support {

@@ -8,7 +8,7 @@
 
 #include "platform/mci/formats/CdDrive.h"
 #include "platform/mci/formats/CueSheet.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 #include "platform/mci/Waker.h"
 
 namespace mci {
@@ -35,7 +35,7 @@ bool IsDeviceNode(const std::string& name) {
 }  // namespace
 
 CdAudioDriver::CdAudioDriver(DeviceContext& context)
-    : TransportCore(context, MCI_DEVTYPE_CD_AUDIO, MCI_FORMAT_MSF, timeline_) {}
+    : TransportCore(context, MCI_DEVTYPE_CD_AUDIO, MCI_FORMAT_MSF, media_) {}
 
 CdAudioDriver::~CdAudioDriver() = default;
 
@@ -136,7 +136,7 @@ MCIERROR CdAudioDriver::LoadImage() {
         piece.start = FramesToNs(p.first - base);
         piece.length = FramesToNs(p.first + p.count - base) - piece.start;
         piece.source = FramesToNs(p.offset);
-        timeline_.Add(std::move(piece));
+        media_.Add(std::move(piece));
     }
     return 0;
 }
@@ -149,7 +149,7 @@ MCIERROR CdAudioDriver::LoadDrive() {
     if (const MCIERROR err = piece.pipeline->OpenDrive(device_, kOpenTimeout)) return err;
     // The drive streams its audio tracks from the start of track 1.
     piece.length = FramesToNs(toc_.leadOut - toc_.Start());
-    timeline_.Add(std::move(piece));
+    media_.Add(std::move(piece));
     return 0;
 }
 

@@ -12,7 +12,7 @@
 
 namespace mci {
 
-class CdAudioDriver : public TransportCore {
+class CdAudioDriver : private MediumOf<PieceTimeline>, public TransportCore {
 public:
     explicit CdAudioDriver(DeviceContext& context);
     ~CdAudioDriver() override;
@@ -39,9 +39,9 @@ private:
     MCIERROR Load();
     MCIERROR LoadImage();
     MCIERROR LoadDrive();
-    bool Loaded() const { return timeline_.Present(); }
+    bool Loaded() const { return media_.Present(); }
 
-    PieceTimeline timeline_;     // the pipelines that play the medium
+    // media_ (MediumOf): the pipelines that play the medium
     bool fromSettings_ = false;  // the disc is the one the service settings name
     std::string image_;          // cue sheet, or empty for a drive
     std::string device_;         // the drive's node, for a drive

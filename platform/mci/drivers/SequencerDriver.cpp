@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/mci/engine/Gst.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 #include "platform/mci/Waker.h"
 #include "platform/win/FileWriter.h"
 
@@ -35,7 +35,7 @@ DWORD ToWord(std::int64_t v) { return static_cast<DWORD>(std::clamp<std::int64_t
 }  // namespace
 
 SequencerDriver::SequencerDriver(DeviceContext& context)
-    : TransportCore(context, MCI_DEVTYPE_SEQUENCER, MCI_FORMAT_MILLISECONDS, timeline_) {}
+    : TransportCore(context, MCI_DEVTYPE_SEQUENCER, MCI_FORMAT_MILLISECONDS, media_) {}
 
 SequencerDriver::~SequencerDriver() { RemoveCopy(); }
 
@@ -130,7 +130,7 @@ MCIERROR SequencerDriver::Open(const OpenRequest& request) {
     RemoveCopy();
     if (err) return err == MCIERR_FILE_NOT_FOUND ? MCIERR_INVALID_FILE : err;
     piece.length = song_.DurationNs();
-    timeline_.Add(std::move(piece));
+    media_.Add(std::move(piece));
     notifier_.Immediate(request.flags, request.callback);
     return 0;
 }

@@ -12,7 +12,7 @@
 
 namespace mci {
 
-class SequencerDriver : public TransportCore {
+class SequencerDriver : private MediumOf<PieceTimeline>, public TransportCore {
 public:
     explicit SequencerDriver(DeviceContext& context);
     ~SequencerDriver() override;
@@ -33,7 +33,7 @@ protected:
 private:
     void RemoveCopy();
 
-    PieceTimeline timeline_;  // one piece: the song's pipeline
+    // media_ (MediumOf): one piece, the song's pipeline
     MidiFile song_;
     // The steady-tempo copy of the song that is played, in the temporary
     // folder; its name goes as soon as the pipeline has the file open.

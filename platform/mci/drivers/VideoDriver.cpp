@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 #include "platform/mci/Waker.h"
 #include "platform/win/Rect.h"
 #include "platform/win/Window.h"
@@ -169,7 +169,7 @@ MCIERROR VideoDriver::Step(DWORD flags, MCI_ANIM_STEP_PARMS* p) {
             // for is then sought exactly.
             WaitUntil([this, target, seen] {
                 return ShowsSettledFrame(target) || (framesTaken_ != seen && media_.Session()->Settled());
-            }, std::chrono::seconds(10));
+            }, kSettleBudget);
             if (!ShowsSettledFrame(target)) LandSeek(FrameStart(target));
         } else {
             LandSeek(FrameStart(target));
@@ -220,7 +220,7 @@ bool VideoDriver::RefillTo(std::int64_t frame) {
     bool ok = WaitSettled() && ShowsSettledFrame(first);
     for (std::int64_t next = first + 1; ok && next <= frame; ++next) {
         ok = media_.Session()->StepVideo(1) &&
-             WaitUntil([this, next] { return ShowsSettledFrame(next); }, std::chrono::seconds(10));
+             WaitUntil([this, next] { return ShowsSettledFrame(next); }, kSettleBudget);
     }
     refilling_ = false;
     if (ok && ShowFromRing(frame)) return true;
@@ -273,7 +273,7 @@ void VideoDriver::LandOn(std::int64_t frame) {
             StandAt(FrameStart(frame));
             // Each frame stepped over is decoded. The step is over when the
             // sink holds a frame again.
-            const auto budget = std::chrono::seconds(10) + std::chrono::milliseconds(10) * (frame - landed);
+            const auto budget = kWaitSlack + std::chrono::milliseconds(10) * (frame - landed);
             const std::uint64_t seen = framesTaken_;
             if (!WaitUntil([this, frame, seen, session] {
                     return ShowsSettledFrame(frame) || (framesTaken_ != seen && session->Settled());

@@ -15,7 +15,7 @@
 
 namespace mci {
 
-class VideoDriver : public TransportCore {
+class VideoDriver : private MediumOf<SessionMedium>, public TransportCore {
 public:
     explicit VideoDriver(DeviceContext& context);
     ~VideoDriver() override;
@@ -66,6 +66,8 @@ private:
     // `frame` (MCI_WAIT only); false when no run of two frames fits.
     bool RefillTo(std::int64_t frame);
     void LandSeek(std::int64_t ns) override;
+    // A stream that refuses seeks (a raw YUV file) is stepped to the frame.
+    bool LandsRefusedSeeks() const override { return true; }
     // After a waiting seek to `frame`, when the pipeline holds another
     // frame or none: seeks to the frame's start (a last frame without a
     // duration is dropped by a seek into its middle), then, while seeks
@@ -77,7 +79,7 @@ private:
     std::int64_t FrameOf(std::int64_t ns) const;
     std::int64_t FrameStart(std::int64_t frame) const;
 
-    SessionMedium media_;        // the file's pipeline, from the open to the close
+    // media_ (MediumOf): the file's pipeline, from the open to the close
     win::HWND target_;           // where frames go; null before MCI_WINDOW or a play
     win::HWND own_;              // the device's own top-level window, once made
     std::uint64_t overlay_ = 0;  // paint overlay on target_

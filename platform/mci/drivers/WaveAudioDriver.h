@@ -14,7 +14,7 @@
 
 namespace mci {
 
-class WaveAudioDriver : public TransportCore {
+class WaveAudioDriver : private MediumOf<SessionMedium>, public TransportCore {
 public:
     explicit WaveAudioDriver(DeviceContext& context);
     ~WaveAudioDriver() override;
@@ -44,7 +44,7 @@ private:
     std::int64_t FrameNs(std::int64_t frame) const;
     void RemoveTempFile();
 
-    SessionMedium media_;        // the file's, or the recording's, pipeline
+    // media_ (MediumOf): the file's, or the recording's, pipeline
     std::string element_;
     bool inMemory_ = false;      // content_ holds the device's audio (after a recording)
     bool dirty_ = false;         // media_ does not play content_ yet

@@ -2,9 +2,9 @@
 // for, with the fallbacks they name.
 #pragma once
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/engine/Gst.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 
 namespace mci {
 

@@ -7,7 +7,7 @@
 
 #include "platform/mci/engine/AudioDevices.h"
 #include "platform/mci/engine/MediaSession.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 #include "platform/mci/Waker.h"
 
 namespace mci {

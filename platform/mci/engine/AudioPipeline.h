@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Gst.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/mci/engine/Gst.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 
 namespace mci {
 

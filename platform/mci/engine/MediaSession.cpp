@@ -20,7 +20,7 @@
 #include "platform/mci/formats/HeldShare.h"
 #include "platform/mci/formats/MpegAudioHeader.h"
 #include "platform/mci/engine/TypeFind.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 #include "platform/mci/Statistics.h"
 #include "platform/mci/Waker.h"
 

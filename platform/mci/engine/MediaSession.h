@@ -12,10 +12,10 @@
 #include <mutex>
 #include <string>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Gst.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 
 typedef struct _GstAppSink GstAppSink;
 

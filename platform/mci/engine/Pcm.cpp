@@ -15,7 +15,7 @@
 #include "platform/mci/engine/MediaSession.h"
 #include "platform/mci/engine/RiffSource.h"
 #include "platform/mci/formats/MpegAudioHeader.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 #include "platform/win/FileWriter.h"
 
 namespace mci {

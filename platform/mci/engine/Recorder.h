@@ -6,9 +6,9 @@
 #include <mutex>
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/engine/Gst.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 
 typedef struct _GstAppSink GstAppSink;
 

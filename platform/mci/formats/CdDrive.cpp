@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
 
 namespace mci {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/formats/CdToc.h"
 
 namespace mci {

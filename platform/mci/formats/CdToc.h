@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mplayer2/mci/Mci.h"
+#include "platform/mciapi/Mci.h"
 #include "platform/mci/formats/CueSheet.h"
 
 namespace mci {

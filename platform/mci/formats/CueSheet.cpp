@@ -2,12 +2,11 @@
 #include "platform/mci/formats/CueSheet.h"
 
 #include <cctype>
-#include <cerrno>
 #include <filesystem>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/mci/formats/ReadFile.h"
 
 namespace mci {
 
@@ -192,38 +191,22 @@ bool ParseCueSheet(std::string_view text, const std::string& folder, CueSheet& s
 }
 
 bool LoadCueSheet(const std::string& path, CueSheet& sheet, std::string& error) {
-    // Not blocking: a FIFO must not hang the open before it is refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read " + path;
-        return false;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = path + " is not a regular file";
+    ReadFile in(path);
+    if (!in.Error().empty()) {
+        error = in.Error();
         return false;
     }
     // A cue sheet is a few kilobytes; anything far larger is not one.
-    constexpr off_t kLimit = 1 << 20;
-    if (st.st_size > kLimit) {
+    constexpr std::uint64_t kLimit = 1 << 20;
+    if (in.Size() > kLimit) {
         error = path + " is too large to be a cue sheet";
         return false;
     }
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::string text(static_cast<std::size_t>(in.Size()), '\0');
     std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = "cannot read " + path;
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    if (!in.ReadSome(text.data(), text.size(), got)) {
+        error = "cannot read " + path;
+        return false;
     }
     text.resize(got);
     if (text.find('\0') != std::string::npos) {

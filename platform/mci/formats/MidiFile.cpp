@@ -2,14 +2,11 @@
 #include "platform/mci/formats/MidiFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <queue>
 #include <cstdint>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/mci/formats/ReadFile.h"
 
 namespace mci {
 
@@ -28,18 +25,6 @@ unsigned Be16(const unsigned char* p) { return (unsigned(p[0]) << 8) | p[1]; }
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
     std::int64_t sum;
     return __builtin_add_overflow(a, b, &sum) ? (b > 0 ? INT64_MAX : INT64_MIN) : sum;
-}
-
-// The whole of `size` bytes from `fd`; false on a read error or an early end.
-bool ReadAll(int fd, unsigned char* p, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A variable-length quantity of at most four bytes.
@@ -264,25 +249,15 @@ MidiFile::Result MidiFile::Parse(const std::vector<unsigned char>& bytes, std::s
 
 MidiFile::Result MidiFile::Load(const std::string& path, std::string& error) {
     *this = MidiFile();
-    // Not blocking: a FIFO must not hang the open before it is refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read " + path;
+    ReadFile file(path);
+    if (!file.Error().empty()) {
+        error = file.Error();
         return Result::NotMidi;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = path + " is not a regular file";
-        return Result::NotMidi;
-    }
-    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = file.Size();
     // The header first: a file that is no song is refused unread.
     std::vector<unsigned char> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, 12)));
-    if (!ReadAll(fd, bytes.data(), bytes.size())) {
+    if (!file.ReadAll(bytes.data(), bytes.size())) {
         error = "cannot read " + path;
         return Result::NotMidi;
     }
@@ -298,7 +273,7 @@ MidiFile::Result MidiFile::Load(const std::string& path, std::string& error) {
     }
     const std::size_t head = bytes.size();
     bytes.resize(static_cast<std::size_t>(size));
-    if (!ReadAll(fd, bytes.data() + head, bytes.size() - head)) {
+    if (!file.ReadAll(bytes.data() + head, bytes.size() - head)) {
         error = "cannot read " + path;
         return Result::Damaged;
     }

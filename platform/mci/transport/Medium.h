@@ -32,9 +32,11 @@ public:
     // Stops where it is; Resume goes on from there.
     virtual void Halt() = 0;
     virtual bool Resume() = 0;
-    // Stands still at `ns` (to show what is there). True when the move
-    // completes in the background, until Settled.
-    virtual bool MoveTo(std::int64_t ns) = 0;
+    // Stands still at `ns` (to show what is there): done at once, under way
+    // in the background until Settled, or refused (the medium stays where
+    // it stood).
+    enum class Move { Done, Settling, Refused };
+    virtual Move MoveTo(std::int64_t ns) = 0;
     virtual bool Settled() const = 0;
     // What happened since the last call.
     virtual Events Drain() = 0;

@@ -43,7 +43,7 @@ public:
     bool Play(std::int64_t from, std::int64_t stop, bool seek) override;
     void Halt() override;
     bool Resume() override;
-    bool MoveTo(std::int64_t) override { return false; }
+    Move MoveTo(std::int64_t) override { return Move::Done; }
     bool Settled() const override { return true; }
     Events Drain() override;
     void Drop() override;

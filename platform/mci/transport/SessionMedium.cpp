@@ -36,11 +36,11 @@ void SessionMedium::Halt() {
 
 bool SessionMedium::Resume() { return session_ && session_->Play(); }
 
-bool SessionMedium::MoveTo(std::int64_t ns) {
-    if (!session_) return false;
-    // The seek completes in the background, with the frame at `ns`.
-    session_->Seek(ns, -1);
-    return true;
+Medium::Move SessionMedium::MoveTo(std::int64_t ns) {
+    if (!session_) return Move::Refused;
+    // A seek the session takes completes in the background, with the frame
+    // at `ns`; one it refuses leaves the stream where it was.
+    return session_->Seek(ns, -1) ? Move::Settling : Move::Refused;
 }
 
 bool SessionMedium::Settled() const { return !session_ || session_->Settled(); }

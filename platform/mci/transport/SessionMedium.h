@@ -28,7 +28,7 @@ public:
     bool Play(std::int64_t from, std::int64_t stop, bool seek) override;
     void Halt() override;
     bool Resume() override;
-    bool MoveTo(std::int64_t ns) override;
+    Move MoveTo(std::int64_t ns) override;
     bool Settled() const override;
     Events Drain() override;
     void Drop() override;

@@ -1,20 +1,17 @@
 // The transport state machine of every device; see TransportCore.h.
 #include "platform/mci/transport/TransportCore.h"
 
-#include <gst/gst.h>
-
 #include <algorithm>
 #include <filesystem>
 
 #include "platform/mci/DeviceConstants.h"
-#include "platform/mci/Service.h"
+#include "platform/mci/Settings.h"
+#include "platform/mci/transport/Scale.h"
+#include "platform/mci/Waker.h"
 
 namespace mci {
 
 namespace {
-
-constexpr std::chrono::seconds kSettleBudget{10};
-constexpr std::chrono::seconds kWaitSlack{10};
 
 // The speeds a play may have, in thousandths of normal.
 constexpr DWORD kMinSpeed = 250;
@@ -46,42 +43,41 @@ std::int64_t TransportCore::CurrentNs() const {
 }
 
 std::int64_t TransportCore::ToUnitsIn(std::int64_t ns, DWORD format) const {
-    const auto v = static_cast<guint64>(std::max<std::int64_t>(0, ns));
+    const auto v = static_cast<std::uint64_t>(std::max<std::int64_t>(0, ns));
     switch (format) {
     case MCI_FORMAT_MILLISECONDS:
-        return static_cast<std::int64_t>(gst_util_uint64_scale_round(v, 1, GST_MSECOND));
+        return static_cast<std::int64_t>(ScaleRound(v, 1, kNsPerMillisecond));
     case MCI_FORMAT_SAMPLES:
-        return rate_ > 0 ? static_cast<std::int64_t>(gst_util_uint64_scale_round(v, rate_, GST_SECOND)) : 0;
+        return rate_ > 0 ? static_cast<std::int64_t>(ScaleRound(v, rate_, kNsPerSecond)) : 0;
     case MCI_FORMAT_BYTES:
-        return rate_ > 0 ? static_cast<std::int64_t>(gst_util_uint64_scale_round(v, rate_, GST_SECOND)) *
-                               bytesPerFrame_
-                         : 0;
+        return rate_ > 0 ? static_cast<std::int64_t>(ScaleRound(v, rate_, kNsPerSecond)) * bytesPerFrame_ : 0;
     case MCI_FORMAT_FRAMES:
         // The frame that shows at `ns`; a thousandth of a frame of slack
         // keeps a time one nanosecond short of a frame on that frame.
-        return fpsN_ > 0 ? static_cast<std::int64_t>(gst_util_uint64_scale(
-                               v * 1000 + static_cast<guint64>(fpsD_) * GST_SECOND / static_cast<guint64>(fpsN_),
-                               static_cast<guint64>(fpsN_), static_cast<guint64>(fpsD_) * GST_SECOND * 1000))
-                         : 0;
+        if (fpsN_ <= 0) return 0;
+        {
+            const auto n = static_cast<std::uint64_t>(fpsN_), d = static_cast<std::uint64_t>(fpsD_);
+            return static_cast<std::int64_t>(ScaleFloor(v * 1000 + d * kNsPerSecond / n, n, d * kNsPerSecond * 1000));
+        }
     default:
         return 0;
     }
 }
 
 std::int64_t TransportCore::ToNsIn(std::int64_t units, DWORD format) const {
-    const auto v = static_cast<guint64>(std::max<std::int64_t>(0, units));
+    const auto v = static_cast<std::uint64_t>(std::max<std::int64_t>(0, units));
     switch (format) {
     case MCI_FORMAT_MILLISECONDS:
-        return static_cast<std::int64_t>(v * GST_MSECOND);
+        return static_cast<std::int64_t>(v * kNsPerMillisecond);
     case MCI_FORMAT_SAMPLES:
-        return rate_ > 0 ? static_cast<std::int64_t>(gst_util_uint64_scale_round(v, GST_SECOND, rate_)) : 0;
+        return rate_ > 0 ? static_cast<std::int64_t>(ScaleRound(v, kNsPerSecond, rate_)) : 0;
     case MCI_FORMAT_BYTES:
         return rate_ > 0 && bytesPerFrame_ > 0
-                   ? static_cast<std::int64_t>(gst_util_uint64_scale_round(v / bytesPerFrame_, GST_SECOND, rate_))
+                   ? static_cast<std::int64_t>(ScaleRound(v / bytesPerFrame_, kNsPerSecond, rate_))
                    : 0;
     case MCI_FORMAT_FRAMES:
-        return fpsN_ > 0 ? static_cast<std::int64_t>(gst_util_uint64_scale_round(
-                               v, static_cast<guint64>(fpsD_) * GST_SECOND, static_cast<guint64>(fpsN_)))
+        return fpsN_ > 0 ? static_cast<std::int64_t>(ScaleRound(v, static_cast<std::uint64_t>(fpsD_) * kNsPerSecond,
+                                                                static_cast<std::uint64_t>(fpsN_)))
                          : 0;
     default:
         return 0;
@@ -115,14 +111,17 @@ void TransportCore::SetFrameRate(int fpsN, int fpsD) {
 
 // --- Transitions ---
 
-bool TransportCore::SeekStopped(std::int64_t ns) {
+Medium::Move TransportCore::SeekStopped(std::int64_t ns) {
     if (mode_ == Mode::Playing) medium_.Halt();
     mode_ = Mode::Stopped;
     position_ = ns;
     playStop_ = -1;
     atEnd_ = false;
     reseek_ = false;
-    return medium_.Present() && medium_.MoveTo(SeekPoint(ns));
+    if (!medium_.Present()) return Medium::Move::Refused;
+    const Medium::Move move = medium_.MoveTo(SeekPoint(ns));
+    if (move == Medium::Move::Refused) reseek_ = true;
+    return move;
 }
 
 void TransportCore::Halt() {
@@ -201,7 +200,7 @@ bool TransportCore::WaitSettled() {
     // The medium may have settled after the last pump: what it made as it
     // did (the new frame of a seek or a step) is taken now, so that the
     // caller sees it when the command returns.
-    if (settled) PumpDevices(true);
+    if (settled) Waker::Pump(true);
     return settled;
 }
 
@@ -271,7 +270,7 @@ bool TransportCore::PlayOnWithoutSound() {
              " ms");
     position_ = at;
     if (playing) return medium_.Play(at, playStop_, true);
-    return medium_.MoveTo(at);
+    return medium_.MoveTo(at) != Medium::Move::Refused;
 }
 
 // --- Commands ---
@@ -397,7 +396,17 @@ MCIERROR TransportCore::Seek(DWORD flags, MCI_SEEK_PARMS* p) {
     if (where == MCI_SEEK_TO_END) target = LengthNs();
     notifier_.Abort();
     target = std::min(target, LengthNs());
-    const bool settling = SeekStopped(target);
+    const std::int64_t stood = CurrentNs();
+    const Medium::Move move = SeekStopped(target);
+    if (move == Medium::Move::Refused && !LandsRefusedSeeks()) {
+        // The medium stays where it stood, stopped; a play goes on from there.
+        DebugLog("the medium refused a seek to " + std::to_string(target / 1000000) + " ms");
+        StandAt(stood);
+        seeking_ = false;
+        return MCIERR_HARDWARE;
+    }
+    // A device that lands a refused seek itself settles as after any other.
+    const bool settling = move != Medium::Move::Done;
     if (flags & MCI_WAIT) {
         LandSeek(target);
         notifier_.Immediate(flags, CallbackOf(p));

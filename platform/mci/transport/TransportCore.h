@@ -56,9 +56,26 @@
 
 namespace mci {
 
+// The medium a driver owns. The driver lists it as a base before
+// TransportCore: bases are built in the order they are listed and
+// destroyed in the reverse, so the medium is whole before the core takes
+// it and outlives the core, which a member of the driver would not.
+template <class M>
+class MediumOf {
+protected:
+    MediumOf() = default;
+    M media_;
+
+    friend class TransportCore;
+};
+
 class TransportCore : public Driver {
 public:
-    // `medium` outlives every call of the core (a member of the driver).
+    // The medium of the driver, held by its MediumOf base.
+    template <class M>
+    TransportCore(DeviceContext& context, DWORD deviceType, DWORD defaultFormat, MediumOf<M>& own)
+        : TransportCore(context, deviceType, defaultFormat, static_cast<Medium&>(own.media_)) {}
+    // A medium owned elsewhere, which outlives the core.
     TransportCore(DeviceContext& context, DWORD deviceType, DWORD defaultFormat, Medium& medium);
     ~TransportCore() override;
 
@@ -68,6 +85,11 @@ public:
 protected:
     // How long opening one pipeline may take before it is given up.
     static constexpr std::chrono::seconds kOpenTimeout{10};
+    // How long a medium may take to settle after a seek or a step.
+    static constexpr std::chrono::seconds kSettleBudget{10};
+    // What a waiting command gives the engine beyond the time its work
+    // takes (a play's length, the frames a step decodes).
+    static constexpr std::chrono::seconds kWaitSlack{10};
 
     // --- What a driver adds or changes ---
 
@@ -106,6 +128,10 @@ protected:
     // Where the medium is moved to stand at `ns` (a video aims at the
     // middle of the frame, so that rounded time stamps still land on it).
     virtual std::int64_t SeekPoint(std::int64_t ns) const { return ns; }
+    // A device that reaches a place its medium refused to move to by other
+    // means in LandSeek (a video steps there); any other answers a refused
+    // seek with an error.
+    virtual bool LandsRefusedSeeks() const { return false; }
     // A waiting seek to `ns` was sent: waits until the medium stands there
     // (a video corrects a seek that landed on another frame).
     virtual void LandSeek(std::int64_t ns) {
@@ -120,8 +146,9 @@ protected:
     // --- Named transitions (see the rules above) ---
 
     // Moves the medium to `ns` with playback stopped: mode Stopped, no
-    // stop, no pending seek. True when the move settles in the background.
-    bool SeekStopped(std::int64_t ns);
+    // stop, no pending seek; what the medium made of the move. A refused
+    // move leaves a pending seek (the medium stands elsewhere).
+    Medium::Move SeekStopped(std::int64_t ns);
     // Stops playback where it is (no notice is ended).
     void Halt();
     // Drops the medium's content: nothing plays, position 0, no stop, not

@@ -1,6 +1,7 @@
 // The media control interface that the bar speaks: commands, flags, items,
 // answers, notification codes, parameter records and the two entry points.
-// The media control service in platform/mci implements the functions.
+// The media control service in platform/mci implements the functions; the
+// bar and applications include only this.
 #pragma once
 
 #include <cstddef>
