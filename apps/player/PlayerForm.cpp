@@ -707,8 +707,12 @@ void TPlayerForm::FrameBack() { StepFrame(true); }
 
 void TPlayerForm::StepFrame(bool back) {
     // One frame, where the bar's own Step and Back move by its step size.
+    // While playing, the play pauses first, so that the step goes from the
+    // frame it was showing.
     auto* p = Player();
-    if (openFailed_ || playlist_.empty() || p->GetMode() == mpPlaying) return;
+    if (openFailed_ || playlist_.empty()) return;
+    if (p->GetMode() == mpPlaying) PlayPause();
+    if (p->GetMode() == mpPlaying) return;
     const MCIDEVICEID id = OpenDevice();
     if (!id) return;
     MCI_ANIM_STEP_PARMS step;
