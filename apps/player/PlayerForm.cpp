@@ -219,7 +219,9 @@ void TPlayerForm::OpenWithDialog() {
         }
         dialog->SetFilter("Media files|" + patterns + "|All files|*");
     }
-    if (!playlist_.empty()) dialog->SetFileName(playlist_[current_]);
+    // The dialog starts at the file playing; a stream has no folder here,
+    // so the dialog keeps the one it was last in.
+    if (!playlist_.empty() && !IsStreamLocation(playlist_[current_])) dialog->SetFileName(playlist_[current_]);
     if (dialog->Execute() && !dialog->Files().empty()) OpenList(dialog->Files(), true);
 }
 
