@@ -219,7 +219,9 @@ void TPlayerForm::OpenWithDialog() {
         }
         dialog->SetFilter("Media files|" + patterns + "|All files|*");
     }
-    if (!playlist_.empty()) dialog->SetFileName(playlist_[current_]);
+    // The dialog starts at the file playing; a stream has no folder here,
+    // so the dialog keeps the one it was last in.
+    if (!playlist_.empty() && !IsStreamLocation(playlist_[current_])) dialog->SetFileName(playlist_[current_]);
     if (dialog->Execute() && !dialog->Files().empty()) OpenList(dialog->Files(), true);
 }
 
@@ -707,8 +709,12 @@ void TPlayerForm::FrameBack() { StepFrame(true); }
 
 void TPlayerForm::StepFrame(bool back) {
     // One frame, where the bar's own Step and Back move by its step size.
+    // While playing, the play pauses first, so that the step goes from the
+    // frame it was showing.
     auto* p = Player();
-    if (openFailed_ || playlist_.empty() || p->GetMode() == mpPlaying) return;
+    if (openFailed_ || playlist_.empty()) return;
+    if (p->GetMode() == mpPlaying) PlayPause();
+    if (p->GetMode() == mpPlaying) return;
     const MCIDEVICEID id = OpenDevice();
     if (!id) return;
     MCI_ANIM_STEP_PARMS step;

@@ -345,6 +345,33 @@ TEST_F(PlayerUi, KeysSeekAndStepTheShownFrame) {
     SendClose();
 }
 
+// A frame step while playing pauses the play and steps from the frame it
+// was showing, as the players people know do; the next step goes one on.
+TEST_F(PlayerUi, AFrameStepWhilePlayingPausesThere) {
+    Start(clip_, "--play");
+    ASSERT_NE(FindPlayer("clip.avi"), 0u) << Output();
+    Activate();
+    ASSERT_TRUE(PollFor([&] { return PictureFitted() && CellShows(1, win::RGB(255, 255, 0)); })) << Output();
+    for (const char* key : {"period", "comma"}) {
+        SCOPED_TRACE(key);
+        if (!CellShows(1, win::RGB(255, 255, 0))) Key("space");
+        ASSERT_TRUE(PollFor([&] { return CellShows(1, win::RGB(255, 255, 0)); })) << "playing\n" << Output();
+        Key(key);
+        int held = -1;
+        ASSERT_TRUE(PollFor([&] {
+            const int a = FrameShown();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return a >= 0 && (held = FrameShown()) == a;
+        })) << "the picture stands\n" << Output();
+        EXPECT_TRUE(PollFor([&] { return CellShows(0, win::RGB(0, 128, 0)); })) << "paused: Play enabled\n" << Output();
+        Key(key);
+        const int next = std::string(key) == "period" ? (held + 1) % 20 : (held + 19) % 20;
+        EXPECT_TRUE(PollFor([&] { return FrameShown() == next; }))
+            << "frame " << FrameShown() << " after " << held << "\n" << Output();
+    }
+    SendClose();
+}
+
 // F fills the screen with the picture alone, letterboxed; Escape brings
 // the window and its bar back. A maximize from the window manager refits.
 TEST_F(PlayerUi, FullScreenAndMaximizeRefitThePicture) {
