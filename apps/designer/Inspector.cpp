@@ -379,7 +379,9 @@ void TInspector::CloseEditor() {
     }
     if (editor_) {
         // It may be the editor whose key handler runs now: it is deleted
-        // when the next edit starts.
+        // when the next edit starts. A press on it that ended the edit (a
+        // double click's second) lets go of the pointer with it.
+        if (editor_->GetMouseCapture()) editor_->SetMouseCapture(false);
         editor_->Hide();
         retired_.push_back(editor_);
         editor_ = nullptr;

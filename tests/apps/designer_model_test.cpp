@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "apps/designer/Batch.h"
 #include "apps/designer/DesignClass.h"
@@ -547,6 +549,106 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos);
     EXPECT_FALSE(in.Commit(in.Find("OnNotify"), "PlayerClick"));
     EXPECT_NE(in.Error().find("another type"), std::string::npos) << in.Error();
+}
+
+// A boolean, an enumeration and a set's member: a click on the value
+// edits it in place (Up and Down step through the choices, Enter sets
+// the one shown), a double click sets the next value as one edit that
+// undoes; a set's "+" opens it into its members and its "-" closes it.
+TEST_F(Designer, ADoubleClickOnAChoiceSetsTheNextValueAsOneEdit) {
+    auto* panel = dynamic_cast<vcl::TControl*>(Put("TPanel", 16, 16));
+    ASSERT_NE(panel, nullptr);
+    designer::TInspector& in = window->Inspector();
+    // The inspector's point, through real pointer messages.
+    auto at = [&](int row, bool value) {
+        const vcl::TRect r = in.RowRect(row);
+        win::POINT p{value ? in.ValueLeft() + 20 : 6, (r.Top + r.Bottom) / 2};
+        win::ClientToTop(in.GetHandle(), &p);
+        return p;
+    };
+    auto press = [&](int row, bool value) {
+        if (row >= in.TopRow() + in.VisibleRows() - 1) in.SetTopRow(row - 2);
+        const win::POINT p = at(row, value);
+        win::input::MouseDown(Top(), Button::Left, p.x, p.y, 1, {});
+        Pump();
+        win::input::MouseUp(Top(), Button::Left, p.x, p.y, {});
+        Pump();
+    };
+    auto value = [&](const std::string& name) { return in.Rows()[static_cast<std::size_t>(in.Find(name))].value; };
+
+    const int anchors = in.Find("Anchors");
+    ASSERT_GE(anchors, 0);
+    const std::size_t closed = in.Rows().size();
+    press(anchors, false);
+    ASSERT_EQ(in.Rows().size(), closed + 4) << "the set opens into its members";
+    std::vector<std::string> members;
+    for (int i = 1; i <= 4; ++i) {
+        const auto& r = in.Rows()[static_cast<std::size_t>(anchors + i)];
+        members.push_back(r.label.substr(r.label.find_first_not_of(' ')) + "=" + r.value);
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"akLeft=True", "akTop=True", "akRight=False", "akBottom=False"}));
+
+    const struct {
+        const char* what;
+        int row;
+        std::string line;  // in the form's text after the double click
+        std::string shown;
+    } cases[] = {
+        {"a boolean", in.Find("ParentShowHint"), "    ParentShowHint = False\n", "False"},
+        {"an enumeration", in.Find("Align"), "    Align = alTop\n", "alTop"},
+        {"a set's member", anchors + 3, "    Anchors = [akLeft, akTop, akRight]\n", "True"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.row, 0);
+        const std::string before = D().Text();
+        const std::string old = in.Rows()[static_cast<std::size_t>(c.row)].value;
+        // Two presses in the double-click time: the first opens the
+        // editor, the second lands on it.
+        press(c.row, true);
+        ASSERT_NE(in.Editor(), nullptr);
+        press(c.row, true);
+        Pump();
+        EXPECT_EQ(in.Editor(), nullptr) << "the value is set and the editor closed";
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(c.row)].value, c.shown);
+        const std::string after = D().Text();
+        EXPECT_NE(after.find(c.line), std::string::npos) << after;
+        EXPECT_TRUE(D().CanUndo());
+        D().Undo();
+        EXPECT_EQ(D().Text(), before) << "one edit, undone whole";
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(c.row)].value, old);
+        D().Redo();
+        EXPECT_EQ(D().Text(), after);
+        D().Undo();
+    }
+    // Two presses further apart than the double-click time are two clicks:
+    // the editor stays, the value with it.
+    win::SetDoubleClickTime(1);
+    const int parentShowHint = in.Find("ParentShowHint");
+    press(parentShowHint, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    press(parentShowHint, true);
+    win::SetDoubleClickTime(0);
+    EXPECT_NE(in.Editor(), nullptr);
+    EXPECT_EQ(value("ParentShowHint"), "True");
+    // Up and Down step through the choices in the editor; Enter sets the
+    // one shown; the drop button is there for the list.
+    EXPECT_NE(in.DropButton(), nullptr);
+    Key(win::VK_DOWN);
+    EXPECT_EQ(in.Editor()->GetText(), "False");
+    Key(win::VK_DOWN);
+    EXPECT_EQ(in.Editor()->GetText(), "True");
+    Key(win::VK_UP);
+    Key(win::VK_RETURN);
+    EXPECT_EQ(value("ParentShowHint"), "False");
+    EXPECT_NE(D().Text().find("    ParentShowHint = False\n"), std::string::npos);
+    // Other rows have no drop button: a number, a reference.
+    in.Edit(in.Find("Tag"));
+    EXPECT_EQ(in.DropButton(), nullptr);
+    Key(win::VK_ESCAPE);
+    // The set closes again.
+    press(in.Find("Anchors"), false);
+    EXPECT_EQ(in.Rows().size(), closed);
 }
 
 // Made small, the window keeps its least size (480 x 320), where the
