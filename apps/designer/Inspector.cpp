@@ -76,6 +76,7 @@ const char* TabCaption(bool events) { return events ? "E&vents" : "&Properties";
 
 namespace {
 constexpr int kSplitWidth = 3;
+constexpr int kBarWidth = 16;
 constexpr win::WORD kF4 = 0x73;
 // Posted by the editor of a choice for the second press of a double click.
 constexpr win::UINT kCycleLater = win::WM_USER + 1;
@@ -85,7 +86,6 @@ bool Near(vcl::TPoint a, vcl::TPoint b) {
     return std::abs(a.x - b.x) <= win::GetSystemMetrics(win::SM_CXDOUBLECLK) / 2 &&
            std::abs(a.y - b.y) <= win::GetSystemMetrics(win::SM_CYDOUBLECLK) / 2;
 }
-constexpr int kBarWidth = 16;
 }  // namespace
 
 TInspector::TInspector(vcl::TComponent* owner, FormDesign& design) : vcl::TCustomControl(owner), design_(design) {
@@ -411,7 +411,8 @@ void TInspector::Edit(int row) {
     editor_->SetParent(this);
     const bool file = r.prop && IsFileName(*r.prop) && r.member < 0;
     const bool choice = Cycles(row);
-    editor_->SetBounds(ValueLeft(), rr.Top, std::max(8, RowsRight() - ValueLeft() - (file || choice ? kRow : 0)), kRow);
+    const int button = file || choice ? kRow : 0;
+    editor_->SetBounds(ValueLeft(), rr.Top, std::max(8, RowsRight() - ValueLeft() - button), kRow);
     if (choice) {
         // The value's choices drop down from a button beside it.
         drop_ = new vcl::TButton(nullptr);
@@ -467,8 +468,9 @@ void TInspector::Edit(int row) {
             }
             const std::vector<std::string> choices = Choices(row);
             auto it = std::find(choices.begin(), choices.end(), editor_->GetText());
+            const std::size_t n = choices.size();
             std::size_t at = it == choices.end() ? 0 : static_cast<std::size_t>(it - choices.begin());
-            if (it != choices.end()) at = key == win::VK_DOWN ? (at + 1) % choices.size() : (at + choices.size() - 1) % choices.size();
+            if (it != choices.end()) at = key == win::VK_DOWN ? (at + 1) % n : (at + n - 1) % n;
             key = 0;
             editor_->SetText(choices[at]);
             editor_->SelectAll();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "apps/designer/StringsDialog.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Hints.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Edit.h"
@@ -549,6 +551,46 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos);
     EXPECT_FALSE(in.Commit(in.Find("OnNotify"), "PlayerClick"));
     EXPECT_NE(in.Error().find("another type"), std::string::npos) << in.Error();
+}
+
+// Resting on a palette button shows its class's name in the hint window;
+// from one button to the next the hint follows at once; between the
+// buttons there is none.
+TEST_F(Designer, EachPaletteButtonHintsItsClassName) {
+    vcl::Application()->SetHintPause(40);
+    designer::TPaletteBar& bar = window->Palette();
+    auto moveTo = [&](vcl::TPoint at) {
+        win::POINT p{at.x, at.y};
+        win::ClientToTop(bar.GetHandle(), &p);
+        win::input::MouseMove(Top(), p.x, p.y);
+        Pump();
+    };
+    auto hint = [&]() -> std::string {
+        vcl::THintWindow* w = vcl::Application()->Hints().Window();
+        return w && w->Active() && win::IsWindowVisible(w->GetHandle()) ? w->Text() : std::string();
+    };
+    auto runUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    ClickPalette(bar.TabRect(1));
+    const auto classes = bar.Classes();
+    ASSERT_GE(classes.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const vcl::TRect r = bar.ButtonRect(i);
+        moveTo(vcl::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        EXPECT_TRUE(runUntil([&] { return hint() == classes[static_cast<std::size_t>(i)]; }))
+            << classes[static_cast<std::size_t>(i)] << ": " << hint();
+    }
+    // The gap after the last button: nothing.
+    const vcl::TRect last = bar.ButtonRect(static_cast<int>(classes.size()) - 1);
+    moveTo(vcl::TPoint{last.Right + 20, (last.Top + last.Bottom) / 2});
+    EXPECT_EQ(hint(), "");
+    vcl::Application()->SetHintPause(500);
 }
 
 // A boolean, an enumeration and a set's member: a click on the value

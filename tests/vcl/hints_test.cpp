@@ -147,7 +147,8 @@ protected:
         auto& info = *reinterpret_cast<THintInfo*>(m.LParam);
         const bool left = info.CursorPos.x < GetWidth() / 2;
         info.HintStr = left ? "left half" : "right half";
-        info.CursorRect = left ? TRect{0, 0, GetWidth() / 2, GetHeight()} : TRect{GetWidth() / 2, 0, GetWidth(), GetHeight()};
+        const int half = GetWidth() / 2;
+        info.CursorRect = left ? TRect{0, 0, half, GetHeight()} : TRect{half, 0, GetWidth(), GetHeight()};
         m.Result = 0;
     }
     void Paint() override {
