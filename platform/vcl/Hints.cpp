@@ -177,7 +177,8 @@ std::optional<THintTarget> THintController::HintAt(TControl* control, int x, int
             break;
         }
     }
-    if (!control->GetShowHint()) return std::nullopt;
+    // A component on a designer's form is being built, not used.
+    if (!control->GetShowHint() || control->HasState(csDesigning)) return std::nullopt;
     THintInfo info;
     info.HintControl = control;
     info.CursorPos = TPoint{x, y};

@@ -12,7 +12,8 @@
 //
 // A control shows its hint when ShowHint is set (and the application's
 // ShowHint); the text is its Hint or, when that is empty, the nearest
-// parent's. Before it shows, the control gets CM_HINTSHOW with a
+// parent's; a control being designed shows none. Before it shows, the
+// control gets CM_HINTSHOW with a
 // THintInfo: it may change the text and the area of itself that the hint
 // stands for (one hint per button of a strip), or answer 1 to show none.
 // A move to another area or control shows that one's hint at once while a

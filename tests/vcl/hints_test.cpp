@@ -263,6 +263,13 @@ TEST_F(HintWindowTest, ShowsThePanelsHintBelowThePointerInTheInfoColoursWithoutT
     // Off to the form, which shows none: gone.
     Move(300, 250);
     EXPECT_FALSE(HintUp());
+    // On a designer's form the panel is being built: no hint.
+    panel->SetDesigning(true);
+    Move(150, 90);
+    EXPECT_FALSE(RunUntil([&] { return HintUp(); }, std::chrono::milliseconds(400)));
+    panel->SetDesigning(false);
+    Move(151, 90);
+    EXPECT_TRUE(RunUntil([&] { return HintUp(); }));
 }
 
 TEST_F(HintWindowTest, APressAKeyOrTheHintsTimeHideItAndNoneShowsWhereShowHintIsOff) {
