@@ -77,6 +77,15 @@ const char* TabCaption(bool events) { return events ? "E&vents" : "&Properties";
 namespace {
 constexpr int kSplitWidth = 3;
 constexpr int kBarWidth = 16;
+constexpr win::WORD kF4 = 0x73;
+// Posted by the editor of a choice for the second press of a double click.
+constexpr win::UINT kCycleLater = win::WM_USER + 1;
+
+// Two presses close enough to make a double click.
+bool Near(vcl::TPoint a, vcl::TPoint b) {
+    return std::abs(a.x - b.x) <= win::GetSystemMetrics(win::SM_CXDOUBLECLK) / 2 &&
+           std::abs(a.y - b.y) <= win::GetSystemMetrics(win::SM_CYDOUBLECLK) / 2;
+}
 }  // namespace
 
 TInspector::TInspector(vcl::TComponent* owner, FormDesign& design) : vcl::TCustomControl(owner), design_(design) {
@@ -279,6 +288,24 @@ void TInspector::Toggle(int row) {
     Refresh();
 }
 
+bool TInspector::Cycles(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (!r.prop || !r.lines.empty()) return false;
+    return r.member >= 0 || r.prop->kind == vcl::TPropKind::Boolean || r.prop->kind == vcl::TPropKind::Enumeration;
+}
+
+bool TInspector::Cycle(int row) {
+    if (!Cycles(row)) return false;
+    const std::vector<std::string> choices = Choices(row);
+    if (choices.empty()) return false;
+    const std::string& value = rows_[static_cast<std::size_t>(row)].value;
+    auto it = std::find(choices.begin(), choices.end(), value);
+    const std::string next = it == choices.end() || it + 1 == choices.end() ? choices.front() : *(it + 1);
+    CloseEditor();
+    return Commit(row, next);
+}
+
 vcl::TRect TInspector::TabRect(bool events) const {
     const int half = GetWidth() / 2;
     return events ? vcl::TRect{half, 0, GetWidth(), kTabHeight} : vcl::TRect{0, 0, half, kTabHeight};
@@ -340,6 +367,11 @@ vcl::TRect TInspector::RowRect(int row) const {
 
 void TInspector::CloseEditor() {
     edited_ = -1;
+    if (drop_) {
+        drop_->Hide();
+        retired_.push_back(drop_);
+        drop_ = nullptr;
+    }
     if (browse_) {
         browse_->Hide();
         retired_.push_back(browse_);
@@ -347,7 +379,9 @@ void TInspector::CloseEditor() {
     }
     if (editor_) {
         // It may be the editor whose key handler runs now: it is deleted
-        // when the next edit starts.
+        // when the next edit starts. A press on it that ended the edit (a
+        // double click's second) lets go of the pointer with it.
+        if (editor_->GetMouseCapture()) editor_->SetMouseCapture(false);
         editor_->Hide();
         retired_.push_back(editor_);
         editor_ = nullptr;
@@ -371,26 +405,39 @@ void TInspector::Edit(int row) {
     }
     if (r.opens && r.prop && r.prop->kind == vcl::TPropKind::Persistent) return Toggle(row);
     const vcl::TRect rr = RowRect(row);
-    const std::vector<std::string> choices = Choices(row);
-    if (!choices.empty()) {
-        delete menu_;
-        menu_ = new vcl::TPopupMenu(this);
-        for (const std::string& choice : choices) {
-            auto* item = new vcl::TMenuItem(menu_);
-            item->SetCaption(choice);
-            item->OnClick = vcl::TNotifyEvent::FromFunction([this, row, choice](vcl::TObject*) { Commit(row, choice); });
-            menu_->Add(item);
-        }
-        win::POINT p{ValueLeft(), rr.Bottom};
-        win::ClientToScreen(GetHandle(), &p);
-        menu_->Popup(p.x, p.y);
-        return;
-    }
+    if (!Choices(row).empty() && !Cycles(row)) return OpenChoices(row);
     if (r.opens) return Toggle(row);
     editor_ = new vcl::TEdit(nullptr);
     editor_->SetParent(this);
     const bool file = r.prop && IsFileName(*r.prop) && r.member < 0;
-    editor_->SetBounds(ValueLeft(), rr.Top, std::max(8, RowsRight() - ValueLeft() - (file ? kRow : 0)), kRow);
+    const bool choice = Cycles(row);
+    const int button = file || choice ? kRow : 0;
+    editor_->SetBounds(ValueLeft(), rr.Top, std::max(8, RowsRight() - ValueLeft() - button), kRow);
+    if (choice) {
+        // The value's choices drop down from a button beside it.
+        drop_ = new vcl::TButton(nullptr);
+        drop_->SetParent(this);
+        drop_->SetCaption("v");
+        drop_->SetTabStop(false);
+        drop_->SetBounds(RowsRight() - kRow, rr.Top, kRow, kRow);
+        drop_->OnClick = vcl::TNotifyEvent::FromFunction([this, row](vcl::TObject*) {
+            if (row == edited_) OpenChoices(row);
+        });
+        // The press that opened the editor and one on it soon after are a
+        // double click: the editor took the value's place under the
+        // pointer between the two.
+        editor_->OnMouseDown = vcl::TMouseEvent::FromFunction(
+            [this, row](vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState, int x, int y) {
+                if (button != vcl::mbLeft || row != edited_ || !editor_) return;
+                const vcl::TPoint p{x + editor_->GetLeft(), y + editor_->GetTop()};
+                const auto since = std::chrono::steady_clock::now() - pressWhen_;
+                if (since <= std::chrono::milliseconds(win::GetDoubleClickTime()) && Near(p, press_)) {
+                    pressWhen_ = {};
+                    // After the editor's own handling of the press.
+                    win::PostMessage(GetHandle(), kCycleLater, static_cast<win::WPARAM>(row));
+                }
+            });
+    }
     if (file) {
         browse_ = new vcl::TButton(nullptr);
         browse_->SetParent(this);
@@ -409,7 +456,26 @@ void TInspector::Edit(int row) {
     editor_->SetText(r.value);
     editor_->SelectAll();
     edited_ = row;
-    editor_->OnKeyDown = vcl::TKeyEvent::FromFunction([this](vcl::TObject*, win::WORD& key, vcl::TShiftState) {
+    editor_->OnKeyDown = vcl::TKeyEvent::FromFunction([this](vcl::TObject*, win::WORD& key, vcl::TShiftState shift) {
+        if (Cycles(edited_) && (key == win::VK_UP || key == win::VK_DOWN || key == kF4)) {
+            // Up and Down step through the choices, Alt+Down and F4 drop
+            // them down; Enter sets the one shown.
+            const int row = edited_;
+            if (key == kF4 || shift.Contains(vcl::ssAlt)) {
+                key = 0;
+                OpenChoices(row);
+                return;
+            }
+            const std::vector<std::string> choices = Choices(row);
+            auto it = std::find(choices.begin(), choices.end(), editor_->GetText());
+            const std::size_t n = choices.size();
+            std::size_t at = it == choices.end() ? 0 : static_cast<std::size_t>(it - choices.begin());
+            if (it != choices.end()) at = key == win::VK_DOWN ? (at + 1) % n : (at + n - 1) % n;
+            key = 0;
+            editor_->SetText(choices[at]);
+            editor_->SelectAll();
+            return;
+        }
         if (key == win::VK_RETURN) {
             key = 0;
             const int row = edited_;
@@ -427,7 +493,28 @@ void TInspector::Edit(int row) {
     editor_->SetFocus();
 }
 
+void TInspector::OpenChoices(int row) {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    const std::vector<std::string> choices = Choices(row);
+    if (choices.empty()) return;
+    delete menu_;
+    menu_ = new vcl::TPopupMenu(this);
+    for (const std::string& choice : choices) {
+        auto* item = new vcl::TMenuItem(menu_);
+        item->SetCaption(choice);
+        item->OnClick = vcl::TNotifyEvent::FromFunction([this, row, choice](vcl::TObject*) { Commit(row, choice); });
+        menu_->Add(item);
+    }
+    win::POINT p{ValueLeft(), RowRect(row).Bottom};
+    win::ClientToScreen(GetHandle(), &p);
+    menu_->Popup(p.x, p.y);
+}
+
 void TInspector::Dispatch(vcl::TMessage& m) {
+    if (m.Msg == kCycleLater) {
+        if (static_cast<int>(m.WParam) == edited_) Cycle(edited_);
+        return;
+    }
     if (m.Msg != vcl::CM_DIALOGCHAR) {
         vcl::TCustomControl::Dispatch(m);
         return;
@@ -475,7 +562,17 @@ void TInspector::Paint() {
 
 void TInspector::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
     vcl::TCustomControl::MouseDown(button, shift, x, y);
-    if (button == vcl::mbLeft) Click(x, y);
+    if (button != vcl::mbLeft) return;
+    if (shift.Contains(vcl::ssDouble) && x >= ValueLeft()) {
+        for (int i = top_; i < static_cast<int>(rows_.size()); ++i)
+            if (vcl::PtInRect(RowRect(i), vcl::TPoint{x, y}) && Cycles(i)) {
+                Cycle(i);
+                return;
+            }
+    }
+    press_ = vcl::TPoint{x, y};
+    pressWhen_ = std::chrono::steady_clock::now();
+    Click(x, y);
 }
 
 void TInspector::Click(int x, int y) {

@@ -4,14 +4,18 @@
 // the editor of its kind: a line of text for integers, strings and events
 // (Enter sets it, Escape leaves it); a menu of member names for booleans
 // and enumerations; a menu of the form's components whose class fits for
-// references; a set opens into one row per member, each True or False;
+// references; a set opens into one row per member, each True or False
+// (a click on the "+" or "-" before its name opens or closes it);
 // an owned object (Constraints) opens into its own properties; a list of
 // lines opens the lines' dialog (StringsDialog.h). A value the
 // component refuses shows its error in the inspector and the old value
-// stays. A bar on the right scrolls the rows; a splitter between the
+// stays. A double click on the value of a boolean, an enumeration or a
+// set's member sets the next value, as choosing it does (one edit, undone
+// as one). A bar on the right scrolls the rows; a splitter between the
 // columns sets how wide the names are.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -68,6 +72,11 @@ public:
     bool Commit(int row, const std::string& text);
     // Opens or closes a set or an owned object's row.
     void Toggle(int row);
+    // Whether a double click on the row's value cycles it, and the cycle:
+    // the value after the row's own among its choices, the first after the
+    // last. False when the row has no such values or the value is refused.
+    bool Cycles(int row) const;
+    bool Cycle(int row);
     const std::string& Error() const { return error_; }
     // The editor shown, if any (for tests and the keys).
     vcl::TEdit* Editor() const { return editor_; }
@@ -98,6 +107,12 @@ public:
     // replaced; empty when cancelled.
     std::function<std::string(const std::string& title, const std::string& current)> ChooseFile;
     vcl::TButton* BrowseButton() const { return browse_; }
+    // A boolean's, an enumeration's or a set member's editor has a button
+    // beside it that drops its choices down (so do Alt+Down and F4); Up
+    // and Down step through them, a double click on the value sets the
+    // next one.
+    vcl::TButton* DropButton() const { return drop_; }
+    void OpenChoices(int row);
 
     std::function<void(const std::string&)> Failed;
     // Told when an edit ended (set or left with Escape).
@@ -129,6 +144,7 @@ private:
     std::string error_;
     vcl::TEdit* editor_ = nullptr;
     vcl::TButton* browse_ = nullptr;
+    vcl::TButton* drop_ = nullptr;
     std::vector<vcl::TControl*> retired_;
     vcl::TPopupMenu* menu_ = nullptr;
     // The names' column (it paints nothing: the inspector draws the rows;
@@ -139,6 +155,10 @@ private:
     vcl::TScrollBar* bar_ = nullptr;
     int edited_ = -1;
     int top_ = 0;
+    // Where and when the last press on the rows was: a press on the
+    // editor it opened, soon after, makes a double click with it.
+    vcl::TPoint press_;
+    std::chrono::steady_clock::time_point pressWhen_;
     vcl::TComponent* shown_ = nullptr;  // whose rows are shown (only compared)
 };
 

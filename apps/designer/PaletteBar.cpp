@@ -2,6 +2,7 @@
 #include "apps/designer/PaletteBar.h"
 
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Hints.h"
 #include "platform/vcl/Palette.h"
 
 namespace designer {
@@ -73,7 +74,10 @@ bool DrawStandardPicture(vcl::TCanvas& c, const std::string& cls, int x, int y) 
     return true;
 }
 
-TPaletteBar::TPaletteBar(vcl::TComponent* owner) : vcl::TCustomControl(owner) { Reload(); }
+TPaletteBar::TPaletteBar(vcl::TComponent* owner) : vcl::TCustomControl(owner) {
+    SetShowHint(true);
+    Reload();
+}
 
 void TPaletteBar::Reload() {
     pages_ = vcl::palette::Pages();
@@ -151,6 +155,22 @@ void TPaletteBar::Paint() {
             c.Brush().SetStyle(vcl::bsClear);
             c.TextOut(r.Left + 3, r.Top + 8, shortName);
         }
+    }
+}
+
+void TPaletteBar::Dispatch(vcl::TMessage& m) {
+    if (m.Msg != vcl::CM_HINTSHOW) {
+        vcl::TCustomControl::Dispatch(m);
+        return;
+    }
+    auto& info = *reinterpret_cast<vcl::THintInfo*>(m.LParam);
+    const auto classes = Classes();
+    m.Result = 1;
+    for (int i = 0; i < static_cast<int>(classes.size()); ++i) {
+        if (!vcl::PtInRect(ButtonRect(i), info.CursorPos)) continue;
+        info.HintStr = classes[static_cast<std::size_t>(i)];
+        info.CursorRect = ButtonRect(i);
+        m.Result = 0;
     }
 }
 

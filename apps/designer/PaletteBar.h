@@ -4,7 +4,7 @@
 // transparent), a picture drawn for each of the class library's standard
 // controls, or else the start of the class's name. A click on
 // a button chooses its class for the next click on the form; a second
-// click takes the choice back.
+// click takes the choice back. Each button's hint is its class's name.
 #pragma once
 
 #include <functional>
@@ -51,6 +51,8 @@ public:
     std::function<void(const std::string&, vcl::TPoint)> OnDrop;
 
 protected:
+    // CM_HINTSHOW: the hint of the button under the pointer.
+    void Dispatch(vcl::TMessage& message) override;
     void Paint() override;
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;

@@ -609,6 +609,10 @@ void Presenter::Impl::HandleWindowEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_CLOSE:
             if (win::IsWindowEnabled(hwnd)) win::PostMessage(hwnd, win::WM_CLOSE);
             break;
+        case SDL_WINDOWEVENT_LEAVE:
+            // Whatever the pointer rested on (a hint waits for it) is left.
+            win::PostMessage(hwnd, win::WM_MOUSELEAVE);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: Activated(hwnd); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: {
             // Another program took the keyboard (none of ours has it now,

@@ -214,9 +214,21 @@ void TControl::SetCaption(const std::string& caption) {
     Invalidate();
 }
 
+void TControl::SetShowHint(bool v) {
+    parentShowHint_ = false;
+    FollowShowHint(v);
+}
+
+void TControl::FollowShowHint(bool v) {
+    showHint_ = v;
+    if (auto* w = dynamic_cast<TWinControl*>(this))
+        for (TControl* c : w->Controls())
+            if (c->parentShowHint_) c->FollowShowHint(v);
+}
+
 void TControl::SetParentShowHint(bool v) {
     parentShowHint_ = v;
-    if (v && parent_) showHint_ = parent_->GetShowHint();
+    if (v && parent_) FollowShowHint(parent_->GetShowHint());
 }
 
 void TControl::SetPopupMenu(TPopupMenu* menu) {

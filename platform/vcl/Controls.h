@@ -122,10 +122,8 @@ public:
     const std::string& GetHint() const { return hint_; }
     void SetHint(const std::string& h) { hint_ = h; }
     bool GetShowHint() const { return showHint_; }
-    void SetShowHint(bool v) {
-        showHint_ = v;
-        parentShowHint_ = false;
-    }
+    // The control's own choice; children with ParentShowHint follow it.
+    void SetShowHint(bool v);
     bool GetParentShowHint() const { return parentShowHint_; }
     void SetParentShowHint(bool v);
     TPopupMenu* GetPopupMenu() const { return popupMenu_; }
@@ -199,6 +197,8 @@ protected:
 
 private:
     void HandleMouse(TMessage& m, TMouseButton button, bool down, bool dbl);
+    // ShowHint as the parent's choice passes it on.
+    void FollowShowHint(bool v);
 
     TWinControl* parent_ = nullptr;
     bool countedLoading_ = false;  // counted in the parent's loadingChildren_

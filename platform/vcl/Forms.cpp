@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/vcl/Hints.h"
 #include "platform/vcl/MainMenu.h"
 #include "platform/win/DropFiles.h"
 #include "platform/win/Window.h"
@@ -252,6 +253,7 @@ bool TApplication::ProcessMessage(win::MSG& msg) {
         terminated_ = true;
         return true;
     }
+    Hints().Observe(msg);
     ++dispatching_;
     struct Leave {
         int& depth;
@@ -287,6 +289,31 @@ void TApplication::Run() {
     FreeReleased();
 }
 
+THintController& TApplication::Hints() {
+    if (!hints_) hints_ = new THintController(this);
+    return *hints_;
+}
+
+void TApplication::SetShowHint(bool v) {
+    if (v == showHint_) return;
+    showHint_ = v;
+    if (!v) CancelHint();
+}
+
+int TApplication::GetHintPause() const { return hints_ ? hints_->Tracker().Pause : THintTracker{}.Pause; }
+
+void TApplication::SetHintPause(int ms) { Hints().Tracker().Pause = std::max(0, ms); }
+
+int TApplication::GetHintHidePause() const {
+    return hints_ ? hints_->Tracker().HidePause : THintTracker{}.HidePause;
+}
+
+void TApplication::SetHintHidePause(int ms) { Hints().Tracker().HidePause = std::max(0, ms); }
+
+void TApplication::CancelHint() {
+    if (hints_) hints_->CancelHint();
+}
+
 void TApplication::Terminate() {
     terminated_ = true;
     win::WakeMessageLoop();
@@ -312,6 +339,7 @@ void TApplication::ReleaseLater(TComponent* c) {
 void TApplication::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation == opRemove) std::erase(released_, component);
+    if (operation == opRemove && component == hints_) hints_ = nullptr;
 }
 
 void TApplication::FreeReleased() {

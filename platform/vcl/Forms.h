@@ -130,6 +130,19 @@ public:
     explicit TApplication(TComponent* owner);
     std::string ClassName() const override { return "TApplication"; }
 
+    // Hints (Hints.h): whether any control shows its hint, how long the
+    // pointer rests before one shows and how long it stays (milliseconds).
+    bool GetShowHint() const { return showHint_; }
+    void SetShowHint(bool v);
+    int GetHintPause() const;
+    void SetHintPause(int ms);
+    int GetHintHidePause() const;
+    void SetHintHidePause(int ms);
+    // Hides the hint shown, as a press does.
+    void CancelHint();
+    // What shows the hints (made on first use).
+    THintController& Hints();
+
     TForm* GetMainForm() const { return mainForm_; }
     void SetMainForm(TForm* f) { mainForm_ = f; }
     const std::string& GetTitle() const { return title_; }
@@ -177,6 +190,8 @@ private:
     bool terminated_ = false;
     std::vector<TComponent*> released_;
     int dispatching_ = 0;  // messages being handled, nested loops included
+    bool showHint_ = true;
+    THintController* hints_ = nullptr;  // owned (as its owner)
 };
 
 class TScreen : public TComponent {

@@ -46,6 +46,7 @@ class TTimer;
 class TMenuItem;
 class TPopupMenu;
 class TMainMenu;
+class THintController;
 class TOpenDialog;
 class TSaveDialog;
 

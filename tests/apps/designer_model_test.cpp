@@ -11,10 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "apps/designer/Batch.h"
 #include "apps/designer/DesignClass.h"
@@ -27,6 +30,7 @@
 #include "apps/designer/StringsDialog.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Hints.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Edit.h"
@@ -547,6 +551,146 @@ TEST_F(Designer, InspectorEditsEachKindAndKeepsTheOldValueWhenRefused) {
     EXPECT_NE(D().Text().find("    OnClick = PlayerClick\n"), std::string::npos);
     EXPECT_FALSE(in.Commit(in.Find("OnNotify"), "PlayerClick"));
     EXPECT_NE(in.Error().find("another type"), std::string::npos) << in.Error();
+}
+
+// Resting on a palette button shows its class's name in the hint window;
+// from one button to the next the hint follows at once; between the
+// buttons there is none.
+TEST_F(Designer, EachPaletteButtonHintsItsClassName) {
+    vcl::Application()->SetHintPause(40);
+    designer::TPaletteBar& bar = window->Palette();
+    auto moveTo = [&](vcl::TPoint at) {
+        win::POINT p{at.x, at.y};
+        win::ClientToTop(bar.GetHandle(), &p);
+        win::input::MouseMove(Top(), p.x, p.y);
+        Pump();
+    };
+    auto hint = [&]() -> std::string {
+        vcl::THintWindow* w = vcl::Application()->Hints().Window();
+        return w && w->Active() && win::IsWindowVisible(w->GetHandle()) ? w->Text() : std::string();
+    };
+    auto runUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    ClickPalette(bar.TabRect(1));
+    const auto classes = bar.Classes();
+    ASSERT_GE(classes.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const vcl::TRect r = bar.ButtonRect(i);
+        moveTo(vcl::TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        EXPECT_TRUE(runUntil([&] { return hint() == classes[static_cast<std::size_t>(i)]; }))
+            << classes[static_cast<std::size_t>(i)] << ": " << hint();
+    }
+    // The gap after the last button: nothing.
+    const vcl::TRect last = bar.ButtonRect(static_cast<int>(classes.size()) - 1);
+    moveTo(vcl::TPoint{last.Right + 20, (last.Top + last.Bottom) / 2});
+    EXPECT_EQ(hint(), "");
+    vcl::Application()->SetHintPause(500);
+}
+
+// A boolean, an enumeration and a set's member: a click on the value
+// edits it in place (Up and Down step through the choices, Enter sets
+// the one shown), a double click sets the next value as one edit that
+// undoes; a set's "+" opens it into its members and its "-" closes it.
+TEST_F(Designer, ADoubleClickOnAChoiceSetsTheNextValueAsOneEdit) {
+    auto* panel = dynamic_cast<vcl::TControl*>(Put("TPanel", 16, 16));
+    ASSERT_NE(panel, nullptr);
+    designer::TInspector& in = window->Inspector();
+    // The inspector's point, through real pointer messages.
+    auto at = [&](int row, bool value) {
+        const vcl::TRect r = in.RowRect(row);
+        win::POINT p{value ? in.ValueLeft() + 20 : 6, (r.Top + r.Bottom) / 2};
+        win::ClientToTop(in.GetHandle(), &p);
+        return p;
+    };
+    auto press = [&](int row, bool value) {
+        if (row >= in.TopRow() + in.VisibleRows() - 1) in.SetTopRow(row - 2);
+        const win::POINT p = at(row, value);
+        win::input::MouseDown(Top(), Button::Left, p.x, p.y, 1, {});
+        Pump();
+        win::input::MouseUp(Top(), Button::Left, p.x, p.y, {});
+        Pump();
+    };
+    auto value = [&](const std::string& name) { return in.Rows()[static_cast<std::size_t>(in.Find(name))].value; };
+
+    const int anchors = in.Find("Anchors");
+    ASSERT_GE(anchors, 0);
+    const std::size_t closed = in.Rows().size();
+    press(anchors, false);
+    ASSERT_EQ(in.Rows().size(), closed + 4) << "the set opens into its members";
+    std::vector<std::string> members;
+    for (int i = 1; i <= 4; ++i) {
+        const auto& r = in.Rows()[static_cast<std::size_t>(anchors + i)];
+        members.push_back(r.label.substr(r.label.find_first_not_of(' ')) + "=" + r.value);
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"akLeft=True", "akTop=True", "akRight=False", "akBottom=False"}));
+
+    const struct {
+        const char* what;
+        int row;
+        std::string line;  // in the form's text after the double click
+        std::string shown;
+    } cases[] = {
+        {"a boolean", in.Find("ParentShowHint"), "    ParentShowHint = False\n", "False"},
+        {"an enumeration", in.Find("Align"), "    Align = alTop\n", "alTop"},
+        {"a set's member", anchors + 3, "    Anchors = [akLeft, akTop, akRight]\n", "True"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.row, 0);
+        const std::string before = D().Text();
+        const std::string old = in.Rows()[static_cast<std::size_t>(c.row)].value;
+        // Two presses in the double-click time: the first opens the
+        // editor, the second lands on it.
+        press(c.row, true);
+        ASSERT_NE(in.Editor(), nullptr);
+        press(c.row, true);
+        Pump();
+        EXPECT_EQ(in.Editor(), nullptr) << "the value is set and the editor closed";
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(c.row)].value, c.shown);
+        const std::string after = D().Text();
+        EXPECT_NE(after.find(c.line), std::string::npos) << after;
+        EXPECT_TRUE(D().CanUndo());
+        D().Undo();
+        EXPECT_EQ(D().Text(), before) << "one edit, undone whole";
+        EXPECT_EQ(in.Rows()[static_cast<std::size_t>(c.row)].value, old);
+        D().Redo();
+        EXPECT_EQ(D().Text(), after);
+        D().Undo();
+    }
+    // Two presses further apart than the double-click time are two clicks:
+    // the editor stays, the value with it.
+    win::SetDoubleClickTime(1);
+    const int parentShowHint = in.Find("ParentShowHint");
+    press(parentShowHint, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    press(parentShowHint, true);
+    win::SetDoubleClickTime(0);
+    EXPECT_NE(in.Editor(), nullptr);
+    EXPECT_EQ(value("ParentShowHint"), "True");
+    // Up and Down step through the choices in the editor; Enter sets the
+    // one shown; the drop button is there for the list.
+    EXPECT_NE(in.DropButton(), nullptr);
+    Key(win::VK_DOWN);
+    EXPECT_EQ(in.Editor()->GetText(), "False");
+    Key(win::VK_DOWN);
+    EXPECT_EQ(in.Editor()->GetText(), "True");
+    Key(win::VK_UP);
+    Key(win::VK_RETURN);
+    EXPECT_EQ(value("ParentShowHint"), "False");
+    EXPECT_NE(D().Text().find("    ParentShowHint = False\n"), std::string::npos);
+    // Other rows have no drop button: a number, a reference.
+    in.Edit(in.Find("Tag"));
+    EXPECT_EQ(in.DropButton(), nullptr);
+    Key(win::VK_ESCAPE);
+    // The set closes again.
+    press(in.Find("Anchors"), false);
+    EXPECT_EQ(in.Rows().size(), closed);
 }
 
 // Made small, the window keeps its least size (480 x 320), where the

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Package.h"
 #include "platform/win/Snapshot.h"
 #include "platform/vcl/TypeInfo.h"
@@ -767,6 +769,111 @@ TEST_F(DesignerUi, SaveAsOfANewFormTakesANewNameAndAsksBeforeReplacing) {
 }  // namespace
 
 namespace {
+
+// The palette's buttons hint their classes' names: resting on one shows
+// the hint under the pointer (the info colours on the screen, as wide as
+// the name), moving off the palette takes it away. On the inspector a
+// double click on the form's KeyPreview sets the next value and Ctrl+Z
+// takes it back;
+// the Anchors set opens into its members, a double click on akRight adds
+// it, and the saved form says so.
+TEST_F(DesignerUi, PaletteHintsAndTheInspectorsDoubleClickAndSet) {
+    const std::string form = dir_.File("hints.txt");
+    const std::string original =
+        "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 400\n  Height = 300\n  Caption = 'Form1'\n"
+        "  object Panel1: TPanel\n    Left = 16\n    Top = 16\n    Width = 185\n    Height = 41\n    TabOrder = 0\n"
+        "  end\nend\n";
+    ASSERT_NO_FATAL_FAILURE(OpenForm(form, original));
+
+    // The hint's face, and the area under the pointer it shows in.
+    const win::COLORREF info = vcl::ColorToRGB(vcl::clInfoBk);
+    auto hintBox = [&](int x, int y) {
+        // The bounds of the info-coloured pixels under the point.
+        const win::RECT area{geometry_.left + x - 10, geometry_.top + y, geometry_.left + x + 200,
+                             geometry_.top + y + 60};
+        const win::Surface shot = server_->Capture(area);
+        win::RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int py = 0; py < shot.Height(); ++py)
+            for (int px = 0; px < shot.Width(); ++px)
+                if (win::ColorFromPixel(shot.At(px, py)) == info) {
+                    box.left = std::min(box.left, px);
+                    box.top = std::min(box.top, py);
+                    box.right = std::max(box.right, px + 1);
+                    box.bottom = std::max(box.bottom, py + 1);
+                }
+        return box.left == INT_MAX ? win::RECT{} : box;
+    };
+    vcl::TBitmap measure;
+    ClickAt(115, kMenuHeight + 10);  // the Standard page
+    const char* names[] = {"TPanel", "TLabel", "TCheckBox"};
+    const int buttons[] = {0, 1, 3};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const int x = 4 + buttons[i] * 32 + 15, y = kMenuHeight + 38;
+        // Off the palette first: no hint there.
+        Xdo("mousemove " + std::to_string(geometry_.left + kFormX + 300) + " " + std::to_string(geometry_.top + kFormY + 200));
+        ASSERT_TRUE(PollFor([&] { return hintBox(x, y).right == 0; })) << "a hint before the rest" << Picture();
+        Xdo("mousemove " + std::to_string(geometry_.left + x) + " " + std::to_string(geometry_.top + y));
+        win::RECT box{};
+        ASSERT_TRUE(PollFor([&] { return (box = hintBox(x, y)).right > 0; })) << "no hint" << Picture();
+        // Its face is the text's width and the margins, inside the frame.
+        EXPECT_EQ(box.right - box.left, measure.Canvas().TextWidth(names[i]) + 8) << Picture();
+        EXPECT_GT(box.top, 0) << "below the pointer";
+    }
+    // Off the palette, onto the form: gone.
+    Xdo("mousemove " + std::to_string(geometry_.left + kFormX + 300) + " " + std::to_string(geometry_.top + kFormY + 200));
+    const int lastX = 4 + 3 * 32 + 15;
+    EXPECT_TRUE(PollFor([&] { return hintBox(lastX, kMenuHeight + 38).right == 0; })) << "the hint stayed" << Picture();
+
+    // A row of the inspector, scrolled to its top: the rows used here
+    // are all in view then.
+    auto rowAt = [&](int row) {
+        Xdo("mousemove " + std::to_string(geometry_.left + 60) + " " + std::to_string(geometry_.top + kFirstRow + 40));
+        Xdo("click --repeat 20 --delay 20 4");
+        EXPECT_LT(row, (geometry_.Height() - kFirstRow - 40) / kRow) << "out of view";
+        return kFirstRow + row * kRow + kRow / 2;
+    };
+    auto doubleClick = [&](int x, int y) {
+        Xdo("mousemove " + std::to_string(geometry_.left + x) + " " + std::to_string(geometry_.top + y) +
+            " click --repeat 2 --delay 60 1");
+    };
+    auto savedHas = [&](const std::string& line) {
+        std::string text;
+        PollFor([&] {
+            text = SaveAndRead(form);
+            return text.find(line) != std::string::npos;
+        });
+        return text;
+    };
+
+    // The form's KeyPreview: False, a double click, True; Ctrl+Z, as it
+    // was.
+    const int keyPreview = RowOf("TForm", "KeyPreview");
+    ASSERT_GE(keyPreview, 0);
+    doubleClick(kValueX + 40, rowAt(keyPreview));
+    std::string text = savedHas("  KeyPreview = True\n");
+    EXPECT_NE(text.find("  KeyPreview = True\n"), std::string::npos) << text << Picture();
+    Xdo("key --clearmodifiers ctrl+z");
+    text = savedHas("    TabOrder = 0\n");
+    EXPECT_EQ(text, original) << Picture();
+
+    // The panel selected: its Anchors' "+" opens the set into akLeft,
+    // akTop, akRight and akBottom; akRight (False) double-clicked becomes
+    // True.
+    ClickAt(kFormX + 4 + 60, kFormY + 4 + 30);
+    // Anchors: its "+" opens it into akLeft, akTop, akRight and akBottom;
+    // akRight (False) double-clicked becomes True.
+    const int anchors = RowOf("TPanel", "Anchors");
+    ASSERT_GE(anchors, 0);
+    ClickAt(20, rowAt(anchors));
+    doubleClick(kValueX + 40, rowAt(anchors + 3));
+    text = savedHas("    Anchors = [akLeft, akTop, akRight]\n");
+    EXPECT_NE(text.find("    Anchors = [akLeft, akTop, akRight]\n"), std::string::npos) << text << Picture();
+    // And False again, as it was: the set is not written.
+    doubleClick(kValueX + 40, rowAt(anchors + 3));
+    text = savedHas("    TabOrder = 0\n  end");
+    EXPECT_EQ(text.find("Anchors"), std::string::npos) << text << Picture();
+}
 
 // What lost parts of the designer's window: each of these, worked the way a
 // person works them, with the repaint check after every step (a difference
