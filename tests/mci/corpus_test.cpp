@@ -47,11 +47,7 @@ struct Clip {
     Source source;
     const char* encoding;  // ffmpeg's options for the output
     const char* type;     // the device auto-select gives it
-    // A seek lands on the frame asked for. Not so in MPEG program streams
-    // under GStreamer 1.22: mpegpsdemux seeks by a byte estimate, and where
-    // a frame ends in the packet that carries the next one's time stamp,
-    // mpegvideoparse gives it that stamp, so that from there on time stamps
-    // run a frame ahead of the pictures and the timeline is a frame longer.
+    // A seek lands on the frame asked for.
     bool seeksToFrames = true;
     // The file as a download stopped at a quarter leaves it: its first
     // quarter of bytes. Its length is what can be played of that.
@@ -108,11 +104,11 @@ const Clip kCorpus[] = {
     {"opus.weba", Source::Tone, "-c:a libopus -f webm", "waveaudio"},
     {"tone.wv", Source::Tone, "-c:a wavpack -f wv", "waveaudio"},
     {"mjpeg.avi", Source::Picture, "-c:v mjpeg -q:v 2", "avivideo"},
-    {"program stream.mpg", Source::PictureWithTone, "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg", "digitalvideo", false},
-    {"mpeg2 program stream.mpeg", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg", "digitalvideo", false},
+    {"program stream.mpg", Source::PictureWithTone, "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg", "digitalvideo"},
+    {"mpeg2 program stream.mpeg", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg", "digitalvideo"},
     {"elementary.m1v", Source::Picture, "-c:v mpeg1video -q:v 2 -f mpeg1video", "digitalvideo"},
     {"elementary.m2v", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg2video", "digitalvideo"},
-    {"dvd.vob", Source::PictureWithTone, "-c:v mpeg2video -q:v 2 -c:a mp2 -f vob", "digitalvideo", false},
+    {"dvd.vob", Source::PictureWithTone, "-c:v mpeg2video -q:v 2 -c:a mp2 -f vob", "digitalvideo"},
     {"broadcast at 10 s.ts", Source::PictureWithTone,
      "-c:v mpeg2video -q:v 2 -c:a mp2 -f mpegts -output_ts_offset 10", "digitalvideo"},
     {"h264.m2ts", Source::Picture, "-c:v libx264 -pix_fmt yuv420p -f mpegts -mpegts_m2ts_mode 1", "digitalvideo"},

@@ -69,6 +69,7 @@ void PictureScanner::Reset() { *this = PictureScanner(); }
 void PictureScanner::Feed(const std::uint8_t* data, std::size_t size, std::int64_t pts, std::vector<Picture>& out) {
     prevPts_ = pesPts_;
     prevPtsUsed_ = pesPtsUsed_;
+    prevStart_ = pesStart_;
     pesPts_ = pts;
     pesStart_ = fed_;
     pesPtsUsed_ = false;
@@ -97,6 +98,7 @@ void PictureScanner::StartCode(std::uint8_t code, std::uint64_t at, std::vector<
     if (code == 0xB3 || code == 0xB8) {
         if (!entry_) entryAt_ = at;
         entry_ = true;
+        entrySeen_ = true;
         gop_ = gop_ || code == 0xB8;
     }
     if (HeaderBytes(code) > 0) {
@@ -118,6 +120,7 @@ void PictureScanner::Header(std::vector<Picture>& out) {
         p.entry = entry_;
         p.gop = gop_;
         p.entryOffset = entry_ ? entryAt_ : codeAt_;
+        p.afterEntry = entrySeen_;
         // The stamp of a PES is its first picture's: the first whose
         // headers (a sequence or GOP header before it belongs to it) begin
         // in its payload, which may be the packet before this one.
@@ -125,11 +128,13 @@ void PictureScanner::Header(std::vector<Picture>& out) {
             if (pesPts_ >= 0 && !pesPtsUsed_) {
                 p.hasPts = true;
                 p.pts = pesPts_;
+                p.stampPes = pesStart_;
                 pesPtsUsed_ = true;
             }
         } else if (prevPts_ >= 0 && !prevPtsUsed_) {
             p.hasPts = true;
             p.pts = prevPts_;
+            p.stampPes = prevStart_;
             prevPtsUsed_ = true;
         }
         entry_ = gop_ = false;
@@ -187,6 +192,12 @@ int ProgramStreamIndex::FindStamped(std::int64_t pesPts) const {
     auto it = std::lower_bound(stamped.begin(), stamped.end(), std::make_pair(pesPts - 1, -1));
     if (it == stamped.end() || it->first > pesPts + 1) return -1;
     return it->second;
+}
+
+int ProgramStreamIndex::FirstStamped() const {
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        if (pictures[i].hasPts) return static_cast<int>(i);
+    return -1;
 }
 
 int ProgramStreamIndex::EntryFor(std::int64_t pts) const {
@@ -269,7 +280,9 @@ ProgramStreamIndex ReadProgramStreamIndex(const std::string& path, const IndexLi
 
     auto place = [&](std::vector<PictureScanner::Picture>& pictures) {
         for (const PictureScanner::Picture& p : pictures) {
-            if (p.secondField) continue;
+            // A stream cut at its start shows nothing before its first
+            // sequence or GOP header.
+            if (p.secondField || !p.afterEntry) continue;
             // The pack where its entry header (or the picture itself) starts.
             while (starts.size() > 1 && starts[1].es <= p.entryOffset) starts.pop_front();
             Raw r{p, starts.empty() ? 0 : starts.front().pack, starts.empty() ? 0 : starts.front().scr};
@@ -283,7 +296,8 @@ ProgramStreamIndex ReadProgramStreamIndex(const std::string& path, const IndexLi
             bounded = false;
             break;
         }
-        if ((sinceCheck += 1) % 4096 == 0 && std::chrono::steady_clock::now() - started > limits.budget) {
+        if ((sinceCheck += 1) % 4096 == 0 && (std::chrono::steady_clock::now() - started > limits.budget ||
+                                               (limits.cancel && limits.cancel->load()))) {
             bounded = false;
             break;
         }
@@ -359,6 +373,7 @@ ProgramStreamIndex ReadProgramStreamIndex(const std::string& path, const IndexLi
         }
         if (p > total) p = total;
         if (pts >= 0) pts = unwrapPts(pts);
+        if (pts >= 0 && index.firstStamp < 0) index.firstStamp = pts;
         starts.push_back({scanner.Fed(), pack, scr});
         scanner.Feed(b + p, total - p, pts, found);
         place(found);
@@ -410,6 +425,7 @@ ProgramStreamIndex ReadProgramStreamIndex(const std::string& path, const IndexLi
             pic.pts = sp.hasPts ? sp.pts : std::llround(group.base + sp.temporalReference * period);
             pic.hasPts = sp.hasPts;
             pic.pesPts = sp.pts;
+            pic.stampOffset = static_cast<std::uint32_t>(std::min<std::uint64_t>(sp.esOffset - sp.stampPes, UINT32_MAX));
             // A picture's entry is its group's.
             pic.entryPack = raw[group.begin].pack;
             pic.entryScr = raw[group.begin].scr;

@@ -7,6 +7,7 @@
 // this index is what the video device seeks and counts frames by instead.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +29,15 @@ public:
         int type = 0;                // 1 I, 2 P, 3 B, 4 D
         bool hasPts = false;         // the PES it starts in carries its time stamp
         std::int64_t pts = 0;        // then that stamp, 90 kHz
+        std::uint64_t stampPes = 0;  // and where that PES's payload starts (in the bytes fed)
         bool entry = false;          // a sequence or GOP header comes right before it
         bool gop = false;            // a GOP header does (its temporal references count from 0 there)
         bool secondField = false;    // the second field of a frame coded as two field pictures
         std::uint64_t entryOffset = 0;  // esOffset of that header's start code
+        // Comes after a sequence or GOP header fed since Reset: before the
+        // first one, a picture's own headers may have come before the bytes
+        // fed, and the stamp of the packet it seems to start in is not its.
+        bool afterEntry = false;
     };
     struct Sequence {
         int rateN = 0, rateD = 1;    // pictures per second, from the last sequence header
@@ -63,10 +69,12 @@ private:
     std::uint64_t pesStart_ = 0;
     bool pesPtsUsed_ = false;
     std::int64_t prevPts_ = -1;          // the packet before, for a start code across the two
+    std::uint64_t prevStart_ = 0;
     bool prevPtsUsed_ = false;
     // A sequence or GOP header since the last picture.
     bool entry_ = false;
     bool gop_ = false;
+    bool entrySeen_ = false;             // since Reset
     std::uint64_t entryAt_ = 0;
     bool picturePending_ = false;        // a picture waits for its coding extension
     Picture pending_;
@@ -82,11 +90,16 @@ struct ProgramStreamIndex {
         std::int64_t entryScr = 0;    // that pack's system clock reference, 90 kHz
         bool hasPts = false;          // the file stamps this picture itself
         std::int64_t pesPts = 0;      // then the stamp, which the demuxer passes on
+        // and how far into the payload of the PES with that stamp its picture
+        // header starts: a picture is known by it even where its first
+        // headers came in the packet before.
+        std::uint32_t stampOffset = 0;
     };
     std::vector<Picture> pictures;    // in decode order
     std::vector<std::int64_t> display;  // the pictures' times, sorted
     std::vector<int> groups;          // the first picture of each group of pictures
     std::vector<std::pair<std::int64_t, int>> stamped;  // (stamp, picture) of those the file stamps, sorted
+    std::int64_t firstStamp = -1;     // of the first video PES that has one
     int rateN = 0, rateD = 1;
     int videoStream = -1;             // the PES stream id read (0xE0 to 0xEF)
     bool complete = false;            // read to the end, within the bounds
@@ -100,6 +113,8 @@ struct ProgramStreamIndex {
     // The index (in decode order) of the picture the file stamps with `pesPts`
     // (as the demuxer passes it on, 90 kHz); -1 when none.
     int FindStamped(std::int64_t pesPts) const;
+    // The first picture, in decode order, that the file stamps itself; -1 none.
+    int FirstStamped() const;
     // The first picture (in decode order) of the group that must be decoded
     // to show the picture at `pts`, or later ones.
     int EntryFor(std::int64_t pts) const;
@@ -110,6 +125,7 @@ struct IndexLimits {
     std::uint64_t maxBytes = 64ull << 30;      // reads no further
     std::size_t maxPictures = 10'000'000;
     std::chrono::milliseconds budget{60'000};  // of reading
+    const std::atomic<bool>* cancel = nullptr;  // set: the reading stops, incomplete
 };
 
 // Reads the program stream at `path` (its first video stream). The index
