@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 
 #include "platform/mci/Service.h"
 #include "platform/win/Gdi.h"
@@ -481,6 +482,82 @@ TEST_F(ContentTest, AWaitingSeekPastTheLastPictureWhereTheSoundRunsOnReturnsAtOn
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 30u);
     ASSERT_EQ(SeekTo(id, 7), 0u);
     EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 7);
+}
+
+// Program streams as DVD authoring and capture tools write them: groups of
+// twelve pictures with two B pictures between their anchors, and sound
+// beside them. Seeks to pictures all through the groups (their first, the
+// B pictures that show before it, their last) and steps across their
+// borders show the picture asked for, counted from the first.
+TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedFor) {
+    // Two seconds of a busy picture with its number in its top left corner:
+    // n mod 25 as the grey of one square, n / 25 of the next (16 + 8 k,
+    // limited range).
+    constexpr const char* kNumbered =
+        "-f lavfi -i testsrc2=s=160x120:r=25:d=2,format=yuv420p,"
+        "geq=lum='if(lt(Y\\,16)*lt(X\\,16)\\,16+8*mod(N\\,25)\\,if(lt(Y\\,16)*lt(X\\,32)\\,16+8*floor(N/25)\\,p(X\\,Y)))'"
+        ":cb='if(lt(X\\,16)*lt(Y\\,8)\\,128\\,p(X\\,Y))':cr='if(lt(X\\,16)*lt(Y\\,8)\\,128\\,p(X\\,Y))' "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2";
+    const struct {
+        const char* name;
+        const char* encoding;
+    } files[] = {
+        {"groups with b pictures.vob", "-c:v mpeg2video -b:v 2M -g 12 -bf 2 -c:a mp2 -f vob"},
+        {"groups with b pictures.mpg", "-c:v mpeg1video -b:v 2M -g 12 -bf 2 -c:a mp2 -f mpeg"},
+    };
+    const auto frameShown = [](const Screen& screen) {
+        return FrameOfGrey(screen.At(24, 8)) * 25 + FrameOfGrey(screen.At(8, 8));
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::string output;
+        const std::string path = support::MadeOnce(
+            file.name, std::string("ffmpeg -nostdin -v error -y ") + kNumbered + " " + file.encoding + " {out}", &output);
+        ASSERT_FALSE(path.empty()) << output;
+        const Probed probed = Probe(path, true);
+        ASSERT_EQ(probed.frames, 50);
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(Open(path, &id), 0u);
+        Screen screen;
+        MCI_ANIM_WINDOW_PARMS w;
+        w.hWnd = screen.hwnd;
+        ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 50u);
+        // Out of order, so that each seek goes back or ahead of the last.
+        for (int frame : {37, 0, 12, 11, 13, 49, 24, 1, 25, 36, 47, 10, 48}) {
+            SCOPED_TRACE(frame);
+            ASSERT_EQ(SeekTo(id, static_cast<DWORD>(frame)), 0u);
+            EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(frame));
+            EXPECT_EQ(frameShown(screen), frame);
+        }
+        // Steps on across a group's border, and back.
+        ASSERT_EQ(SeekTo(id, 20), 0u);
+        for (const auto& [frames, reverse, to] : {std::tuple{3, false, 23}, {2, false, 25}, {4, true, 21}}) {
+            MCI_ANIM_STEP_PARMS step;
+            step.dwFrames = static_cast<DWORD>(frames);
+            ASSERT_EQ(mciSendCommandA(id, MCI_STEP, MCI_ANIM_STEP_FRAMES | MCI_WAIT | (reverse ? MCI_ANIM_STEP_REVERSE : 0),
+                                      &step),
+                      0u);
+            EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(to));
+            EXPECT_EQ(frameShown(screen), to);
+        }
+        // A play from one picture to another ends on the last one asked
+        // for, at its time, with its sound.
+        NoticeWindow notices;
+        MCI_PLAY_PARMS play{};
+        play.dwCallback = notices.Callback();
+        play.dwFrom = 10;
+        play.dwTo = 30;
+        const auto started = Clock::now();
+        ASSERT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_FROM | MCI_TO | MCI_WAIT | MCI_NOTIFY, &play), 0u);
+        EXPECT_GE(MsSince(started), 20 * kFrameMs - kFrameMs);
+        EXPECT_LT(MsSince(started), 20 * kFrameMs + support::Slack(1000));
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 30u);
+        RunLoopFor(std::chrono::milliseconds(150));
+        EXPECT_EQ(notices.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+        EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+    }
 }
 
 // An MP4 cut short before its index, which ffmpeg writes at the end:

@@ -584,10 +584,14 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
         const int entry = index->EntryFor(programTimes_->FromStream(at));
         const std::int64_t from =
             entry <= 0 ? 0 : programTimes_->ToStream(index->pictures[static_cast<std::size_t>(entry)].entryScr);
+        // The demuxer is given no stop: it ends a stream at once where its
+        // time stamps pass a stop (or its estimate of the length), and video
+        // is stamped far ahead of the packs it comes in. The segments stop
+        // where the seek asked; the decoders end the streams there.
         programTimes_->SetSegment(at, stop >= 0 ? end : -1);
         if (!gst_element_seek(pipeline_.get(), rate_, GST_FORMAT_TIME,
                               static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                              std::min(from, at), GST_SEEK_TYPE_SET, end))
+                              std::min(from, at), GST_SEEK_TYPE_NONE, -1))
             return false;
         segmentStop_ = stop;
         return true;

@@ -205,8 +205,13 @@ GstPadProbeReturn ProgramStreamTimes::OnParserOutput(GstPad*, GstPadProbeInfo* i
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     const std::int64_t pts = index->pictures[static_cast<std::size_t>(picture)].pts + times->delta_;
     GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(TicksToNs(pts));
-    GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
-    GST_BUFFER_DURATION(buffer) = static_cast<GstClockTime>(TicksToNs(std::llround(index->Period())));
+    // Decode times in step with the presentation times: the k-th picture
+    // decoded is decoded a picture before the k-th picture shown.
+    const std::int64_t dts = index->display[static_cast<std::size_t>(picture)] + times->delta_ - std::llround(index->Period());
+    GST_BUFFER_DTS(buffer) = dts >= 0 ? static_cast<GstClockTime>(TicksToNs(dts)) : GST_CLOCK_TIME_NONE;
+    const auto period = static_cast<GstClockTime>(TicksToNs(std::llround(index->Period())));
+    GST_BUFFER_DURATION(buffer) = period;
+
     return GST_PAD_PROBE_OK;
 }
 

@@ -194,20 +194,15 @@ int ProgramStreamIndex::FindStamped(std::int64_t pesPts) const {
     return it->second;
 }
 
-int ProgramStreamIndex::FirstStamped() const {
-    for (std::size_t i = 0; i < pictures.size(); ++i)
-        if (pictures[i].hasPts) return static_cast<int>(i);
-    return -1;
-}
-
 int ProgramStreamIndex::EntryFor(std::int64_t pts) const {
     // The last group, in decode order, whose first picture shows at or
     // before `pts`: pictures of the next group that show before its own
     // first one (open groups' leading B pictures) are decoded after it.
-    const auto tolerance = static_cast<std::int64_t>(Period() / 2);
+    // `pts` may lie anywhere within its picture's time; a tick either way
+    // is the rounding of times converted to nanoseconds and back.
     int best = 0;
     for (int g : groups)
-        if (pictures[static_cast<std::size_t>(g)].pts <= pts + tolerance) best = g;
+        if (pictures[static_cast<std::size_t>(g)].pts <= pts + 1) best = g;
     return best;
 }
 

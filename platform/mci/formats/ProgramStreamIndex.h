@@ -113,8 +113,6 @@ struct ProgramStreamIndex {
     // The index (in decode order) of the picture the file stamps with `pesPts`
     // (as the demuxer passes it on, 90 kHz); -1 when none.
     int FindStamped(std::int64_t pesPts) const;
-    // The first picture, in decode order, that the file stamps itself; -1 none.
-    int FirstStamped() const;
     // The first picture (in decode order) of the group that must be decoded
     // to show the picture at `pts`, or later ones.
     int EntryFor(std::int64_t pts) const;
