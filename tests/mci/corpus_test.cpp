@@ -48,8 +48,6 @@ struct Clip {
     Source source;
     const char* encoding;  // ffmpeg's options for the output
     const char* type;     // the device auto-select gives it
-    // A seek lands on the frame asked for.
-    bool seeksToFrames = true;
     // The file as a download stopped at a quarter leaves it: its first
     // quarter of bytes. Its length is what can be played of that.
     bool cut = false;
@@ -66,13 +64,13 @@ const Clip kCorpus[] = {
     {"a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio"},
     {"ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio"},
     {"ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio"},
-    {"cut 8-bit mono odd.wav", Source::OddTone22k, "-c:a pcm_u8", "waveaudio", true, true},
-    {"cut 24-bit odd.wav", Source::OddTone44k, "-c:a pcm_s24le", "waveaudio", true, true},
-    {"cut float.wav", Source::Tone, "-c:a pcm_f32le", "waveaudio", true, true},
-    {"cut mu-law.wav", Source::Tone, "-ar 8000 -c:a pcm_mulaw", "waveaudio", true, true},
-    {"cut a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio", true, true},
-    {"cut ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio", true, true},
-    {"cut ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio", true, true},
+    {"cut 8-bit mono odd.wav", Source::OddTone22k, "-c:a pcm_u8", "waveaudio", true},
+    {"cut 24-bit odd.wav", Source::OddTone44k, "-c:a pcm_s24le", "waveaudio", true},
+    {"cut float.wav", Source::Tone, "-c:a pcm_f32le", "waveaudio", true},
+    {"cut mu-law.wav", Source::Tone, "-ar 8000 -c:a pcm_mulaw", "waveaudio", true},
+    {"cut a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio", true},
+    {"cut ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio", true},
+    {"cut ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio", true},
     {"tone.flac", Source::Tone, "", "waveaudio"},
     {"vorbis.ogg", Source::Tone, "-c:a libvorbis", "waveaudio"},
     {"flac in ogg.oga", Source::Tone, "-c:a flac -f ogg", "waveaudio"},
@@ -82,18 +80,16 @@ const Clip kCorpus[] = {
     {"vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio"},
     {"cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio"},
     {"vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio"},
-    {"cut cbr with lame tag 3 min.mp3", Source::Tone3min, "-c:a libmp3lame -b:a 128k", "waveaudio", true, true},
-    {"cut vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio", true, true},
-    {"cut cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio", true,
-     true},
-    {"cut vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio", true,
-     true},
+    {"cut cbr with lame tag 3 min.mp3", Source::Tone3min, "-c:a libmp3lame -b:a 128k", "waveaudio", true},
+    {"cut vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio", true},
+    {"cut cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio", true},
+    {"cut vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio", true},
     {"aac 30 s.m4a", Source::Tone30s, "-c:a aac", "waveaudio"},
     {"aac audio only.mp4", Source::Tone, "-c:a aac", "digitalvideo"},
-    {"cut aac faststart 30 s.m4a", Source::Tone30s, "-c:a aac -movflags +faststart", "waveaudio", true, true},
-    {"cut aac faststart 30 s.mp4", Source::Tone30s, "-c:a aac -movflags +faststart", "digitalvideo", true, true},
-    {"cut opus 30 s.opus", Source::Tone30s, "-c:a libopus", "waveaudio", true, true},
-    {"cut vorbis 30 s.ogg", Source::Tone30s, "-c:a libvorbis", "waveaudio", true, true},
+    {"cut aac faststart 30 s.m4a", Source::Tone30s, "-c:a aac -movflags +faststart", "waveaudio", true},
+    {"cut aac faststart 30 s.mp4", Source::Tone30s, "-c:a aac -movflags +faststart", "digitalvideo", true},
+    {"cut opus 30 s.opus", Source::Tone30s, "-c:a libopus", "waveaudio", true},
+    {"cut vorbis 30 s.ogg", Source::Tone30s, "-c:a libvorbis", "waveaudio", true},
     {"tone.m4a", Source::Tone, "-c:a aac", "waveaudio"},
     {"adts.aac", Source::Tone, "-c:a aac -f adts", "waveaudio"},
     {"tone.aif", Source::Tone, "-f aiff", "waveaudio"},
@@ -127,10 +123,10 @@ const Clip kCorpus[] = {
     {"msmpeg4.asf", Source::Picture, "-c:v msmpeg4 -q:v 2 -f asf", "digitalvideo"},
     {"mpeg2.mxf", Source::Picture, "-c:v mpeg2video -q:v 2 -f mxf", "digitalvideo"},
     {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo"},
-    {"cut mjpeg.avi", Source::BusyPicture3s, "-c:v mjpeg -q:v 2", "avivideo", true, true},
-    {"cut h264.mkv", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p", "digitalvideo", true, true},
+    {"cut mjpeg.avi", Source::BusyPicture3s, "-c:v mjpeg -q:v 2", "avivideo", true},
+    {"cut h264.mkv", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p", "digitalvideo", true},
     {"cut h264 faststart.mp4", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p -movflags +faststart",
-     "digitalvideo", true, true},
+     "digitalvideo", true},
 };
 
 bool IsVideo(Source s) {
@@ -313,7 +309,7 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
         if (clip.cut) last = frames - 1;
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     }
-    if (video && clip.seeksToFrames) {
+    if (video) {
         Screen screen;
         MCI_ANIM_WINDOW_PARMS w;
         w.hWnd = screen.hwnd;

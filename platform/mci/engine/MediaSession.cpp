@@ -117,6 +117,18 @@ MediaSession::~MediaSession() {
     if (indexer_.joinable()) indexer_.join();
 }
 
+bool MediaSession::TakeIndexTimeline() {
+    if (indexTimeline_) return true;
+    if (!seeksByEstimate_ || !programTimes_ || !programTimes_->Ready()) return false;
+    const auto index = programTimes_->Index();
+    origin_ = programTimes_->ToStream(index->First());
+    info_.duration = programTimes_->ToStream(index->End()) - origin_;
+    endStop_ = origin_ + info_.duration;
+    exactLength_ = true;
+    indexTimeline_ = true;
+    return true;
+}
+
 bool MediaSession::SeeksByEstimate() const { return seeksByEstimate_ && !(programTimes_ && programTimes_->Ready()); }
 
 void MediaSession::IndexProgramStream(const std::string& path) {
@@ -419,14 +431,7 @@ void MediaSession::FindTimeline(const std::string& path, const std::string& uri,
         return;
     }
     // A program stream's index knows its pictures, the first and the last.
-    if (seeksByEstimate_ && programTimes_ && programTimes_->Ready()) {
-        const auto index = programTimes_->Index();
-        origin_ = programTimes_->ToStream(index->First());
-        info_.duration = programTimes_->ToStream(index->End()) - origin_;
-        endStop_ = origin_ + info_.duration;
-        exactLength_ = true;
-        return;
-    }
+    if (TakeIndexTimeline()) return;
     std::int64_t estimate = info_.duration;
     if (info_.duration >= 0 && !NeedsExtentScan(type)) {
         // The container states its duration and starts at 0, unless the
@@ -811,6 +816,9 @@ void MediaSession::Merge(Events& into, const Events& more) {
 }
 
 MediaSession::Events MediaSession::Drain() {
+    // An index read in the background replaces the scan's timeline.
+    if (seeksByEstimate_ && !indexTimeline_ && TakeIndexTimeline())
+        DebugLog("the index of the program stream's pictures is read: seeks are exact");
     Events events = TakeQueued();
     Merge(carried_, events);
     events = carried_;

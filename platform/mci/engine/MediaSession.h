@@ -174,6 +174,9 @@ private:
     // Reads the index of a program stream: at once when the file is small
     // enough, else on a thread of its own.
     void IndexProgramStream(const std::string& path);
+    // Takes a program stream's first picture and length from its index,
+    // once it is there; false while it is not.
+    bool TakeIndexTimeline();
 
     ElementRef pipeline_;
     // A WAVE file played through RiffSource: its length in ns, from its
@@ -204,6 +207,7 @@ private:
     std::unique_ptr<ProgramStreamTimes> programTimes_;
     std::thread indexer_;
     std::atomic<bool> stopIndexing_{false};
+    bool indexTimeline_ = false;  // the timeline is the index's
     std::int64_t segmentStop_ = -1;  // see SegmentStop
     double rate_ = 1.0;           // see SetRate
     bool network_ = false;        // the media comes from a server

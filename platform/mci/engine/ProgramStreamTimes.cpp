@@ -198,7 +198,6 @@ GstPadProbeReturn ProgramStreamTimes::OnParserOutput(GstPad*, GstPadProbeInfo* i
     if (picture < 0) {
         // A piece of a picture from before the landing, or one from before
         // the first stamped packet: not what the seek asked for.
-        ++times->unplaced_;
         return GST_PAD_PROBE_DROP;
     }
     buffer = gst_buffer_make_writable(buffer);

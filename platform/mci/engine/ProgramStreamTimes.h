@@ -57,8 +57,6 @@ public:
         segmentStop_.store(stop);
         segmentStart_.store(start);
     }
-    // Pictures the parser handed on that this could not place, since the open.
-    std::uint64_t Unplaced() const { return unplaced_.load(); }
 
 private:
     static void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self);
@@ -72,7 +70,6 @@ private:
     std::atomic<bool> demuxSeen_{false};
     std::atomic<std::int64_t> segmentStart_{-1};
     std::atomic<std::int64_t> segmentStop_{-1};
-    std::atomic<std::uint64_t> unplaced_{0};
 
     mutable std::mutex lock_;  // guards what follows; taken on the streaming thread per buffer
     std::shared_ptr<const ProgramStreamIndex> index_;
