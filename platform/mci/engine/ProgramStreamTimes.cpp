@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/mci/Service.h"
+
 namespace mci {
 
 namespace {
@@ -22,6 +24,10 @@ const char* FactoryName(GstElement* element) {
 
 // Bounds what is kept of pictures the parser has not handed on yet.
 constexpr std::size_t kMaxPlaced = 4096;
+
+// More pictures in a row that cannot be placed than a seek's landing
+// before its entry point leaves: the index does not describe the stream.
+constexpr int kMaxUnplacedInARow = 300;
 
 }  // namespace
 
@@ -81,7 +87,8 @@ void ProgramStreamTimes::OnElementAdded(GstBin*, GstBin*, GstElement* element, g
             times->next_ = times->stamped_ = -1;
         }
         gst_pad_add_probe(in.get(),
-                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                           &ProgramStreamTimes::OnParserInput, self, nullptr);
         gst_pad_add_probe(out.get(), GST_PAD_PROBE_TYPE_BUFFER, &ProgramStreamTimes::OnParserOutput, self, nullptr);
     }
@@ -124,8 +131,9 @@ GstPadProbeReturn ProgramStreamTimes::OnDemuxEvent(GstPad*, GstPadProbeInfo* inf
 GstPadProbeReturn ProgramStreamTimes::OnParserInput(GstPad*, GstPadProbeInfo* info, gpointer self) {
     auto* times = static_cast<ProgramStreamTimes*>(self);
     std::lock_guard lock(times->lock_);
-    if (info->type & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
-        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+    if (info->type & (GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM)) {
+        const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
+        if (type == GST_EVENT_FLUSH_STOP || type == GST_EVENT_STREAM_START) {
             // The parser counts its input's bytes from here again.
             times->scanner_.Reset();
             times->placed_.clear();
@@ -196,10 +204,17 @@ GstPadProbeReturn ProgramStreamTimes::OnParserOutput(GstPad*, GstPadProbeInfo* i
         }
     }
     if (picture < 0) {
+        if (++times->unplacedInARow_ > kMaxUnplacedInARow) {
+            DebugLog("the pictures of the program stream are not as its index says: it is not used");
+            times->index_.reset();
+            times->haveDelta_ = false;
+            return GST_PAD_PROBE_OK;
+        }
         // A piece of a picture from before the landing, or one from before
         // the first stamped packet: not what the seek asked for.
         return GST_PAD_PROBE_DROP;
     }
+    times->unplacedInARow_ = 0;
     buffer = gst_buffer_make_writable(buffer);
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     const std::int64_t pts = index->pictures[static_cast<std::size_t>(picture)].pts + times->delta_;

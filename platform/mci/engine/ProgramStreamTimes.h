@@ -16,6 +16,8 @@
 // gives each picture the parser hands on its time from the index. Pictures
 // it cannot place after a seek (before the first stamped packet) are
 // dropped: they are from before the entry point that the seek aimed at.
+// Where pictures cannot be placed at all (a stream that is not as its
+// index says), the index is given up and the parser's stamps stand.
 // The segments of every stream of the demuxer start where the seek asked,
 // so that what comes before it is decoded but not shown or heard.
 #pragma once
@@ -90,6 +92,7 @@ private:
         int picture;             // in the index, -1 unknown
     };
     std::deque<Placed> placed_;
+    int unplacedInARow_ = 0;  // pictures handed on that could not be placed, since the last placed one
 };
 
 }  // namespace mci
