@@ -494,12 +494,19 @@ TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedF
         "geq=lum='if(lt(Y\\,16)*lt(X\\,16)\\,16+8*mod(N\\,25)\\,if(lt(Y\\,16)*lt(X\\,32)\\,16+8*floor(N/25)\\,p(X\\,Y)))'"
         ":cb='if(lt(X\\,16)*lt(Y\\,8)\\,128\\,p(X\\,Y))':cr='if(lt(X\\,16)*lt(Y\\,8)\\,128\\,p(X\\,Y))' "
         "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2";
+    const std::string ffmpeg = std::string("ffmpeg -nostdin -v error -y ") + kNumbered + " ";
     const struct {
         const char* name;
-        const char* encoding;
+        std::string command;
     } files[] = {
-        {"groups with b pictures.vob", "-c:v mpeg2video -b:v 2M -g 12 -bf 2 -c:a mp2 -f vob"},
-        {"groups with b pictures.mpg", "-c:v mpeg1video -b:v 2M -g 12 -bf 2 -c:a mp2 -f mpeg"},
+        {"groups with b pictures.vob", ffmpeg + "-c:v mpeg2video -b:v 2M -g 12 -bf 2 -c:a mp2 -f vob {out}"},
+        {"groups with b pictures.mpg", ffmpeg + "-c:v mpeg1video -b:v 2M -g 12 -bf 2 -c:a mp2 -f mpeg {out}"},
+        // GStreamer's own muxer, whose packs share the clock reference of
+        // the picture they carry.
+        {"muxed by gstreamer.mpg",
+         ffmpeg + "-c:v mpeg2video -b:v 2M -g 12 -bf 2 -c:a mp2 -f matroska {out}.mkv && gst-launch-1.0 -q "
+                  "filesrc location={out}.mkv ! matroskademux name=d d. ! mpegvideoparse ! queue ! mpegpsmux name=m ! "
+                  "filesink location={out} d. ! mpegaudioparse ! queue ! m."},
     };
     const auto frameShown = [](const Screen& screen) {
         return FrameOfGrey(screen.At(24, 8)) * 25 + FrameOfGrey(screen.At(8, 8));
@@ -507,8 +514,7 @@ TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedF
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
         std::string output;
-        const std::string path = support::MadeOnce(
-            file.name, std::string("ffmpeg -nostdin -v error -y ") + kNumbered + " " + file.encoding + " {out}", &output);
+        const std::string path = support::MadeOnce(file.name, file.command, &output);
         ASSERT_FALSE(path.empty()) << output;
         const Probed probed = Probe(path, true);
         ASSERT_EQ(probed.frames, 50);

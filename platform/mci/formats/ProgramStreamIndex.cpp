@@ -246,7 +246,7 @@ private:
 struct PesStart {
     std::uint64_t es;    // scanner offset of its payload's first byte
     std::uint64_t pack;  // the pack it came in
-    std::int64_t scr;
+    std::int64_t scr;    // to seek to for it (see Picture::entryScr)
 };
 
 }  // namespace
@@ -261,7 +261,9 @@ ProgramStreamIndex ReadProgramStreamIndex(const std::string& path, const IndexLi
     std::vector<PictureScanner::Picture> found;
     std::deque<PesStart> starts;  // of the video PES packets whose pictures are not all found yet
     std::uint64_t pack = 0;
-    std::int64_t scr = 0;
+    std::int64_t scr = 0;        // of the pack being read, as read
+    std::int64_t packScr = 0;    // unwrapped
+    std::int64_t scrBefore = 0;  // of the last pack before with an earlier one
     bool packSeen = false;
     Unwrapper unwrapPts, unwrapScr;
     struct Raw {
@@ -327,7 +329,9 @@ ProgramStreamIndex ReadProgramStreamIndex(const std::string& path, const IndexLi
                 w.Skip(4);
                 continue;
             }
-            scr = unwrapScr(scr);
+            const std::int64_t next = unwrapScr(scr);
+            if (next > packScr) scrBefore = packScr;
+            packScr = next;
             pack = w.Offset();
             packSeen = true;
             w.Skip(size);
@@ -369,7 +373,7 @@ ProgramStreamIndex ReadProgramStreamIndex(const std::string& path, const IndexLi
         if (p > total) p = total;
         if (pts >= 0) pts = unwrapPts(pts);
         if (pts >= 0 && index.firstStamp < 0) index.firstStamp = pts;
-        starts.push_back({scanner.Fed(), pack, scr});
+        starts.push_back({scanner.Fed(), pack, scrBefore});
         scanner.Feed(b + p, total - p, pts, found);
         place(found);
         w.Skip(total);

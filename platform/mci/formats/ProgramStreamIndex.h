@@ -87,7 +87,10 @@ struct ProgramStreamIndex {
     struct Picture {
         std::int64_t pts = 0;         // 90 kHz, unwrapped, from the file's own clock
         std::uint64_t entryPack = 0;  // file offset of the pack its entry point starts in
-        std::int64_t entryScr = 0;    // that pack's system clock reference, 90 kHz
+        // The system clock reference of the last pack before that one whose
+        // reference is earlier (90 kHz): a seek to it lands before the entry
+        // point, also where several packs carry the same reference.
+        std::int64_t entryScr = 0;
         bool hasPts = false;          // the file stamps this picture itself
         std::int64_t pesPts = 0;      // then the stamp, which the demuxer passes on
         // and how far into the payload of the PES with that stamp its picture
