@@ -101,7 +101,7 @@ constexpr int kDescriptorsNeeded = 16;
 constexpr std::chrono::seconds kScanBudget{5};
 
 // Program streams up to this size are indexed before the open returns
-// (about a tenth of a second from a warm cache); larger ones in the
+// (a few tens of milliseconds from a warm cache); larger ones in the
 // background, seeking by the demuxer's estimate until the index is there.
 constexpr std::uint64_t kIndexAtOpenBytes = 64ull << 20;
 
@@ -582,8 +582,10 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     const std::int64_t end = stop >= 0 ? origin_ + stop : endStop_;
     if (canSeek_ && programTimes_ && programTimes_->Ready()) {
         // A program stream: to the pack where the group of pictures that
-        // shows `start` begins (mpegpsdemux lands a seek to a pack's clock
-        // reference on that pack), with segments that start at `start`.
+        // shows `start` begins, or a little before (mpegpsdemux lands a seek
+        // to a clock reference on a pack that carries it, and the index
+        // gives the last one before that pack's), with segments that start
+        // at `start`.
         const auto index = programTimes_->Index();
         const std::int64_t at = origin_ + start;
         const int entry = index->EntryFor(programTimes_->FromStream(at));
