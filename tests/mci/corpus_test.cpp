@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 
 #include "platform/mci/Service.h"
 #include "platform/win/Gdi.h"
@@ -47,12 +48,6 @@ struct Clip {
     Source source;
     const char* encoding;  // ffmpeg's options for the output
     const char* type;     // the device auto-select gives it
-    // A seek lands on the frame asked for. Not so in MPEG program streams
-    // under GStreamer 1.22: mpegpsdemux seeks by a byte estimate, and where
-    // a frame ends in the packet that carries the next one's time stamp,
-    // mpegvideoparse gives it that stamp, so that from there on time stamps
-    // run a frame ahead of the pictures and the timeline is a frame longer.
-    bool seeksToFrames = true;
     // The file as a download stopped at a quarter leaves it: its first
     // quarter of bytes. Its length is what can be played of that.
     bool cut = false;
@@ -69,13 +64,13 @@ const Clip kCorpus[] = {
     {"a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio"},
     {"ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio"},
     {"ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio"},
-    {"cut 8-bit mono odd.wav", Source::OddTone22k, "-c:a pcm_u8", "waveaudio", true, true},
-    {"cut 24-bit odd.wav", Source::OddTone44k, "-c:a pcm_s24le", "waveaudio", true, true},
-    {"cut float.wav", Source::Tone, "-c:a pcm_f32le", "waveaudio", true, true},
-    {"cut mu-law.wav", Source::Tone, "-ar 8000 -c:a pcm_mulaw", "waveaudio", true, true},
-    {"cut a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio", true, true},
-    {"cut ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio", true, true},
-    {"cut ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio", true, true},
+    {"cut 8-bit mono odd.wav", Source::OddTone22k, "-c:a pcm_u8", "waveaudio", true},
+    {"cut 24-bit odd.wav", Source::OddTone44k, "-c:a pcm_s24le", "waveaudio", true},
+    {"cut float.wav", Source::Tone, "-c:a pcm_f32le", "waveaudio", true},
+    {"cut mu-law.wav", Source::Tone, "-ar 8000 -c:a pcm_mulaw", "waveaudio", true},
+    {"cut a-law.wav", Source::Tone, "-ar 8000 -c:a pcm_alaw", "waveaudio", true},
+    {"cut ima adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ima_wav", "waveaudio", true},
+    {"cut ms adpcm.wav", Source::Tone, "-ar 22050 -c:a adpcm_ms", "waveaudio", true},
     {"tone.flac", Source::Tone, "", "waveaudio"},
     {"vorbis.ogg", Source::Tone, "-c:a libvorbis", "waveaudio"},
     {"flac in ogg.oga", Source::Tone, "-c:a flac -f ogg", "waveaudio"},
@@ -85,18 +80,16 @@ const Clip kCorpus[] = {
     {"vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio"},
     {"cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio"},
     {"vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio"},
-    {"cut cbr with lame tag 3 min.mp3", Source::Tone3min, "-c:a libmp3lame -b:a 128k", "waveaudio", true, true},
-    {"cut vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio", true, true},
-    {"cut cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio", true,
-     true},
-    {"cut vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio", true,
-     true},
+    {"cut cbr with lame tag 3 min.mp3", Source::Tone3min, "-c:a libmp3lame -b:a 128k", "waveaudio", true},
+    {"cut vbr with lame tag 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4", "waveaudio", true},
+    {"cut cbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -b:a 128k -write_xing 0", "waveaudio", true},
+    {"cut vbr without xing 30 s.mp3", Source::Tone30s, "-c:a libmp3lame -q:a 4 -write_xing 0", "waveaudio", true},
     {"aac 30 s.m4a", Source::Tone30s, "-c:a aac", "waveaudio"},
     {"aac audio only.mp4", Source::Tone, "-c:a aac", "digitalvideo"},
-    {"cut aac faststart 30 s.m4a", Source::Tone30s, "-c:a aac -movflags +faststart", "waveaudio", true, true},
-    {"cut aac faststart 30 s.mp4", Source::Tone30s, "-c:a aac -movflags +faststart", "digitalvideo", true, true},
-    {"cut opus 30 s.opus", Source::Tone30s, "-c:a libopus", "waveaudio", true, true},
-    {"cut vorbis 30 s.ogg", Source::Tone30s, "-c:a libvorbis", "waveaudio", true, true},
+    {"cut aac faststart 30 s.m4a", Source::Tone30s, "-c:a aac -movflags +faststart", "waveaudio", true},
+    {"cut aac faststart 30 s.mp4", Source::Tone30s, "-c:a aac -movflags +faststart", "digitalvideo", true},
+    {"cut opus 30 s.opus", Source::Tone30s, "-c:a libopus", "waveaudio", true},
+    {"cut vorbis 30 s.ogg", Source::Tone30s, "-c:a libvorbis", "waveaudio", true},
     {"tone.m4a", Source::Tone, "-c:a aac", "waveaudio"},
     {"adts.aac", Source::Tone, "-c:a aac -f adts", "waveaudio"},
     {"tone.aif", Source::Tone, "-f aiff", "waveaudio"},
@@ -108,11 +101,11 @@ const Clip kCorpus[] = {
     {"opus.weba", Source::Tone, "-c:a libopus -f webm", "waveaudio"},
     {"tone.wv", Source::Tone, "-c:a wavpack -f wv", "waveaudio"},
     {"mjpeg.avi", Source::Picture, "-c:v mjpeg -q:v 2", "avivideo"},
-    {"program stream.mpg", Source::PictureWithTone, "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg", "digitalvideo", false},
-    {"mpeg2 program stream.mpeg", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg", "digitalvideo", false},
+    {"program stream.mpg", Source::PictureWithTone, "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg", "digitalvideo"},
+    {"mpeg2 program stream.mpeg", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg", "digitalvideo"},
     {"elementary.m1v", Source::Picture, "-c:v mpeg1video -q:v 2 -f mpeg1video", "digitalvideo"},
     {"elementary.m2v", Source::Picture, "-c:v mpeg2video -q:v 2 -f mpeg2video", "digitalvideo"},
-    {"dvd.vob", Source::PictureWithTone, "-c:v mpeg2video -q:v 2 -c:a mp2 -f vob", "digitalvideo", false},
+    {"dvd.vob", Source::PictureWithTone, "-c:v mpeg2video -q:v 2 -c:a mp2 -f vob", "digitalvideo"},
     {"broadcast at 10 s.ts", Source::PictureWithTone,
      "-c:v mpeg2video -q:v 2 -c:a mp2 -f mpegts -output_ts_offset 10", "digitalvideo"},
     {"h264.m2ts", Source::Picture, "-c:v libx264 -pix_fmt yuv420p -f mpegts -mpegts_m2ts_mode 1", "digitalvideo"},
@@ -130,10 +123,10 @@ const Clip kCorpus[] = {
     {"msmpeg4.asf", Source::Picture, "-c:v msmpeg4 -q:v 2 -f asf", "digitalvideo"},
     {"mpeg2.mxf", Source::Picture, "-c:v mpeg2video -q:v 2 -f mxf", "digitalvideo"},
     {"raw.y4m", Source::Picture, "-f yuv4mpegpipe", "digitalvideo"},
-    {"cut mjpeg.avi", Source::BusyPicture3s, "-c:v mjpeg -q:v 2", "avivideo", true, true},
-    {"cut h264.mkv", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p", "digitalvideo", true, true},
+    {"cut mjpeg.avi", Source::BusyPicture3s, "-c:v mjpeg -q:v 2", "avivideo", true},
+    {"cut h264.mkv", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p", "digitalvideo", true},
     {"cut h264 faststart.mp4", Source::BusyPicture3s, "-c:v libx264 -pix_fmt yuv420p -movflags +faststart",
-     "digitalvideo", true, true},
+     "digitalvideo", true},
 };
 
 bool IsVideo(Source s) {
@@ -316,7 +309,7 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
         if (clip.cut) last = frames - 1;
         ASSERT_EQ(SetFormat(id, MCI_FORMAT_MILLISECONDS), 0u);
     }
-    if (video && clip.seeksToFrames) {
+    if (video) {
         Screen screen;
         MCI_ANIM_WINDOW_PARMS w;
         w.hWnd = screen.hwnd;
@@ -485,6 +478,88 @@ TEST_F(ContentTest, AWaitingSeekPastTheLastPictureWhereTheSoundRunsOnReturnsAtOn
     EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 30u);
     ASSERT_EQ(SeekTo(id, 7), 0u);
     EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 7);
+}
+
+// Program streams as DVD authoring and capture tools write them: groups of
+// twelve pictures with two B pictures between their anchors, and sound
+// beside them. Seeks to pictures all through the groups (their first, the
+// B pictures that show before it, their last) and steps across their
+// borders show the picture asked for, counted from the first.
+TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedFor) {
+    // Two seconds of a busy picture with its number in its top left corner:
+    // n mod 25 as the grey of one square, n / 25 of the next (16 + 8 k,
+    // limited range).
+    constexpr const char* kNumbered =
+        "-f lavfi -i testsrc2=s=160x120:r=25:d=2,format=yuv420p,"
+        "geq=lum='if(lt(Y\\,16)*lt(X\\,16)\\,16+8*mod(N\\,25)\\,if(lt(Y\\,16)*lt(X\\,32)\\,16+8*floor(N/25)\\,p(X\\,Y)))'"
+        ":cb='if(lt(X\\,16)*lt(Y\\,8)\\,128\\,p(X\\,Y))':cr='if(lt(X\\,16)*lt(Y\\,8)\\,128\\,p(X\\,Y))' "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2";
+    const std::string ffmpeg = std::string("ffmpeg -nostdin -v error -y ") + kNumbered + " ";
+    const struct {
+        const char* name;
+        std::string command;
+    } files[] = {
+        {"groups with b pictures.vob", ffmpeg + "-c:v mpeg2video -b:v 2M -g 12 -bf 2 -c:a mp2 -f vob {out}"},
+        {"groups with b pictures.mpg", ffmpeg + "-c:v mpeg1video -b:v 2M -g 12 -bf 2 -c:a mp2 -f mpeg {out}"},
+        // GStreamer's own muxer, whose packs share the clock reference of
+        // the picture they carry.
+        {"muxed by gstreamer.mpg",
+         ffmpeg + "-c:v mpeg2video -b:v 2M -g 12 -bf 2 -c:a mp2 -f matroska {out}.mkv && gst-launch-1.0 -q "
+                  "filesrc location={out}.mkv ! matroskademux name=d d. ! mpegvideoparse ! queue ! mpegpsmux name=m ! "
+                  "filesink location={out} d. ! mpegaudioparse ! queue ! m."},
+    };
+    const auto frameShown = [](const Screen& screen) {
+        return FrameOfGrey(screen.At(24, 8)) * 25 + FrameOfGrey(screen.At(8, 8));
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::string output;
+        const std::string path = support::MadeOnce(file.name, file.command, &output);
+        ASSERT_FALSE(path.empty()) << output;
+        const Probed probed = Probe(path, true);
+        ASSERT_EQ(probed.frames, 50);
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(Open(path, &id), 0u);
+        Screen screen;
+        MCI_ANIM_WINDOW_PARMS w;
+        w.hWnd = screen.hwnd;
+        ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 50u);
+        // Out of order, so that each seek goes back or ahead of the last.
+        for (int frame : {37, 0, 12, 11, 13, 49, 24, 1, 25, 36, 47, 10, 48}) {
+            SCOPED_TRACE(frame);
+            ASSERT_EQ(SeekTo(id, static_cast<DWORD>(frame)), 0u);
+            EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(frame));
+            EXPECT_EQ(frameShown(screen), frame);
+        }
+        // Steps on across a group's border, and back.
+        ASSERT_EQ(SeekTo(id, 20), 0u);
+        for (const auto& [frames, reverse, to] : {std::tuple{3, false, 23}, {2, false, 25}, {4, true, 21}}) {
+            MCI_ANIM_STEP_PARMS step;
+            step.dwFrames = static_cast<DWORD>(frames);
+            ASSERT_EQ(mciSendCommandA(id, MCI_STEP, MCI_ANIM_STEP_FRAMES | MCI_WAIT | (reverse ? MCI_ANIM_STEP_REVERSE : 0),
+                                      &step),
+                      0u);
+            EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(to));
+            EXPECT_EQ(frameShown(screen), to);
+        }
+        // A play from one picture to another ends on the last one asked
+        // for, at its time, with its sound.
+        NoticeWindow notices;
+        MCI_PLAY_PARMS play{};
+        play.dwCallback = notices.Callback();
+        play.dwFrom = 10;
+        play.dwTo = 30;
+        const auto started = Clock::now();
+        ASSERT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_FROM | MCI_TO | MCI_WAIT | MCI_NOTIFY, &play), 0u);
+        EXPECT_GE(MsSince(started), 20 * kFrameMs - kFrameMs);
+        EXPECT_LT(MsSince(started), 20 * kFrameMs + support::Slack(1000));
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 30u);
+        RunLoopFor(std::chrono::milliseconds(150));
+        EXPECT_EQ(notices.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+        EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+    }
 }
 
 // An MP4 cut short before its index, which ffmpeg writes at the end:

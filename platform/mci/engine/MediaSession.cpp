@@ -16,6 +16,7 @@
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Extent.h"
 #include "platform/mci/engine/NetworkSource.h"
+#include "platform/mci/engine/ProgramStreamTimes.h"
 #include "platform/mci/engine/RiffSource.h"
 #include "platform/mci/formats/HeldShare.h"
 #include "platform/mci/formats/MpegAudioHeader.h"
@@ -99,6 +100,11 @@ constexpr int kDescriptorsNeeded = 16;
 // How long the scan for the real start and end of a file may take.
 constexpr std::chrono::seconds kScanBudget{5};
 
+// Program streams up to this size are indexed before the open returns
+// (a few tens of milliseconds from a warm cache); larger ones in the
+// background, seeking by the demuxer's estimate until the index is there.
+constexpr std::uint64_t kIndexAtOpenBytes = 64ull << 20;
+
 }  // namespace
 
 MediaSession::MediaSession() { EnsureGstInit(); }
@@ -107,6 +113,43 @@ MediaSession::~MediaSession() {
     ReleaseFirstFrame();
     if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
     inbox_.Detach();
+    stopIndexing_ = true;
+    if (indexer_.joinable()) indexer_.join();
+}
+
+bool MediaSession::TakeIndexTimeline() {
+    if (indexTimeline_) return true;
+    if (!seeksByEstimate_ || !programTimes_ || !programTimes_->Ready()) return false;
+    const auto index = programTimes_->Index();
+    origin_ = programTimes_->ToStream(index->First());
+    info_.duration = programTimes_->ToStream(index->End()) - origin_;
+    endStop_ = origin_ + info_.duration;
+    exactLength_ = true;
+    indexTimeline_ = true;
+    return true;
+}
+
+bool MediaSession::SeeksByEstimate() const { return seeksByEstimate_ && !(programTimes_ && programTimes_->Ready()); }
+
+void MediaSession::IndexProgramStream(const std::string& path) {
+    if (!programTimes_ || indexer_.joinable()) return;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return;
+    IndexLimits limits;
+    limits.cancel = &stopIndexing_;
+    ProgramStreamTimes* times = programTimes_.get();
+    if (size <= kIndexAtOpenBytes) {
+        limits.budget = std::chrono::seconds(2);
+        auto index = std::make_shared<const ProgramStreamIndex>(ReadProgramStreamIndex(path, limits));
+        if (!index->Usable()) DebugLog("no index of the pictures of " + path + ": seeks are estimates");
+        times->SetIndex(std::move(index));
+        return;
+    }
+    DebugLog("indexing the pictures of " + path + " in the background");
+    indexer_ = std::thread([times, path, limits] {
+        times->SetIndex(std::make_shared<const ProgramStreamIndex>(ReadProgramStreamIndex(path, limits)));
+    });
 }
 
 GstFlowReturn MediaSession::OnPreroll(GstAppSink* sink, gpointer self) {
@@ -319,6 +362,7 @@ MCIERROR MediaSession::Open(const std::string& path, Kind kind, std::chrono::mil
     // y4mdec's seeks land between frames and fail the stream.
     canSeek_ = type.rfind("application/x-yuv4mpeg", 0) != 0;
     seeksByEstimate_ = type.rfind("video/mpeg,", 0) == 0 && type.find("systemstream=(boolean)true") != std::string::npos;
+    if (seeksByEstimate_ && info_.hasVideo) IndexProgramStream(path);
     FindTimeline(path, uri, type, kind);
     return 0;
 }
@@ -352,6 +396,10 @@ MCIERROR MediaSession::BuildAndPreroll(const std::string& path, const std::strin
         if (!subtitleUri.empty()) g_object_set(pipeline_.get(), "suburi", subtitleUri.c_str(), nullptr);
     }
     if (network_) ConfineNetworkPipeline(pipeline_.get(), GetServiceSettings().networkTimeout);
+    if (kind == Kind::Video && !network_) {
+        programTimes_ = std::make_unique<ProgramStreamTimes>();
+        programTimes_->Watch(pipeline_.get());
+    }
     BusRef bus(gst_element_get_bus(pipeline_.get()));
     inbox_.Attach(bus.get());
     // A second attempt holds its own first frame: the first attempt's
@@ -385,6 +433,8 @@ void MediaSession::FindTimeline(const std::string& path, const std::string& uri,
         exactLength_ = true;
         return;
     }
+    // A program stream's index knows its pictures, the first and the last.
+    if (TakeIndexTimeline()) return;
     std::int64_t estimate = info_.duration;
     if (info_.duration >= 0 && !NeedsExtentScan(type)) {
         // The container states its duration and starts at 0, unless the
@@ -533,6 +583,29 @@ bool MediaSession::Seek(std::int64_t start, std::int64_t stop) {
     // To the end is to the duration the container states, where it states
     // one: some parsers (auparse) take an open stop for a stop at 0.
     const std::int64_t end = stop >= 0 ? origin_ + stop : endStop_;
+    if (canSeek_ && programTimes_ && programTimes_->Ready()) {
+        // A program stream: to the pack where the group of pictures that
+        // shows `start` begins, or a little before (mpegpsdemux lands a seek
+        // to a clock reference on a pack that carries it, and the index
+        // gives the last one before that pack's), with segments that start
+        // at `start`.
+        const auto index = programTimes_->Index();
+        const std::int64_t at = origin_ + start;
+        const int entry = index->EntryFor(programTimes_->FromStream(at));
+        const std::int64_t from =
+            entry <= 0 ? 0 : programTimes_->ToStream(index->pictures[static_cast<std::size_t>(entry)].entryScr);
+        // The demuxer is given no stop: it ends a stream at once where its
+        // time stamps pass a stop (or its estimate of the length), and video
+        // is stamped far ahead of the packs it comes in. The segments stop
+        // where the seek asked; the decoders end the streams there.
+        programTimes_->SetSegment(at, stop >= 0 ? end : -1);
+        if (!gst_element_seek(pipeline_.get(), rate_, GST_FORMAT_TIME,
+                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                              std::min(from, at), GST_SEEK_TYPE_NONE, -1))
+            return false;
+        segmentStop_ = stop;
+        return true;
+    }
     if (canSeek_ && gst_element_seek(pipeline_.get(), rate_, GST_FORMAT_TIME,
                          static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
                          origin_ + start, GST_SEEK_TYPE_SET, end)) {
@@ -676,6 +749,7 @@ bool MediaSession::SetSubtitleFile(const std::string& path) {
     }
     // playbin takes a new subtitle file only from a stop.
     ReleaseFirstFrame();
+    if (programTimes_) programTimes_->SetSegment(-1, -1);
     playing_ = false;
     gst_element_set_state(pipeline_.get(), GST_STATE_READY);
     g_object_set(pipeline_.get(), "suburi", uri.empty() ? nullptr : uri.c_str(), nullptr);
@@ -747,6 +821,9 @@ void MediaSession::Merge(Events& into, const Events& more) {
 }
 
 MediaSession::Events MediaSession::Drain() {
+    // An index read in the background replaces the scan's timeline.
+    if (seeksByEstimate_ && !indexTimeline_ && TakeIndexTimeline())
+        DebugLog("the index of the program stream's pictures is read: seeks are exact");
     Events events = TakeQueued();
     Merge(carried_, events);
     events = carried_;

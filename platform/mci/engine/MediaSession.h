@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/mciapi/Mci.h"
 #include "platform/mci/engine/BusInbox.h"
 #include "platform/mci/engine/Gst.h"
+#include "platform/mci/engine/ProgramStreamTimes.h"
 #include "platform/mci/Settings.h"
 
 typedef struct _GstAppSink GstAppSink;
@@ -79,10 +82,11 @@ public:
     // The stop of the last seek, where the stream ends until the next one;
     // -1 the end of the media.
     std::int64_t SegmentStop() const { return segmentStop_; }
-    // An MPEG program stream: mpegpsdemux lands a seek by a byte estimate,
-    // and the time stamps it gives the frames after it need not tell which
-    // frame is there.
-    bool SeeksByEstimate() const { return seeksByEstimate_; }
+    // An MPEG program stream that the session has no index of (yet):
+    // mpegpsdemux lands a seek by a byte estimate, and the time stamps it
+    // gives the frames after it need not tell which frame is there. With
+    // the index, seeks land on the frame and frames carry their own times.
+    bool SeeksByEstimate() const;
     // Video, prerolled and paused: moves the picture `frames` frames on by
     // a step of the video sink, which decodes only those frames. The audio
     // stays where it was, so a seek must bring both together before the
@@ -167,6 +171,12 @@ private:
     // Finds where the media starts and ends, where the engine's duration is
     // only an estimate or the container's clock does not start at 0.
     void FindTimeline(const std::string& path, const std::string& uri, const std::string& type, Kind kind);
+    // Reads the index of a program stream: at once when the file is small
+    // enough, else on a thread of its own.
+    void IndexProgramStream(const std::string& path);
+    // Takes a program stream's first picture and length from its index,
+    // once it is there; false while it is not.
+    bool TakeIndexTimeline();
 
     ElementRef pipeline_;
     // A WAVE file played through RiffSource: its length in ns, from its
@@ -191,7 +201,13 @@ private:
     std::int64_t endStop_ = -1;   // stream time of the end, where it is known
     bool exactLength_ = false;    // info_.duration was measured, not estimated
     bool canSeek_ = true;         // false: only a start over goes back to 0
-    bool seeksByEstimate_ = false;  // see SeeksByEstimate
+    bool seeksByEstimate_ = false;  // an MPEG program stream, see SeeksByEstimate
+    // A program stream's pictures: their times in the pipeline, and the
+    // thread that reads their index where the open does not wait for it.
+    std::unique_ptr<ProgramStreamTimes> programTimes_;
+    std::thread indexer_;
+    std::atomic<bool> stopIndexing_{false};
+    bool indexTimeline_ = false;  // the timeline is the index's
     std::int64_t segmentStop_ = -1;  // see SegmentStop
     double rate_ = 1.0;           // see SetRate
     bool network_ = false;        // the media comes from a server
