@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the service's own readers of file formats,
 // without the engine: a cue sheet (and the disc it lays out), a standard
-// MIDI file (and the steady-tempo copy made of it), and a WAVE header.
+// MIDI file (and the steady-tempo copy made of it), a WAVE header, and the
+// index of an MPEG program stream's pictures.
 // Each must refuse what it cannot read without reading out of bounds, and
 // what it accepts must hold together: a disc's positions name its tracks,
 // the copy of a song reads back as a song of the same length, a header's
-// data lies inside the file.
+// data lies inside the file, an index's entry points lie inside the file
+// and its times are in order.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "platform/mci/formats/CdToc.h"
 #include "platform/mci/formats/CueSheet.h"
 #include "platform/mci/formats/MidiFile.h"
+#include "platform/mci/formats/ProgramStreamIndex.h"
 #include "platform/mci/formats/WavHeader.h"
 
 namespace {
@@ -72,11 +75,33 @@ void WaveHeader(const std::uint8_t* data, std::size_t size) {
     if (header.dataOffset > size || header.dataBytes > size - header.dataOffset) std::abort();
 }
 
+void ProgramStream(const std::uint8_t* data, std::size_t size) {
+    static const int fd = memfd_create("fuzz.mpg", MFD_CLOEXEC);
+    if (fd < 0) std::abort();
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+    const mci::ProgramStreamIndex index = mci::ReadProgramStreamIndex("/proc/self/fd/" + std::to_string(fd));
+    if (index.display.size() != index.pictures.size()) std::abort();
+    for (std::size_t i = 1; i < index.display.size(); ++i)
+        if (index.display[i] < index.display[i - 1]) std::abort();
+    for (const mci::ProgramStreamIndex::Picture& p : index.pictures)
+        if (p.entryPack >= size) std::abort();
+    for (const int g : index.groups)
+        if (g < 0 || static_cast<std::size_t>(g) >= index.pictures.size()) std::abort();
+    if (!index.Usable()) return;
+    // Every picture's time finds a group to decode it from, at or before it.
+    for (const std::int64_t t : index.display) {
+        const int entry = index.EntryFor(t);
+        if (entry < 0 || static_cast<std::size_t>(entry) >= index.pictures.size()) std::abort();
+    }
+    if (index.End() < index.First()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CueSheetAndDisc(data, size);
     MidiSong(data, size);
     WaveHeader(data, size);
+    ProgramStream(data, size);
     return 0;
 }

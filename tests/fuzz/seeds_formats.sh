@@ -2,7 +2,8 @@
 # Seeds of fuzz_formats: cue sheets of both kinds of file, with pregaps and
 # several tracks to a file; a format 1 MIDI file with a tempo change and a
 # format 0 one in SMPTE time; WAVE headers written by GStreamer (PCM and
-# float, an odd-sized data chunk) and by ffmpeg (with a LIST chunk).
+# float, an odd-sized data chunk) and by ffmpeg (with a LIST chunk); an
+# MPEG program stream made by ffmpeg.
 set -euo pipefail
 out="$1/fuzz_formats"
 mkdir -p "$out"
@@ -47,5 +48,8 @@ gst audiotestsrc num-buffers=1 samplesperbuffer=64 ! audio/x-raw,format=F32LE,ra
 if command -v ffmpeg >/dev/null; then
   ffmpeg -v quiet -f lavfi -i "sine=frequency=440:duration=0.01" -metadata title=tone -c:a pcm_s16le \
     "$out/ffmpeg.wav" </dev/null || true
+  # A program stream of a few pictures with B pictures and sound.
+  ffmpeg -v quiet -f lavfi -i "testsrc=size=64x48:rate=25:duration=0.5" -f lavfi -i "sine=duration=0.5" \
+    -c:v mpeg2video -g 6 -bf 2 -c:a mp2 -f vob "$out/pictures.vob" </dev/null || true
 fi
 exit 0
