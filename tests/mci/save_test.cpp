@@ -128,7 +128,7 @@ TEST_F(SaveTest, AnHourOfFlacIsSavedInBoundedMemoryAsFfmpegDecodesIt) {
     EXPECT_EQ(std::stoll(samples), kHourFrames);
 }
 
-TEST_F(SaveTest, ANotifyingSaveWorksNotReadyAndIsNotifiedAtItsEnd) {
+TEST_F(SaveTest, ANotifyingSaveStopsThePlayWorksNotReadyAndIsNotifiedAtItsEnd) {
     const std::string flac = HourOfFlac();
     ASSERT_FALSE(flac.empty());
     TempDir dir;
@@ -138,12 +138,14 @@ TEST_F(SaveTest, ANotifyingSaveWorksNotReadyAndIsNotifiedAtItsEnd) {
     MCIDEVICEID id = 0;
     ASSERT_EQ(Open(flac, &id, "WaveAudio"), 0u);
     NoticeWindow window;
+    // A play going on stops for the save, its notice superseded by the save's.
+    ASSERT_EQ(Play(id, MCI_NOTIFY, window.Callback()), 0u);
     ASSERT_EQ(Save(id, out, MCI_NOTIFY, window.Callback()), 0u);
     // An hour of audio is not written by the time the call returns.
     EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_NOT_READY);
     EXPECT_EQ(ReadAll(out), "the old take");
-    ASSERT_TRUE(window.WaitFor(1, std::chrono::minutes(5)));
-    EXPECT_EQ(window.Codes(), std::vector<win::WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+    ASSERT_TRUE(window.WaitFor(2, std::chrono::minutes(5)));
+    EXPECT_EQ(window.Codes(), (std::vector<win::WPARAM>{MCI_NOTIFY_SUPERSEDED, MCI_NOTIFY_SUCCESSFUL}));
     EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
     EXPECT_EQ(std::filesystem::file_size(out), static_cast<std::uintmax_t>(44 + kHourFrames * 2));
     // The replaced file keeps its mode.

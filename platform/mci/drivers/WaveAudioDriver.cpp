@@ -256,7 +256,12 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
     CancelSave();
     if (!inMemory_) {
         // The file's audio goes from the decoder to the new file as it
-        // comes, on the saver's thread.
+        // comes, on the saver's thread. The device holds still meanwhile:
+        // a seek still settling lands first, a play stops where it is (its
+        // notice superseded by the save's), so that the one notice pending
+        // is the save's until it ends or a command cancels it.
+        if (Seeking()) WaitSettled();
+        Halt();
         saver_ = std::make_unique<WavSaver>();
         saver_->Start(element_, p->lpfilename, frames);
         saveResult_ = 0;

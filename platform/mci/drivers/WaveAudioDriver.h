@@ -3,9 +3,10 @@
 // memory (over the content from the record position on), plays back what
 // was recorded, and saves it as a WAV file. Saving an opened file streams
 // it from the decoder to the new file on a worker thread (WavSaver): the
-// mode reads MCI_MODE_NOT_READY meanwhile, a waiting save returns at its
-// end, a notifying one is notified then; a transport command, a record,
-// another save or a close cancel it (the target stays as it was).
+// device stops and its mode reads MCI_MODE_NOT_READY meanwhile, a waiting
+// save returns at its end, a notifying one is notified then; a transport
+// command, a record, another save or a close cancel it (the target stays
+// as it was).
 #pragma once
 
 #include <memory>
