@@ -20,8 +20,11 @@
 //                                  null output: CountAudio on atomics
 //   OnOutputData                   (AudioDevices.cpp) buffer probe on the
 //                                  system output's sink pad: the same
-//   DecodeAudioFile's pad-added    (Pcm.cpp) links the decoded pad to the
+//   DecodeAudioStream's pad-added  (Pcm.cpp) links the decoded pad to the
 //                                  converter of its own pipeline
+//   WavSaver::Run                  the save's own worker thread: decodes into
+//                                  its own file writer, sets the saver's
+//                                  result, then its done flag, Wake()
 //   OnPadAdded, OnBuffer           (Extent.cpp) the scan's pipeline: a sink
 //                                  per stream, atomics of the scan
 //   RiffSource's Create, DoSeek,   (RiffSource.cpp) the WAVE source's base

@@ -1,6 +1,7 @@
 // Opens mutated media files (WAV, AVI, Matroska) with the service's
 // auto-select and runs a short, bounded session on what opens: status,
-// a seek, a play with a notice, a pause and a step, then a close. A
+// a seek, a play of 20 ms with a notice, a pause and a notifying step,
+// then a close. A
 // damaged file must be refused with an error that has a text or played
 // without fault; the session leaves no device open.
 #include <chrono>
@@ -97,21 +98,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     seek.dwTo = length / 2;
     Send(id, MCI_SEEK, MCI_TO | MCI_WAIT, &seek);
 
-    // A play of at most a tenth of a second of the file, until its notice or
-    // for 150 ms.
+    // A play of at most 20 ms of the file, until its notice or for 30 ms:
+    // each input's time is bounded by what it plays, not by the file.
     const int before = g_notices;
     MCI_PLAY_PARMS play;
     play.dwCallback = g_window.ToWord();
-    play.dwTo = length / 2 + 100 < length ? length / 2 + 100 : length;
+    play.dwTo = length / 2 + 20 < length ? length / 2 + 20 : length;
     const DWORD playFlags = MCI_NOTIFY | (play.dwTo > 0 ? MCI_TO : 0);
-    if (Send(id, MCI_PLAY, playFlags, &play) == 0) PumpFor(std::chrono::milliseconds(150), before + 1);
+    if (Send(id, MCI_PLAY, playFlags, &play) == 0) PumpFor(std::chrono::milliseconds(30), before + 1);
     status.dwItem = MCI_STATUS_POSITION;
     Send(id, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &status);
     MCI_GENERIC_PARMS generic;
     Send(id, MCI_PAUSE, MCI_WAIT, &generic);
+    // A step that notifies, given 20 ms: a damaged video whose frame never
+    // comes would hold a waiting step for its whole budget, and the close
+    // then ends a step still at work.
     MCI_ANIM_STEP_PARMS step;
+    step.dwCallback = g_window.ToWord();
     step.dwFrames = 1;
-    Send(id, MCI_STEP, MCI_WAIT | MCI_ANIM_STEP_FRAMES, &step);
+    const int beforeStep = g_notices;
+    if (Send(id, MCI_STEP, MCI_NOTIFY | MCI_ANIM_STEP_FRAMES, &step) == 0)
+        PumpFor(std::chrono::milliseconds(20), beforeStep + 1);
     if (Send(id, MCI_CLOSE, MCI_WAIT, &generic) != 0) Fail("an open device does not close");
     PumpFor(std::chrono::milliseconds(0), 0);
     if (!OpenDevices().empty()) Fail("a device is left open after its close");

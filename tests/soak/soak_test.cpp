@@ -43,6 +43,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
 #include "platform/win/Window.h"
+#include "tests/support/GstLog.h"
 #include "tests/support/MediaFiles.h"
 #include "tests/support/Timing.h"
 #include "tests/support/RepaintCheck.h"
@@ -444,8 +445,10 @@ private:
         const TMPModes after = p_->GetMode();
         // A command the bar does not send (a step without video) leaves the
         // mode as it was, but for a play that reached its end meanwhile.
-        const std::set<TMPModes> allowed =
+        std::set<TMPModes> allowed =
             sent.empty() ? std::set<TMPModes>{before, TMPModes::mpStopped} : Allowed(name, before);
+        // A save at work (not ready) may end while the command runs.
+        if (before == TMPModes::mpNotReady && !allowed.empty()) allowed.insert(TMPModes::mpStopped);
         if (!allowed.empty() && !allowed.count(after))
             ADD_FAILURE() << what_ << ": mode " << static_cast<int>(after) << " after mode " << static_cast<int>(before);
     }
@@ -591,6 +594,9 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
     const int reports = EnvInt("PELLAX_SOAK_REPORTS", 0);
     const int reportEvery = reports > 0 ? std::max(1, steps / reports) : 0;
 
+    // GStreamer's criticals, and its warnings that name an element of ours
+    // (a pad that got its caps before its stream-start), fail the run.
+    const support::GstCriticals criticals;
     Watchdog watchdog(std::chrono::duration_cast<std::chrono::seconds>(support::Slack(std::chrono::seconds(30))));
     int ran = 0;
     Soak soak(seed, dir);
@@ -627,6 +633,7 @@ TEST(Soak, RandomCommandsClicksAndResizesOnRealDevices) {
     EXPECT_EQ(ran, steps);
 
     EXPECT_TRUE(mci::OpenDevices().empty());
+    EXPECT_EQ(criticals.Messages(), std::vector<std::string>{}) << "GStreamer criticals (seed " << seed << ")";
     // Streaming threads end when their pipelines go; give GLib's pools a
     // moment to retire idle workers.
     const auto deadline = Clock::now() + std::chrono::seconds(10);

@@ -28,6 +28,7 @@ WaveAudioDriver::WaveAudioDriver(DeviceContext& context)
     : TransportCore(context, MCI_DEVTYPE_WAVEFORM_AUDIO, MCI_FORMAT_MILLISECONDS, media_) {}
 
 WaveAudioDriver::~WaveAudioDriver() {
+    saver_.reset();
     recorder_.reset();
     media_.Drop();
     RemoveTempFile();
@@ -86,7 +87,30 @@ std::int64_t WaveAudioDriver::LengthNs() const {
     return FrameNs(frames);
 }
 
-void WaveAudioDriver::BeforeTransport() { FinishRecording(); }
+void WaveAudioDriver::BeforeTransport() {
+    CancelSave();
+    FinishRecording();
+}
+
+DWORD WaveAudioDriver::IdleMode() const { return saver_ ? MCI_MODE_NOT_READY : MCI_MODE_STOP; }
+
+void WaveAudioDriver::CancelSave() {
+    if (!saver_) return;
+    saver_->Cancel();
+    saver_.reset();
+    notifier_.Abort();
+}
+
+void WaveAudioDriver::FinishSave() {
+    if (!saver_ || !saver_->Done()) return;
+    saveResult_ = saver_->Result();
+    if (saveResult_ && !saver_->Detail().empty()) SetErrorDetail(saveResult_, saver_->Detail());
+    saver_.reset();
+    if (saveResult_)
+        notifier_.Fail();
+    else
+        notifier_.Complete();
+}
 
 MCIERROR WaveAudioDriver::Record(DWORD flags, MCI_RECORD_PARMS* p) {
     if (!OnlyFlags(flags, MCI_FROM | MCI_TO)) return MCIERR_UNSUPPORTED_FLAG;
@@ -98,6 +122,7 @@ MCIERROR WaveAudioDriver::Record(DWORD flags, MCI_RECORD_PARMS* p) {
     if (from > length) return MCIERR_OUTOFRANGE;
     if ((flags & MCI_TO) && p->dwTo <= from) return MCIERR_OUTOFRANGE;
 
+    CancelSave();
     FinishRecording();
     if (!inMemory_) {
         // Recording goes over the file's audio: take it into memory first.
@@ -151,6 +176,7 @@ void WaveAudioDriver::FinishRecording() {
 }
 
 void WaveAudioDriver::AfterPump(bool) {
+    FinishSave();
     if (!recorder_) return;
     if (recorder_->Failed()) {
         FinishRecording();
@@ -227,22 +253,28 @@ MCIERROR WaveAudioDriver::Save(DWORD flags, MCI_SAVE_PARMS* p) {
                                                   win::FormatBytes(kMaxWavDataBytes));
         return MCIERR_FILE_TOO_LARGE;
     }
-    PcmAudio decoded;
-    const PcmAudio* audio = &content_;
+    CancelSave();
     if (!inMemory_) {
-        if (const MCIERROR err = DecodeAudioFile(element_, decoded, kDecodeTimeout)) return err;
-        audio = &decoded;
-        // A decoder that stops early must not leave a shorter file that
-        // passes for the whole: 10 ms of slack for a compressed file's
-        // estimated length.
-        if (audio->Frames() + audio->rate / 100 < frames) {
-            DebugLog("not saved: " + element_ + " decoded to " + std::to_string(audio->Frames()) + " of " +
-                     std::to_string(frames) + " sample frames");
-            return MCIERR_FILE_NOT_SAVED;
-        }
+        // The file's audio goes from the decoder to the new file as it
+        // comes, on the saver's thread. The device holds still meanwhile:
+        // a seek still settling lands first, a play stops where it is (its
+        // notice superseded by the save's), so that the one notice pending
+        // is the save's until it ends or a command cancels it.
+        if (Seeking()) WaitSettled();
+        Halt();
+        saver_ = std::make_unique<WavSaver>();
+        saver_->Start(element_, p->lpfilename, frames);
+        saveResult_ = 0;
+        notifier_.Begin(flags, p->dwCallback);
+        if (!(flags & MCI_WAIT)) return 0;
+        // The saver gives up by itself when the decoder stalls; the wait
+        // ends with it.
+        WaitUntil([this] { return !saver_; }, std::chrono::hours(24));
+        if (saver_) CancelSave();
+        return saveResult_;
     }
     win::FileWriteError error;
-    if (!WriteWavFile(p->lpfilename, *audio, 0666, &error)) {
+    if (!WriteWavFile(p->lpfilename, content_, 0666, &error)) {
         const MCIERROR code = error.kind == win::FileWriteError::Kind::NoSpace    ? MCIERR_DISK_FULL
                               : error.kind == win::FileWriteError::Kind::TooLarge ? MCIERR_FILE_TOO_LARGE
                                                                                   : MCIERR_FILE_NOT_SAVED;

@@ -32,7 +32,8 @@ void Put32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
-MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout) {
+MCIERROR DecodeAudioStream(const std::string& path, const AudioStreamSink& target, std::chrono::milliseconds stall,
+                           std::chrono::milliseconds timeout, const std::atomic<bool>* cancel) {
     EnsureGstInit();
     ElementRef pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("decode"))));
     ElementRef source = MakeElement("uridecodebin");
@@ -49,7 +50,9 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
                                      "interleaved", nullptr));
     g_object_set(source.get(), "uri", uri.c_str(), "caps", CapsRef(gst_caps_from_string("audio/x-raw")).get(), nullptr);
     g_object_set(filter.get(), "caps", caps.get(), nullptr);
-    g_object_set(sink.get(), "sync", FALSE, nullptr);
+    // The sink holds a few buffers and then holds up the decoder: a long
+    // file is never in memory as a whole.
+    g_object_set(sink.get(), "sync", FALSE, "max-buffers", 8u, "drop", FALSE, nullptr);
     gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), convert.get(), resample.get(), filter.get(), sink.get(),
                      nullptr);
     gst_element_link_many(convert.get(), resample.get(), filter.get(), sink.get(), nullptr);
@@ -59,15 +62,25 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
                          if (!gst_pad_is_linked(sinkPad.get())) gst_pad_link(pad, sinkPad.get());
                      }),
                      convert.get());
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto began = std::chrono::steady_clock::now();
+    auto lastCame = began;
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+
+    // MPEG audio with a LAME tag decodes to whole frames; what the device
+    // plays of it is known from the tag.
+    MpegAudioHeader mpeg;
+    const bool tagged = ReadMpegAudioHeader(path, mpeg) && mpeg.SkipStart() > 0;
 
     BusRef bus(gst_element_get_bus(pipeline.get()));
     MCIERROR result = 0;
     bool formatKnown = false;
-    out.samples.clear();
+    int channels = 0;
+    std::uint64_t skip = 0;                   // frames still to drop at the start
+    std::uint64_t left = UINT64_MAX;          // frames still to hand on
     for (;;) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastCame >= stall || (timeout.count() > 0 && now - began >= timeout)) {
             result = MCIERR_DEVICE_NOT_READY;
             break;
         }
@@ -82,35 +95,66 @@ MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::mi
             if (gst_app_sink_is_eos(GST_APP_SINK(sink.get()))) break;
             continue;
         }
+        lastCame = std::chrono::steady_clock::now();
         if (!formatKnown) {
             GstAudioInfo info;
-            if (gst_audio_info_from_caps(&info, gst_sample_get_caps(sample.get()))) {
-                out.rate = GST_AUDIO_INFO_RATE(&info);
-                out.channels = GST_AUDIO_INFO_CHANNELS(&info);
-                formatKnown = true;
+            if (!gst_audio_info_from_caps(&info, gst_sample_get_caps(sample.get())) || GST_AUDIO_INFO_CHANNELS(&info) <= 0)
+                continue;
+            channels = GST_AUDIO_INFO_CHANNELS(&info);
+            const int rate = GST_AUDIO_INFO_RATE(&info);
+            formatKnown = true;
+            if (tagged && static_cast<int>(mpeg.rate) == rate) {
+                skip = mpeg.SkipStart();
+                if (mpeg.Whole()) left = mpeg.Samples();
             }
+            if (target.format && !target.format(rate, channels)) break;
         }
         BufferMap map(gst_sample_get_buffer(sample.get()));
         if (!map.ok()) continue;
-        const std::size_t n = map.size() / 2;
-        const std::size_t at = out.samples.size();
-        out.samples.resize(at + n);
-        std::memcpy(out.samples.data() + at, map.data(), n * 2);
+        const auto* data = reinterpret_cast<const std::int16_t*>(map.data());
+        std::uint64_t frames = map.size() / 2 / static_cast<std::size_t>(channels);
+        const std::uint64_t dropped = std::min(skip, frames);
+        skip -= dropped;
+        data += dropped * static_cast<std::uint64_t>(channels);
+        frames = std::min(frames - dropped, left);
+        left -= frames;
+        if (frames > 0 && target.samples && !target.samples(data, static_cast<std::size_t>(frames))) break;
+        if (left == 0) break;
     }
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    // MPEG audio with a LAME tag decodes to whole frames: its sound, as the
-    // device plays it, lies past the encoder's and the decoder's delay and
-    // short of the padding.
-    MpegAudioHeader mpeg;
-    if (result == 0 && ReadMpegAudioHeader(path, mpeg) && mpeg.SkipStart() > 0 &&
-        static_cast<int>(mpeg.rate) == out.rate && out.channels > 0) {
-        const auto ch = static_cast<std::size_t>(out.channels);
-        const std::size_t skip = std::min(out.samples.size(), static_cast<std::size_t>(mpeg.SkipStart()) * ch);
-        out.samples.erase(out.samples.begin(), out.samples.begin() + static_cast<std::ptrdiff_t>(skip));
-        if (mpeg.Whole())
-            out.samples.resize(std::min(out.samples.size(), static_cast<std::size_t>(mpeg.Samples()) * ch));
-    }
     return result;
+}
+
+MCIERROR DecodeAudioFile(const std::string& path, PcmAudio& out, std::chrono::milliseconds timeout) {
+    out.samples.clear();
+    AudioStreamSink sink;
+    sink.format = [&out](int rate, int channels) {
+        out.rate = rate;
+        out.channels = channels;
+        return true;
+    };
+    sink.samples = [&out](const std::int16_t* samples, std::size_t frames) {
+        out.samples.insert(out.samples.end(), samples, samples + frames * static_cast<std::size_t>(out.channels));
+        return true;
+    };
+    return DecodeAudioStream(path, sink, timeout, timeout);
+}
+
+std::string WavHeader16(int rate, int channels, std::uint64_t dataBytes) {
+    std::string header;
+    header += "RIFF";
+    Put32(header, static_cast<std::uint32_t>(36 + dataBytes));
+    header += "WAVEfmt ";
+    Put32(header, 16);
+    Put16(header, 1);  // PCM
+    Put16(header, static_cast<std::uint16_t>(channels));
+    Put32(header, static_cast<std::uint32_t>(rate));
+    Put32(header, static_cast<std::uint32_t>(rate * 2 * channels));
+    Put16(header, static_cast<std::uint16_t>(2 * channels));
+    Put16(header, 16);
+    header += "data";
+    Put32(header, static_cast<std::uint32_t>(dataBytes));
+    return header;
 }
 
 bool WriteWavFile(const std::string& path, const PcmAudio& audio, unsigned mode, win::FileWriteError* error) {
@@ -119,19 +163,7 @@ bool WriteWavFile(const std::string& path, const PcmAudio& audio, unsigned mode,
         if (error) *error = win::FileWriteError{win::FileWriteError::Kind::TooLarge, EFBIG};
         return false;
     }
-    std::string header;
-    header += "RIFF";
-    Put32(header, static_cast<std::uint32_t>(36 + dataBytes));
-    header += "WAVEfmt ";
-    Put32(header, 16);
-    Put16(header, 1);  // PCM
-    Put16(header, static_cast<std::uint16_t>(audio.channels));
-    Put32(header, static_cast<std::uint32_t>(audio.rate));
-    Put32(header, static_cast<std::uint32_t>(audio.rate * audio.BytesPerFrame()));
-    Put16(header, static_cast<std::uint16_t>(audio.BytesPerFrame()));
-    Put16(header, 16);
-    header += "data";
-    Put32(header, static_cast<std::uint32_t>(dataBytes));
+    const std::string header = WavHeader16(audio.rate, audio.channels, dataBytes);
     // The samples are little-endian 16-bit already on the machines we run on.
     static_assert(std::endian::native == std::endian::little);
     win::FileWriter writer;

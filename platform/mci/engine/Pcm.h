@@ -2,8 +2,10 @@
 // it out as a WAV file.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,25 @@ struct PcmAudio {
     int BytesPerFrame() const { return 2 * channels; }
 };
 
+// Decodes `path` (any audio GStreamer reads) piece by piece, at the
+// file's own rate and channels: `format` is called once with the rate and
+// channels before the first samples, `samples` with each run of
+// interleaved 16-bit samples (whole frames) as it comes; either returning
+// false stops the decode (the result is then 0). The decoder waits while
+// `samples` works, so what is held at a time stays a few buffers however
+// long the file is. It gives up with MCIERR_DEVICE_NOT_READY when nothing
+// comes for `stall`, or when `timeout` (zero: none) has passed in all, and
+// stops early (result 0) once `cancel` is set. MPEG audio with a LAME tag
+// comes as the device plays it: past the encoder's and the decoder's
+// delay and short of the padding.
+struct AudioStreamSink {
+    std::function<bool(int rate, int channels)> format;
+    std::function<bool(const std::int16_t* samples, std::size_t frames)> samples;
+};
+MCIERROR DecodeAudioStream(const std::string& path, const AudioStreamSink& sink, std::chrono::milliseconds stall,
+                           std::chrono::milliseconds timeout = std::chrono::milliseconds::zero(),
+                           const std::atomic<bool>* cancel = nullptr);
+
 // Decodes the whole of `path` (any audio GStreamer reads) into `out`, at
 // the file's own rate and channels; gives up after `timeout`. A WAVE file
 // is read as it plays, through RiffSource.
@@ -36,5 +57,8 @@ inline constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
 // for more than kMaxWavDataBytes).
 bool WriteWavFile(const std::string& path, const PcmAudio& audio, unsigned mode = 0666,
                   win::FileWriteError* error = nullptr);
+
+// The 44 bytes of a PCM WAV file's header for `dataBytes` of 16-bit audio.
+std::string WavHeader16(int rate, int channels, std::uint64_t dataBytes);
 
 }  // namespace mci
