@@ -15,6 +15,7 @@
 
 #include "tests/mci/MciHelpers.h"
 #include "tests/support/MediaFiles.h"
+#include "tests/support/Timing.h"
 
 using namespace mcitest;
 using support::TempDir;
@@ -94,7 +95,7 @@ TEST_F(SaveTest, AnHourOfFlacIsSavedInBoundedMemoryAsFfmpegDecodesIt) {
     const long grew = PeakKb() - before;
     // The whole would be 159 MB; the saver holds a chunk and the decoder's
     // few buffers.
-    EXPECT_LT(grew, 32 * 1024) << "peak grew by " << grew << " KB";
+    if (!support::kSanitizedBuild) EXPECT_LT(grew, 32 * 1024) << "peak grew by " << grew << " KB";
     EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
     EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
 

@@ -20,6 +20,21 @@ inline int TimeSlack() {
     return slack;
 }
 
+// Built with a sanitizer: its allocator keeps freed memory aside for a
+// while (AddressSanitizer up to 256 MB) and shadows what is in use, so
+// bounds on a process's memory hold only in the normal build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 // An upper bound or a timeout, widened by the slack.
 inline std::int64_t Slack(std::int64_t ms) { return ms * TimeSlack(); }
 template <typename Rep, typename Period>
