@@ -562,6 +562,56 @@ TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedF
     }
 }
 
+// A minute of a program stream, MPEG-1 and MPEG-2: a seek to every tenth
+// picture and to the last shows the picture asked for, read from three
+// squares in its corner (n mod 25, n / 25 mod 25, n / 625 as greys).
+TEST_F(ContentTest, AMinuteOfAProgramStreamSeeksToEveryTenthPicture) {
+    constexpr int kPictures = 1500;
+    constexpr const char* kNumbered =
+        "-f lavfi -i testsrc2=s=160x120:r=25:d=60,format=yuv420p,"
+        "geq=lum='if(lt(Y\\,16)*lt(X\\,16)\\,16+8*mod(N\\,25)\\,if(lt(Y\\,16)*lt(X\\,32)\\,"
+        "16+8*mod(floor(N/25)\\,25)\\,if(lt(Y\\,16)*lt(X\\,48)\\,16+8*floor(N/625)\\,p(X\\,Y))))'"
+        ":cb='if(lt(X\\,24)*lt(Y\\,8)\\,128\\,p(X\\,Y))':cr='if(lt(X\\,24)*lt(Y\\,8)\\,128\\,p(X\\,Y))' "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=60";
+    const std::string ffmpeg = std::string("ffmpeg -nostdin -v error -y ") + kNumbered + " ";
+    const struct {
+        const char* name;
+        std::string command;
+    } files[] = {
+        {"a minute.mpg", ffmpeg + "-c:v mpeg1video -b:v 1M -g 12 -bf 2 -c:a mp2 -f mpeg {out}"},
+        {"a minute.mpeg", ffmpeg + "-c:v mpeg2video -b:v 1M -g 15 -bf 2 -c:a mp2 -f mpeg {out}"},
+    };
+    const auto frameShown = [](const Screen& screen) {
+        return FrameOfGrey(screen.At(40, 8)) * 625 + FrameOfGrey(screen.At(24, 8)) * 25 + FrameOfGrey(screen.At(8, 8));
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::string output;
+        const std::string path = support::MadeOnce(file.name, file.command, &output);
+        ASSERT_FALSE(path.empty()) << output;
+        ASSERT_EQ(Probe(path, true).frames, kPictures);
+        MCIDEVICEID id = 0;
+        ASSERT_EQ(Open(path, &id), 0u);
+        Screen screen;
+        MCI_ANIM_WINDOW_PARMS w;
+        w.hWnd = screen.hwnd;
+        ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
+        ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>(kPictures));
+        std::vector<int> targets;
+        for (int frame = 0; frame < kPictures; frame += 10) targets.push_back(frame);
+        targets.push_back(kPictures - 1);
+        int wrong = 0;
+        for (const int frame : targets) {
+            ASSERT_EQ(SeekTo(id, static_cast<DWORD>(frame)), 0u) << frame;
+            const int shown = frameShown(screen);
+            if (shown != frame && ++wrong <= 5) ADD_FAILURE() << "seek to " << frame << " shows " << shown;
+        }
+        EXPECT_EQ(wrong, 0) << "of " << targets.size() << " seeks";
+        EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+    }
+}
+
 // An MP4 cut short before its index, which ffmpeg writes at the end:
 // nothing says where its frames are, and it is refused as a file that
 // cannot be played (ffmpeg cannot read it either), never opened empty.
