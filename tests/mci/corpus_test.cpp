@@ -480,21 +480,32 @@ TEST_F(ContentTest, AWaitingSeekPastTheLastPictureWhereTheSoundRunsOnReturnsAtOn
     EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 7);
 }
 
+// The start of an ffmpeg command for `seconds` of a busy picture at 25 a
+// second, 160 x 120, with its number in its top left corner (n mod 25,
+// n / 25 mod 25 and n / 625 as the greys of three squares, 16 + 8 k in
+// limited range), and a tone beside it.
+std::string NumberedPictures(int seconds) {
+    const std::string d = std::to_string(seconds);
+    return "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=160x120:r=25:d=" + d +
+           ",format=yuv420p,"
+           "geq=lum='if(lt(Y\\,16)*lt(X\\,16)\\,16+8*mod(N\\,25)\\,if(lt(Y\\,16)*lt(X\\,32)\\,"
+           "16+8*mod(floor(N/25)\\,25)\\,if(lt(Y\\,16)*lt(X\\,48)\\,16+8*floor(N/625)\\,p(X\\,Y))))'"
+           ":cb='if(lt(X\\,24)*lt(Y\\,8)\\,128\\,p(X\\,Y))':cr='if(lt(X\\,24)*lt(Y\\,8)\\,128\\,p(X\\,Y))' "
+           "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + d + " ";
+}
+
+// The number of the picture `screen` shows, from its three squares.
+int NumberShown(const Screen& screen) {
+    return FrameOfGrey(screen.At(40, 8)) * 625 + FrameOfGrey(screen.At(24, 8)) * 25 + FrameOfGrey(screen.At(8, 8));
+}
+
 // Program streams as DVD authoring and capture tools write them: groups of
 // twelve pictures with two B pictures between their anchors, and sound
 // beside them. Seeks to pictures all through the groups (their first, the
 // B pictures that show before it, their last) and steps across their
 // borders show the picture asked for, counted from the first.
 TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedFor) {
-    // Two seconds of a busy picture with its number in its top left corner:
-    // n mod 25 as the grey of one square, n / 25 of the next (16 + 8 k,
-    // limited range).
-    constexpr const char* kNumbered =
-        "-f lavfi -i testsrc2=s=160x120:r=25:d=2,format=yuv420p,"
-        "geq=lum='if(lt(Y\\,16)*lt(X\\,16)\\,16+8*mod(N\\,25)\\,if(lt(Y\\,16)*lt(X\\,32)\\,16+8*floor(N/25)\\,p(X\\,Y)))'"
-        ":cb='if(lt(X\\,16)*lt(Y\\,8)\\,128\\,p(X\\,Y))':cr='if(lt(X\\,16)*lt(Y\\,8)\\,128\\,p(X\\,Y))' "
-        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2";
-    const std::string ffmpeg = std::string("ffmpeg -nostdin -v error -y ") + kNumbered + " ";
+    const std::string ffmpeg = NumberedPictures(2);
     const struct {
         const char* name;
         std::string command;
@@ -507,9 +518,6 @@ TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedF
          ffmpeg + "-c:v mpeg2video -b:v 2M -g 12 -bf 2 -c:a mp2 -f matroska {out}.mkv && gst-launch-1.0 -q "
                   "filesrc location={out}.mkv ! matroskademux name=d d. ! mpegvideoparse ! queue ! mpegpsmux name=m ! "
                   "filesink location={out} d. ! mpegaudioparse ! queue ! m."},
-    };
-    const auto frameShown = [](const Screen& screen) {
-        return FrameOfGrey(screen.At(24, 8)) * 25 + FrameOfGrey(screen.At(8, 8));
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
@@ -531,7 +539,7 @@ TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedF
             SCOPED_TRACE(frame);
             ASSERT_EQ(SeekTo(id, static_cast<DWORD>(frame)), 0u);
             EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(frame));
-            EXPECT_EQ(frameShown(screen), frame);
+            EXPECT_EQ(NumberShown(screen), frame);
         }
         // Steps on across a group's border, and back.
         ASSERT_EQ(SeekTo(id, 20), 0u);
@@ -542,7 +550,7 @@ TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedF
                                       &step),
                       0u);
             EXPECT_EQ(Status(id, MCI_STATUS_POSITION), static_cast<DWORD_PTR>(to));
-            EXPECT_EQ(frameShown(screen), to);
+            EXPECT_EQ(NumberShown(screen), to);
         }
         // A play from one picture to another ends on the last one asked
         // for, at its time, with its sound.
@@ -567,22 +575,13 @@ TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedF
 // squares in its corner (n mod 25, n / 25 mod 25, n / 625 as greys).
 TEST_F(ContentTest, AMinuteOfAProgramStreamSeeksToEveryTenthPicture) {
     constexpr int kPictures = 1500;
-    constexpr const char* kNumbered =
-        "-f lavfi -i testsrc2=s=160x120:r=25:d=60,format=yuv420p,"
-        "geq=lum='if(lt(Y\\,16)*lt(X\\,16)\\,16+8*mod(N\\,25)\\,if(lt(Y\\,16)*lt(X\\,32)\\,"
-        "16+8*mod(floor(N/25)\\,25)\\,if(lt(Y\\,16)*lt(X\\,48)\\,16+8*floor(N/625)\\,p(X\\,Y))))'"
-        ":cb='if(lt(X\\,24)*lt(Y\\,8)\\,128\\,p(X\\,Y))':cr='if(lt(X\\,24)*lt(Y\\,8)\\,128\\,p(X\\,Y))' "
-        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=60";
-    const std::string ffmpeg = std::string("ffmpeg -nostdin -v error -y ") + kNumbered + " ";
+    const std::string ffmpeg = NumberedPictures(60);
     const struct {
         const char* name;
         std::string command;
     } files[] = {
         {"a minute.mpg", ffmpeg + "-c:v mpeg1video -b:v 1M -g 12 -bf 2 -c:a mp2 -f mpeg {out}"},
         {"a minute.mpeg", ffmpeg + "-c:v mpeg2video -b:v 1M -g 15 -bf 2 -c:a mp2 -f mpeg {out}"},
-    };
-    const auto frameShown = [](const Screen& screen) {
-        return FrameOfGrey(screen.At(40, 8)) * 625 + FrameOfGrey(screen.At(24, 8)) * 25 + FrameOfGrey(screen.At(8, 8));
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
@@ -604,7 +603,7 @@ TEST_F(ContentTest, AMinuteOfAProgramStreamSeeksToEveryTenthPicture) {
         int wrong = 0;
         for (const int frame : targets) {
             ASSERT_EQ(SeekTo(id, static_cast<DWORD>(frame)), 0u) << frame;
-            const int shown = frameShown(screen);
+            const int shown = NumberShown(screen);
             if (shown != frame && ++wrong <= 5) ADD_FAILURE() << "seek to " << frame << " shows " << shown;
         }
         EXPECT_EQ(wrong, 0) << "of " << targets.size() << " seeks";
