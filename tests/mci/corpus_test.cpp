@@ -271,6 +271,14 @@ public:
     win::HWND hwnd;
 };
 
+// Shows the video of device `id` in `screen`, counted in frames.
+MCIERROR ShowIn(MCIDEVICEID id, const Screen& screen) {
+    MCI_ANIM_WINDOW_PARMS w;
+    w.hWnd = screen.hwnd;
+    if (const MCIERROR err = mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w)) return err;
+    return SetFormat(id, MCI_FORMAT_FRAMES);
+}
+
 TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
     const Clip& clip = GetParam();
     const bool video = IsVideo(clip.source);
@@ -311,10 +319,7 @@ TEST_P(CorpusTest, PlaysWholeFromItsFirstFrameToItsRealEnd) {
     }
     if (video) {
         Screen screen;
-        MCI_ANIM_WINDOW_PARMS w;
-        w.hWnd = screen.hwnd;
-        ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
-        ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+        ASSERT_EQ(ShowIn(id, screen), 0u);
         // The first picture is frame 0, and the last can be sought and shown.
         ASSERT_EQ(SeekTo(id, 0), 0u);
         EXPECT_EQ(FrameOfGrey(screen.At(8, 8)), 0);
@@ -466,10 +471,7 @@ TEST_F(ContentTest, AWaitingSeekPastTheLastPictureWhereTheSoundRunsOnReturnsAtOn
     MCIDEVICEID id = 0;
     ASSERT_EQ(Open(path, &id), 0u);
     Screen screen;
-    MCI_ANIM_WINDOW_PARMS w;
-    w.hWnd = screen.hwnd;
-    ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
-    ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+    ASSERT_EQ(ShowIn(id, screen), 0u);
     ASSERT_GE(Status(id, MCI_STATUS_LENGTH), 30u);
     // No picture comes from there on: the seek does not wait for one.
     const auto start = Clock::now();
@@ -529,10 +531,7 @@ TEST_F(ContentTest, AProgramStreamWithBPicturesSeeksAndStepsToEveryPictureAskedF
         MCIDEVICEID id = 0;
         ASSERT_EQ(Open(path, &id), 0u);
         Screen screen;
-        MCI_ANIM_WINDOW_PARMS w;
-        w.hWnd = screen.hwnd;
-        ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
-        ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+        ASSERT_EQ(ShowIn(id, screen), 0u);
         EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 50u);
         // Out of order, so that each seek goes back or ahead of the last.
         for (int frame : {37, 0, 12, 11, 13, 49, 24, 1, 25, 36, 47, 10, 48}) {
@@ -592,10 +591,7 @@ TEST_F(ContentTest, AMinuteOfAProgramStreamSeeksToEveryTenthPicture) {
         MCIDEVICEID id = 0;
         ASSERT_EQ(Open(path, &id), 0u);
         Screen screen;
-        MCI_ANIM_WINDOW_PARMS w;
-        w.hWnd = screen.hwnd;
-        ASSERT_EQ(mciSendCommandA(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &w), 0u);
-        ASSERT_EQ(SetFormat(id, MCI_FORMAT_FRAMES), 0u);
+        ASSERT_EQ(ShowIn(id, screen), 0u);
         EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), static_cast<DWORD_PTR>(kPictures));
         std::vector<int> targets;
         for (int frame = 0; frame < kPictures; frame += 10) targets.push_back(frame);
