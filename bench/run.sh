@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the player, our harness and the peers in Release, makes the clips,
 # runs every comparison side by side and writes bench/RESULTS.md.
-#   bash bench/run.sh [--runs N]
+#   [taskset -c CORES] bash bench/run.sh [--runs N] [--quick] [--back-only]
+# --quick: one run a row on 8 s clips, a few minutes, printed, nothing written.
 # Exits non-zero only when something cannot be measured.
 set -euo pipefail
 
@@ -68,15 +69,20 @@ all_targets=$(ninja -C "$BUILD" -t targets all 2>/dev/null || true)
 if grep -q '^qt_peer:' <<<"$all_targets"; then targets+=(qt_peer); fi
 ninja -C "$BUILD" "${targets[@]}" >"$BUILD/bench-ninja.log" 2>&1 || { tail -50 "$BUILD/bench-ninja.log"; exit 1; }
 
-# Ten seconds of a moving test picture with a tone, in H.264 and AAC.
+# The playback rows' clips: a moving test picture with a tone, in H.264 and
+# AAC, 25 s so that start-up does not weigh (8 s for --quick).
+seconds=25
+for a in "$@"; do
+  if [ "$a" = --quick ] || [ "$a" = --smoke ]; then seconds=8; fi
+done
 mkdir -p "$BUILD/clips"
 for clip in 1920x1080:1080 3840x2160:2160; do
   size=${clip%%:*}
-  name="$BUILD/clips/clip${clip##*:}p30.mp4"
+  name="$BUILD/clips/clip${clip##*:}p30s$seconds.mp4"
   if [ ! -s "$name" ]; then
     echo "making $name"
-    ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=30:duration=10" \
-      -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" \
+    ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=30:duration=$seconds" \
+      -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" \
       -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -c:a aac -b:a 128k -shortest "$name.part.mp4"
     mv "$name.part.mp4" "$name"
   fi
@@ -99,4 +105,6 @@ for clip in 1280x720:720 1920x1080:1080; do
   done
 done
 
-exec python3 "$ROOT/bench/measure.py" --build "$BUILD" --out "$ROOT/bench/RESULTS.md" "$@"
+# Every program runs on the cores this script was given: pin it with
+# `taskset -c 10-14 bench/run.sh` on a shared machine.
+exec python3 "$ROOT/bench/measure.py" --build "$BUILD" --out "$ROOT/bench/RESULTS.md" --seconds "$seconds" "$@"

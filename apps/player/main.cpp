@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     form->SaveHistory();
     const mci::PlaybackStatistics stats = mci::GetPlaybackStatistics();
     std::printf("frames drawn: %llu; late: %llu; dropped: %llu; scaled on drawing: %llu; audio samples: %llu, of "
-                "them non-silent: %llu; frames kept for stepping: %llu KiB, peak: %llu KiB\n",
+                "them non-silent: %llu; frames kept for stepping: %llu KiB, peak: %llu KiB; last drawn at %dx%d\n",
                 static_cast<unsigned long long>(stats.framesDrawn),
                 static_cast<unsigned long long>(stats.framesLate),
                 static_cast<unsigned long long>(stats.framesDropped),
@@ -276,7 +276,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(stats.audioSamples),
                 static_cast<unsigned long long>(stats.nonSilentSamples),
                 static_cast<unsigned long long>(stats.frameRingBytes / 1024),
-                static_cast<unsigned long long>(stats.frameRingPeak / 1024));
+                static_cast<unsigned long long>(stats.frameRingPeak / 1024), stats.lastDrawnWidth,
+                stats.lastDrawnHeight);
     delete form;
     vcl::Application()->ProcessMessages();
     if (anyFailed) return 1;

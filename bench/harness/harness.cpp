@@ -5,7 +5,7 @@
 //
 //   pellax_harness [--size WxH] MODE FILE [N [K]]
 //
-//   pellax_harness dest FILE          the destination size the picture gets: "dest W H"
+//   pellax_harness dest FILE          the size the first frame was drawn at: "dest W H"
 //   pellax_harness open FILE N        N opens (after one warm-up): ms from Open to the first frame drawn
 //   pellax_harness seek FILE N        N paused seeks (Position := frame): ms to the new frame drawn
 //   pellax_harness step FILE N [K]    N paused steps of K frames (default: the bar's own
@@ -13,7 +13,10 @@
 //   pellax_harness back FILE N        N rounds, each from a paused seek: a one-frame Step, a
 //                                     one-frame Back onto the frame stepped from ("step_ms",
 //                                     "back_ms"), then 30 one-frame Backs in a row ("back30_ms",
-//                                     their mean); "ring_peak_mib", the frames kept for stepping
+//                                     their mean, "back30_max_ms", the slowest of them); then,
+//                                     from a seek to a frame far from any kept one, one Back
+//                                     ("cold_back_ms"); "ring_peak_mib", the frames kept for
+//                                     stepping
 //   pellax_harness play FILE          real time to the end: distinct frames drawn ("frames"),
 //                                     frames dropped late ("late") or replaced before they
 //                                     were drawn ("dropped"), and how much later than the
@@ -215,9 +218,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (mode == "dest") {
-        // Corner in left/top, extent in right/bottom.
-        const vcl::TRect r = b.player->GetDisplayRect();
-        std::printf("dest %d %d\n", r.Right, r.Bottom);
+        // What the device drew, not what the fit asked for.
+        const mci::PlaybackStatistics stats = mci::GetPlaybackStatistics();
+        std::printf("dest %d %d\n", stats.lastDrawnWidth, stats.lastDrawnHeight);
         return 0;
     }
     if (mode == "seek" || mode == "step") {
@@ -263,13 +266,23 @@ int main(int argc, char** argv) {
             const double step = b.UntilNewFrame([&] { b.player->Step(); });
             const double back = b.UntilNewFrame([&] { b.player->Back(); });
             if (step < 0 || back < 0 || b.player->GetPosition() != frame) return 1;
-            double run = 0;
+            double run = 0, slowest = 0;
             for (int k = 1; k <= 30; ++k) {
                 const double ms = b.UntilNewFrame([&] { b.player->Back(); });
                 if (ms < 0 || b.player->GetPosition() != frame - k) return 1;
                 run += ms;
+                slowest = std::max(slowest, ms);
             }
-            std::printf("step_ms %.3f\nback_ms %.3f\nback30_ms %.3f\n", step, back, run / 30);
+            // The kept frames now lie around frame - 30 (and the few before
+            // the seek): 40 frames past `frame`, or before what was kept when
+            // that is past the end, none of them is near.
+            const int cold = frame + 41 < frames ? frame + 40 : std::max(1, frame - 70);
+            if (b.UntilNewFrame([&] { b.player->SetPosition(cold); }) < 0) return 1;
+            PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+            const double coldBack = b.UntilNewFrame([&] { b.player->Back(); });
+            if (coldBack < 0 || b.player->GetPosition() != cold - 1) return 1;
+            std::printf("step_ms %.3f\nback_ms %.3f\nback30_ms %.3f\nback30_max_ms %.3f\ncold_back_ms %.3f\n", step,
+                        back, run / 30, slowest, coldBack);
             if (failed) return 1;
         }
         std::printf("ring_peak_mib %.1f\n", mci::GetPlaybackStatistics().frameRingPeak / 1048576.0);

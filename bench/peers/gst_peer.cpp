@@ -11,9 +11,14 @@
 //                                  the frames the sink or the decoder dropped for lateness,
 //                                  and "end_late_ms", how much later than the clip's length
 //                                  after the start of the play its end of stream came
+//   gst_peer xplay FILE W H        the same play into ximagesink (on $DISPLAY) in place of the
+//                                  appsink; "frames" are the frames the sink rendered
 //   gst_peer open FILE W H N       N opens (after one warm-up): ms to the preroll
 //   gst_peer seek FILE W H N FPS   N accurate seeks while paused: ms to the new frame
 //   gst_peer step FILE W H N FPS [K]  N steps of K frames (default 1) while paused: ms to the new frame
+//   gst_peer back FILE W H N FPS   N rounds: from a paused frame, an accurate seek to the frame
+//                                  before ("back_ms"), and the same 40 frames on ("cold_back_ms",
+//                                  where the player's cold Back is measured)
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
@@ -97,28 +102,35 @@ GstElement* Make(const char* factory) {
 
 struct Pipeline {
     GstElement* playbin = nullptr;
-    GstElement* appsink = nullptr;
+    GstElement* appsink = nullptr;  // or the window's sink
+    bool window = false;
     Frames frames;
 
-    Pipeline(const std::string& path, int w, int h) {
+    Pipeline(const std::string& path, int w, int h, bool inWindow = false) : window(inWindow) {
         playbin = Make("playbin");
         GstElement* bin = gst_bin_new("videoout");
         GstElement* convert = Make("videoconvert");
         GstElement* scale = Make("videoscale");
         GstElement* filter = Make("capsfilter");
-        appsink = Make("appsink");
+        appsink = Make(window ? "ximagesink" : "appsink");
         g_object_set(scale, "add-borders", FALSE, nullptr);
         GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, w,
                                             "height", G_TYPE_INT, h, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1,
                                             nullptr);
         g_object_set(filter, "caps", caps, nullptr);
         gst_caps_unref(caps);
-        g_object_set(appsink, "max-buffers", 2u, "drop", TRUE, "sync", TRUE, "wait-on-eos", FALSE,
-                     "enable-last-sample", FALSE, "qos", TRUE, "max-lateness", kMinLateness, nullptr);
-        GstAppSinkCallbacks cb{};
-        cb.new_preroll = &OnPreroll;
-        cb.new_sample = &OnSample;
-        gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &cb, &frames, nullptr);
+        if (window) {
+            // ximagesink draws at the size it gets: the scaler makes it.
+            g_object_set(appsink, "sync", TRUE, "qos", TRUE, "max-lateness", kMinLateness, "enable-last-sample", FALSE,
+                         nullptr);
+        } else {
+            g_object_set(appsink, "max-buffers", 2u, "drop", TRUE, "sync", TRUE, "wait-on-eos", FALSE,
+                         "enable-last-sample", FALSE, "qos", TRUE, "max-lateness", kMinLateness, nullptr);
+            GstAppSinkCallbacks cb{};
+            cb.new_preroll = &OnPreroll;
+            cb.new_sample = &OnSample;
+            gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &cb, &frames, nullptr);
+        }
         // Scaled first, then converted at the destination size, as the player does.
         gst_bin_add_many(GST_BIN(bin), scale, convert, filter, appsink, nullptr);
         gst_element_link_many(scale, convert, filter, appsink, nullptr);
@@ -213,10 +225,22 @@ struct Pipeline {
         for (const auto& [source, count] : dropped) late += count;
         return ok;
     }
+
+    // Frames the video sink rendered (its own count).
+    std::uint64_t Rendered() const {
+        GstStructure* stats = nullptr;
+        g_object_get(appsink, "stats", &stats, nullptr);
+        guint64 rendered = 0;
+        if (stats) {
+            gst_structure_get_uint64(stats, "rendered", &rendered);
+            gst_structure_free(stats);
+        }
+        return rendered;
+    }
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: gst_peer play|open|seek|step|back FILE W H [N [FPS [K]]]\n");
+    std::fprintf(stderr, "usage: gst_peer play|xplay|open|seek|step|back FILE W H [N [FPS [K]]]\n");
     return 2;
 }
 
@@ -232,8 +256,8 @@ int main(int argc, char** argv) {
     const int stepFrames = argc > 7 ? std::atoi(argv[7]) : 1;
     if (w <= 0 || h <= 0 || n <= 0 || fps <= 0 || stepFrames <= 0) return Usage();
 
-    if (mode == "play") {
-        Pipeline p(file, w, h);
+    if (mode == "play" || mode == "xplay") {
+        Pipeline p(file, w, h, mode == "xplay");
         std::uint64_t late = 0;
         if (!p.Preroll()) return 1;
         gint64 duration = 0;
@@ -243,7 +267,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "gst_peer: playback failed\n");
             return 1;
         }
-        std::printf("frames %llu\n", static_cast<unsigned long long>(p.frames.Played()));
+        std::printf("frames %llu\n", static_cast<unsigned long long>(p.window ? p.Rendered() : p.frames.Played()));
         std::printf("late %llu\n", static_cast<unsigned long long>(late));
         std::printf("end_late_ms %.1f\n", MsSince(t0) - static_cast<double>(duration) / 1e6);
         return 0;
@@ -288,7 +312,9 @@ int main(int argc, char** argv) {
         }
         for (int i = 0; i < n; ++i) {
             // The middle of one of the harness's five frames, in turn.
-            const int frame = (frames / 7 + (i % 5) * (frames * 3 / 7)) % (frames - 2) + 1;
+            const int target = (frames / 7 + (i % 5) * (frames * 3 / 7)) % (frames - 2) + 1;
+            // The harness's Backs start 31 frames in at least.
+            const int frame = mode == "back" ? std::max(31, target) : target;
             const std::uint64_t seen = p.frames.Count();
             if (mode == "back") {
                 // From a frame reached by a seek (not timed), an accurate
@@ -304,6 +330,20 @@ int main(int argc, char** argv) {
                                  GST_SEEK_TYPE_SET, (frame - 1) * frameNs + frameNs / 2, GST_SEEK_TYPE_NONE, -1);
                 if (!p.frames.WaitBeyond(before, std::chrono::seconds(10)) || !p.WaitAsyncDone()) return 1;
                 std::printf("back_ms %.3f\n", MsSince(t0));
+                // Where the harness measures a cold Back.
+                const int cold = frame + 41 < frames ? frame + 40 : std::max(1, frame - 70);
+                std::uint64_t at = p.frames.Count();
+                gst_element_seek(p.playbin, 1.0, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 GST_SEEK_TYPE_SET, cold * frameNs + frameNs / 2, GST_SEEK_TYPE_NONE, -1);
+                if (!p.frames.WaitBeyond(at, std::chrono::seconds(10)) || !p.WaitAsyncDone()) return 1;
+                at = p.frames.Count();
+                const auto t1 = Clock::now();
+                gst_element_seek(p.playbin, 1.0, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 GST_SEEK_TYPE_SET, (cold - 1) * frameNs + frameNs / 2, GST_SEEK_TYPE_NONE, -1);
+                if (!p.frames.WaitBeyond(at, std::chrono::seconds(10)) || !p.WaitAsyncDone()) return 1;
+                std::printf("cold_back_ms %.3f\n", MsSince(t1));
             } else if (mode == "seek") {
                 const auto t0 = Clock::now();
                 gst_element_seek(p.playbin, 1.0, GST_FORMAT_TIME,

@@ -15,14 +15,18 @@ std::atomic<std::uint64_t> audioSamples{0};
 std::atomic<std::uint64_t> nonSilentSamples{0};
 std::atomic<std::int64_t> frameRingBytes{0};
 std::atomic<std::int64_t> frameRingPeak{0};
+// Width in the high half, height in the low: one load reads both.
+std::atomic<std::uint64_t> lastDrawnSize{0};
 
 }  // namespace
 
 PlaybackStatistics GetPlaybackStatistics() {
+    const std::uint64_t size = lastDrawnSize.load();
     return PlaybackStatistics{framesDrawn.load(),  framesLate.load(),   framesDropped.load(),
                               framesScaled.load(), audioSamples.load(), nonSilentSamples.load(),
                               static_cast<std::uint64_t>(std::max<std::int64_t>(0, frameRingBytes.load())),
-                              static_cast<std::uint64_t>(frameRingPeak.load())};
+                              static_cast<std::uint64_t>(frameRingPeak.load()),
+                              static_cast<int>(size >> 32), static_cast<int>(size & 0xffffffffu)};
 }
 
 void CountFrameRingBytes(std::int64_t bytes) {
@@ -32,7 +36,10 @@ void CountFrameRingBytes(std::int64_t bytes) {
     }
 }
 
-void CountFrameDrawn(bool scaled) {
+void CountFrameDrawn(int width, int height, bool scaled) {
+    lastDrawnSize.store((static_cast<std::uint64_t>(std::max(0, width)) << 32) |
+                            static_cast<std::uint32_t>(std::max(0, height)),
+                        std::memory_order_relaxed);
     framesDrawn.fetch_add(1, std::memory_order_relaxed);
     if (scaled) framesScaled.fetch_add(1, std::memory_order_relaxed);
 }

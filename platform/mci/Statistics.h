@@ -18,6 +18,8 @@ struct PlaybackStatistics {
     std::uint64_t nonSilentSamples = 0; // of them, those above a quiet threshold
     std::uint64_t frameRingBytes = 0;   // bytes of decoded frames the video devices keep for stepping, now
     std::uint64_t frameRingPeak = 0;    // the most they kept at once
+    int lastDrawnWidth = 0;             // the destination rectangle of the last frame drawn
+    int lastDrawnHeight = 0;
 };
 
 // Any thread.
@@ -25,8 +27,9 @@ PlaybackStatistics GetPlaybackStatistics();
 
 // Called by the drivers and the engine (the sound outputs judge their
 // buffers in engine/AudioCount.h and count them here).
-// `scaled`: the frame had to be scaled to its destination rectangle.
-void CountFrameDrawn(bool scaled = false);
+// `width` x `height`: the destination rectangle the frame was drawn into;
+// `scaled`: the frame had to be scaled to it.
+void CountFrameDrawn(int width, int height, bool scaled);
 void CountFramesLate(std::uint64_t frames);
 void CountFrameDropped();
 // Samples that reached a sound output, and of them those not silent.

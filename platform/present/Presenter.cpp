@@ -415,6 +415,14 @@ void Presenter::Impl::Upload(win::HWND hwnd, Shown& shown) {
     if (shown.fullUpload) area = win::RECT{0, 0, surface->Width(), surface->Height()};
     const win::RECT bounds{0, 0, std::min(target->w, surface->Width()), std::min(target->h, surface->Height())};
     if (!win::IntersectRect(&area, &area, &bounds)) return;
+    // The X server puts an upload of whole rows of the window's image with
+    // plain row copies, and a narrower part through its general blitter,
+    // which costs it more than the rows' few extra pixels: a wide area (a
+    // video frame, the position bar) goes up as whole rows.
+    if (sameSize && area.Width() * 2 >= target->w) {
+        area.left = 0;
+        area.right = target->w;
+    }
     const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
     if (!(surface->Shared() && surface->Data() == pixels)) {
         // Declared in the screen's format when the bytes are the same, so

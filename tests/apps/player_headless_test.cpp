@@ -80,6 +80,12 @@ TEST(PlayerHeadless, PlaysTheSampleToTheEndWithSoundAndPictures) {
     // The frames shown lately are kept for stepping back, within the cap.
     EXPECT_GT(Number(r.out, " KiB, peak: "), 0u) << r.out;
     EXPECT_LE(Number(r.out, " KiB, peak: "), 64u * 1024) << r.out;
+    // The picture's size as drawn, inside the window's default size.
+    std::smatch drawn;
+    ASSERT_TRUE(std::regex_search(r.out, drawn, std::regex("last drawn at ([0-9]+)x([0-9]+)\n"))) << r.out;
+    EXPECT_GT(std::stoi(drawn[1]), 100) << r.out;
+    EXPECT_GT(std::stoi(drawn[2]), 100) << r.out;
+    EXPECT_LT(std::stoi(drawn[1]), 1000) << r.out;
     // The snapshot shows the colour bars: the first bar is light grey, the
     // second yellow, inside the black container.
     win::HBITMAP png = win::LoadPng(snap);

@@ -210,6 +210,8 @@ TEST_F(FittedVideo, TheFirstFrameIsMadeAtTheFittedSize) {
     const mci::PlaybackStatistics after = mci::GetPlaybackStatistics();
     EXPECT_GE(after.framesDrawn - before.framesDrawn, static_cast<std::uint64_t>(kFrames) - 2);
     EXPECT_EQ(after.framesScaled - before.framesScaled, 0u) << "a frame was drawn at another size than the fit's";
+    EXPECT_EQ(after.lastDrawnWidth, fitted.Right);
+    EXPECT_EQ(after.lastDrawnHeight, fitted.Bottom);
 }
 
 TEST_F(FittedVideo, SecondContainerShowsThePicture) {

@@ -394,7 +394,7 @@ void VideoDriver::PaintFrame(const win::DC& dc) const {
                    last_.stride);
     if (last_.time != lastCountedTime_) {
         lastCountedTime_ = last_.time;
-        CountFrameDrawn(last_.width != dest_.right || last_.height != dest_.bottom);
+        CountFrameDrawn(dest_.right, dest_.bottom, last_.width != dest_.right || last_.height != dest_.bottom);
     }
 }
 
