@@ -226,6 +226,7 @@ ElementRef MediaSession::MakeVideoOutput() {
     if (!gst_element_link_many(scale.get(), convert.get(), capsfilter_.get(), appsink_.get(), nullptr))
         return ElementRef();
     PadRef target(gst_element_get_static_pad(scale.get(), "sink"));
+    gst_pad_add_probe(target.get(), GST_PAD_PROBE_TYPE_BUFFER, &MediaSession::OnVideoBuffer, this, nullptr);
     videoIn_ = std::move(scale);
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
     return bin;
@@ -893,6 +894,37 @@ void MediaSession::SetVideoSize(int width, int height) {
     if (!capsfilter_ || (width == videoWidth_ && height == videoHeight_)) return;
     videoWidth_ = width;
     videoHeight_ = height;
+    {
+        std::lock_guard lock(sizeLock_);
+        wantedWidth_ = width;
+        wantedHeight_ = height;
+    }
+    sizeChanged_.store(true);
+    // The caps filter's caps change only where no negotiation is under
+    // way below the scaler: changed while a frame is on its way down
+    // (the one let on after a first resize, say), a caps event made for
+    // the old caps meets the new ones and the stream stops, not
+    // negotiated. With the first frame held at the scaler, or the
+    // pipeline paused and settled, nothing moves there, and they change
+    // now; else the next frame to reach the scaler changes them on its
+    // own thread (a seek, a step or a play makes one).
+    if (holdProbe_ != 0 || (!playing_.load() && Settled())) ApplyVideoSize();
+}
+
+GstPadProbeReturn MediaSession::OnVideoBuffer(GstPad*, GstPadProbeInfo*, gpointer self) {
+    auto* session = static_cast<MediaSession*>(self);
+    if (session->sizeChanged_.load(std::memory_order_relaxed)) session->ApplyVideoSize();
+    return GST_PAD_PROBE_OK;
+}
+
+void MediaSession::ApplyVideoSize() {
+    if (!sizeChanged_.exchange(false)) return;
+    int width = 0, height = 0;
+    {
+        std::lock_guard lock(sizeLock_);
+        width = wantedWidth_;
+        height = wantedHeight_;
+    }
     g_object_set(capsfilter_.get(), "caps", VideoCaps(width, height).get(), nullptr);
 }
 

@@ -151,6 +151,12 @@ private:
     void HandOver(GstSample* pulled);
     void CountLate(GstMessage* qos);
     static GstPadProbeReturn OnFirstFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn OnVideoBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    // Puts the size last asked for on the video output's caps filter, if
+    // it changed. Runs where nothing flows below the scaler: on the
+    // streaming thread as a frame reaches it, or while the first frame is
+    // held there.
+    void ApplyVideoSize();
     ElementRef MakeVideoOutput();
     ElementRef MakeAudioOutput(const ServiceSettings& settings);
     void ReadInfo();
@@ -187,7 +193,10 @@ private:
     ElementRef capsfilter_;       // video only
     ElementRef volume_;           // the level and mute of the sound output
     Info info_;
-    int videoWidth_ = 0, videoHeight_ = 0;  // 0: natural size
+    int videoWidth_ = 0, videoHeight_ = 0;  // 0: natural size (the UI thread's)
+    std::mutex sizeLock_;                    // guards wantedWidth_ and wantedHeight_
+    int wantedWidth_ = 0, wantedHeight_ = 0;
+    std::atomic<bool> sizeChanged_{false};   // the caps filter is yet to take the wanted size
 
     ElementRef videoIn_;       // the video output's first element, whose sink pad holds the first frame
     gulong holdProbe_ = 0;     // the blocking probe there, 0 when none
