@@ -165,6 +165,32 @@ TEST_F(VideoTest, FramesShowAtTheDestinationAndFollowAPut) {
     EXPECT_TRUE(Near(screen.At(140, 70), 255, 0, 0));
 }
 
+// Resizes one after another right after the open, while the first frame
+// is on its way to the window at the first one's size: the stream goes on
+// (a caps change in the middle of that frame's negotiation stopped it, not
+// negotiated), the picture comes at the last rectangle, and a play runs.
+TEST_F(VideoTest, ResizesInARowAfterTheOpenLeaveTheStreamWhole) {
+    Screen screen;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Open(round % 2 ? gClips->mkv : gClips->avi, &id_), 0u);
+        ASSERT_EQ(Window(screen.hwnd), 0u);
+        for (const win::RECT& r : {win::RECT{0, 0, 80, 60}, win::RECT{0, 0, 200, 150}, win::RECT{0, 0, 120, 90},
+                                   win::RECT{10, 10, 220, 165}})
+            ASSERT_EQ(Put(r), 0u);
+        EXPECT_TRUE(RunLoopUntil(
+            [&] { return Near(screen.At(120, 40), 255, 0, 0) && Near(screen.At(120, 150), 0, 0, 255); },
+            std::chrono::seconds(5)))
+            << "the picture at the last rectangle";
+        MCI_PLAY_PARMS play{};
+        play.dwFrom = 0;
+        play.dwTo = 3;
+        EXPECT_EQ(mciSendCommandA(id_, MCI_PLAY, MCI_FROM | MCI_TO | MCI_WAIT, &play), 0u);
+        ASSERT_EQ(Simple(id_, MCI_CLOSE), 0u);
+        id_ = 0;
+    }
+}
+
 TEST_F(VideoTest, StepMovesOneFrameAndChangesThePixels) {
     Screen screen;
     ASSERT_EQ(Open(gClips->mkv, &id_), 0u);
